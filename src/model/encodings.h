@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+enum class TextEncoding { Utf16LE, Utf16BE, Utf8, CodePage };
+
+struct ByteOrderMark {
+    TextEncoding encoding = TextEncoding::CodePage;
+    int length = 0; // bytes the mark takes at the start of the file
+};
+
+// Reads the mark at the start of a file's bytes: FF FE, FE FF, EF BB BF, in
+// that order; anything else (a shorter file too) is the system code page.
+[[nodiscard]] ByteOrderMark DetectByteOrderMark(std::string_view bytes) noexcept;
+
+// The system code page is Windows-1252, whatever the machine runs: the German
+// systems the tool's texts address use it. Every byte has a character; the
+// five bytes the code page leaves open stand for the C1 controls of the same
+// number, so decoding and encoding give every byte back.
+[[nodiscard]] char16_t Windows1252ToUnicode(unsigned char byte) noexcept;
+[[nodiscard]] QString DecodeWindows1252(std::string_view bytes);
+// Appends the UTF-8 form of Windows-1252 bytes to `out`.
+void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out);
+
+// Broken sequences become U+FFFD.
+[[nodiscard]] QString DecodeUtf8(std::string_view bytes);
+// An odd last byte is dropped.
+[[nodiscard]] QString DecodeUtf16(std::string_view bytes, bool bigEndian);
+
+// Decodes a whole file's bytes by its byte-order mark (the mark itself is
+// skipped).
+[[nodiscard]] QString DecodeBytes(std::string_view bytes);
+
+// Reads a whole file; throws the "kann nicht geöffnet werden" message when it
+// cannot be opened or read.
+[[nodiscard]] QByteArray ReadFileBytes(const QString& path);
+[[nodiscard]] QString DecodeFileText(const QString& path);
+
+} // namespace tabulon

@@ -1,0 +1,212 @@
+#include "model/grid.h"
+
+#include "model/error.h"
+
+#include <algorithm>
+
+namespace tabulon {
+
+Grid::Grid(int colCount, int rowCount)
+    : m_columns(static_cast<std::size_t>(std::max(colCount, 1))),
+      m_colWidths(m_columns.size(), kDefaultColWidth), m_rowCount(std::max(rowCount, 1))
+{
+    AdjustAfterResize();
+}
+
+void Grid::CheckIndex(int col, int row) const
+{
+    if (col < 0) {
+        throw ListIndexError(col);
+    }
+    if (row < 0) {
+        throw ListIndexError(row);
+    }
+}
+
+void Grid::SetColCount(int count)
+{
+    count = std::max(count, 1);
+    if (count == ColCount()) {
+        return;
+    }
+    m_columns.resize(static_cast<std::size_t>(count));
+    m_colWidths.resize(static_cast<std::size_t>(count), kDefaultColWidth);
+    AdjustAfterResize();
+}
+
+void Grid::SetRowCount(int count)
+{
+    count = std::max(count, 1);
+    if (count == m_rowCount) {
+        return;
+    }
+    if (count < m_rowCount) {
+        for (TextColumn& column : m_columns) {
+            column.Truncate(count);
+        }
+    }
+    m_rowCount = count;
+    AdjustAfterResize();
+}
+
+void Grid::AdjustAfterResize()
+{
+    m_row = std::clamp(m_row, MinCurrentRow(), m_rowCount - 1);
+    m_col = std::clamp(m_col, 0, ColCount() - 1);
+    m_anchorCol = m_col;
+    m_anchorRow = m_row;
+}
+
+GridRect Grid::Selection() const noexcept
+{
+    return {std::min(m_col, m_anchorCol), std::min(m_row, m_anchorRow),
+            std::max(m_col, m_anchorCol), std::max(m_row, m_anchorRow)};
+}
+
+void Grid::MoveCurrent(int col, int row, bool keepAnchor)
+{
+    m_col = std::clamp(col, 0, ColCount() - 1);
+    m_row = std::clamp(row, MinCurrentRow(), m_rowCount - 1);
+    if (!keepAnchor) {
+        m_anchorCol = m_col;
+        m_anchorRow = m_row;
+    }
+}
+
+QString Grid::Cells(int col, int row) const
+{
+    const std::string_view text = CellUtf8(col, row);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string_view Grid::CellUtf8(int col, int row) const
+{
+    CheckIndex(col, row);
+    if (col >= ColCount() || row >= m_rowCount) {
+        return {};
+    }
+    return m_columns[static_cast<std::size_t>(col)].Get(row);
+}
+
+void Grid::SetCells(int col, int row, QStringView text)
+{
+    CheckIndex(col, row);
+    SetCellUtf8(col, row, text.toUtf8().toStdString());
+}
+
+void Grid::SetCellUtf8(int col, int row, std::string_view text)
+{
+    CheckIndex(col, row);
+    if (col >= ColCount() || row >= m_rowCount) {
+        return;
+    }
+    m_columns[static_cast<std::size_t>(col)].Set(row, text);
+}
+
+int Grid::ColWidth(int col) const
+{
+    CheckIndex(col, 0);
+    return col < ColCount() ? m_colWidths[static_cast<std::size_t>(col)] : kDefaultColWidth;
+}
+
+void Grid::SetColWidth(int col, int width)
+{
+    CheckIndex(col, 0);
+    if (col < ColCount()) {
+        m_colWidths[static_cast<std::size_t>(col)] = width;
+    }
+}
+
+int Grid::AppendColumn()
+{
+    m_columns.emplace_back();
+    m_colWidths.push_back(kDefaultColWidth);
+    AdjustAfterResize();
+    return ColCount() - 1;
+}
+
+void Grid::DeleteColumn(int col)
+{
+    CheckIndex(col, 0);
+    if (col >= ColCount() || ColCount() == 1) {
+        return;
+    }
+    m_columns.erase(m_columns.begin() + col);
+    // Widths belong to the column indexes, not to the texts: a column that
+    // moves left takes the width of its new place.
+    m_colWidths.pop_back();
+    AdjustAfterResize();
+}
+
+void Grid::CopyRowFrom(const Grid& source, int srcRow, int dstRow)
+{
+    source.CheckIndex(0, srcRow);
+    CheckIndex(0, dstRow);
+    if (dstRow >= m_rowCount) {
+        return;
+    }
+    const int n = std::min(ColCount(), source.ColCount());
+    if (&source == this && srcRow == dstRow) {
+        return;
+    }
+    for (int c = 0; c < n; ++c) {
+        // Copied first: the source view may live in this very column.
+        const std::string text(source.CellUtf8(c, srcRow));
+        m_columns[static_cast<std::size_t>(c)].Set(dstRow, text);
+    }
+}
+
+void Grid::Clear()
+{
+    for (TextColumn& column : m_columns) {
+        column = TextColumn();
+    }
+}
+
+void Grid::RewriteColumn(int col, const std::function<QString(const QString&)>& rewrite)
+{
+    RewriteColumnUtf8(col, [&rewrite](std::string_view cell, std::string& out) {
+        const QString result =
+            rewrite(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())));
+        const QByteArray utf8 = result.toUtf8();
+        out.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    });
+}
+
+void Grid::RewriteColumnUtf8(
+    int col, const std::function<void(std::string_view cell, std::string& out)>& rewrite)
+{
+    CheckIndex(col, 0);
+    if (col >= ColCount()) {
+        return;
+    }
+    TextColumn& column = m_columns[static_cast<std::size_t>(col)];
+    TextColumn rebuilt;
+    std::string out;
+    for (int r = 0; r < m_rowCount; ++r) {
+        out.clear();
+        rewrite(column.Get(r), out);
+        rebuilt.Set(r, out);
+    }
+    rebuilt.Squeeze();
+    column = std::move(rebuilt);
+}
+
+void Grid::Squeeze()
+{
+    for (TextColumn& column : m_columns) {
+        column.Squeeze();
+    }
+}
+
+std::size_t Grid::MemoryBytes() const noexcept
+{
+    std::size_t total = sizeof(Grid) + m_columns.capacity() * sizeof(TextColumn) +
+                        m_colWidths.capacity() * sizeof(int);
+    for (const TextColumn& column : m_columns) {
+        total += column.MemoryBytes();
+    }
+    return total;
+}
+
+} // namespace tabulon

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "model/text_column.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabulon {
+
+struct GridRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    friend bool operator==(const GridRect&, const GridRect&) = default;
+};
+
+// A table of text cells: the loaded data (StringGrid1) and the filtered data
+// (StringGrid2) are both one of these.
+//
+// Row 0 is the header row; it is never the current cell and never edited in
+// place. Only the cells inside ColCount x RowCount exist: shrinking the table
+// drops the cells outside it, growing it adds empty ones, a read outside the
+// size gives the empty text and a write outside it is dropped. A negative
+// index fails with the list index message and changes nothing.
+//
+// Cells are stored column by column as UTF-8 (TextColumn), so adding or
+// deleting a column touches no other column and a big feed costs little
+// more than its text.
+class Grid {
+public:
+    static constexpr int kDefaultColWidth = 64;
+    static constexpr int kRowHeight = 24;
+
+    explicit Grid(int colCount = 5, int rowCount = 5);
+
+    [[nodiscard]] int ColCount() const noexcept { return static_cast<int>(m_columns.size()); }
+    [[nodiscard]] int RowCount() const noexcept { return m_rowCount; }
+    // A count below 1 is taken as 1. After a change the current cell is moved
+    // into the table and the selection is the current cell alone.
+    void SetColCount(int count);
+    void SetRowCount(int count);
+
+    // The current cell and the selection it spans with the anchor.
+    [[nodiscard]] int Col() const noexcept { return m_col; }
+    [[nodiscard]] int Row() const noexcept { return m_row; }
+    [[nodiscard]] GridRect Selection() const noexcept;
+    // Makes (col, row) the current cell, moved into the table and below the
+    // header. With keepAnchor the anchor stays (Shift with the cursor keys)
+    // and the selection widens; otherwise the anchor comes along.
+    void MoveCurrent(int col, int row, bool keepAnchor = false);
+
+    [[nodiscard]] QString Cells(int col, int row) const;
+    [[nodiscard]] std::string_view CellUtf8(int col, int row) const;
+    void SetCells(int col, int row, QStringView text);
+    void SetCellUtf8(int col, int row, std::string_view text);
+
+    [[nodiscard]] int ColWidth(int col) const;
+    void SetColWidth(int col, int width);
+
+    // Appends one empty column of the default width; returns its index.
+    int AppendColumn();
+    // Removes column `col`; the columns right of it move one place left. The
+    // table keeps at least one column: in a table of one column nothing
+    // changes. Widths stay with the indexes.
+    void DeleteColumn(int col);
+    // Copies the cells of `srcRow` of `source` into `dstRow`, exactly (an
+    // empty cell stays empty), as many as the narrower of the two grids has.
+    // `source` may be this grid.
+    void CopyRowFrom(const Grid& source, int srcRow, int dstRow);
+    // Empties every cell; size, current cell and widths stay.
+    void Clear();
+    // Replaces the cell text of every row of column `col` by what `rewrite`
+    // makes of it; the column is rebuilt in one pass.
+    void RewriteColumn(int col, const std::function<QString(const QString&)>& rewrite);
+    void RewriteColumnUtf8(int col,
+                           const std::function<void(std::string_view cell, std::string& out)>& rewrite);
+
+    // Gives back spare capacity after a bulk fill.
+    void Squeeze();
+    [[nodiscard]] std::size_t MemoryBytes() const noexcept;
+
+private:
+    void CheckIndex(int col, int row) const;
+    void AdjustAfterResize();
+    [[nodiscard]] int MinCurrentRow() const noexcept { return m_rowCount > 1 ? 1 : 0; }
+
+    std::vector<TextColumn> m_columns;
+    std::vector<int> m_colWidths;
+    int m_rowCount = 1;
+    int m_col = 0;
+    int m_row = 1;
+    int m_anchorCol = 0;
+    int m_anchorRow = 1;
+};
+
+} // namespace tabulon

@@ -1,0 +1,233 @@
+#include "model/error.h"
+#include "model/grid.h"
+#include "qt_print.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using tabulon::Error;
+using tabulon::Grid;
+using tabulon::GridRect;
+
+namespace {
+
+QString ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+Grid NumberedGrid(int cols, int rows)
+{
+    Grid g(cols, rows);
+    for (int c = 0; c < cols; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            g.SetCells(c, r, u"%1/%2"_s.arg(c).arg(r));
+        }
+    }
+    return g;
+}
+
+} // namespace
+
+TEST(Grid, StartsAsTheWindowShowsIt)
+{
+    const Grid g;
+    EXPECT_EQ(g.ColCount(), 5);
+    EXPECT_EQ(g.RowCount(), 5);
+    EXPECT_EQ(g.Col(), 0);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Selection(), (GridRect{0, 1, 0, 1}));
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(g.ColWidth(c), 64);
+        for (int r = 0; r < 5; ++r) {
+            EXPECT_TRUE(g.Cells(c, r).isEmpty());
+        }
+    }
+}
+
+TEST(Grid, CellsHoldAnyTextAndEmptyReadsEmpty)
+{
+    Grid g(3, 3);
+    const QString texts[] = {u"Tür"_s, u"a\r\nb"_s, u"€ \u00A0 😀"_s, u" "_s};
+    for (const QString& t : texts) {
+        g.SetCells(1, 2, t);
+        EXPECT_EQ(g.Cells(1, 2), t);
+    }
+    g.SetCells(1, 2, u""_s);
+    EXPECT_TRUE(g.Cells(1, 2).isEmpty());
+    EXPECT_TRUE(g.Cells(2, 2).isEmpty()); // never written
+}
+
+TEST(Grid, CellsOutsideTheSizeAreDroppedNotHidden)
+{
+    Grid g = NumberedGrid(10, 10);
+    g.SetColCount(5);
+    g.SetRowCount(4);
+    g.SetColCount(10);
+    g.SetRowCount(10);
+    EXPECT_EQ(g.Cells(4, 3), u"4/3"_s);
+    for (int c = 0; c < 10; ++c) {
+        for (int r = 0; r < 10; ++r) {
+            if (c >= 5 || r >= 4) {
+                EXPECT_TRUE(g.Cells(c, r).isEmpty()) << c << "," << r;
+            }
+        }
+    }
+    // A write outside the size is dropped, a read there is empty.
+    g.SetCells(12, 1, u"x"_s);
+    g.SetCells(1, 12, u"x"_s);
+    g.SetColCount(13);
+    g.SetRowCount(13);
+    EXPECT_TRUE(g.Cells(12, 1).isEmpty());
+    EXPECT_TRUE(g.Cells(1, 12).isEmpty());
+}
+
+TEST(Grid, SizeChangesMoveTheCurrentCellIntoTheTable)
+{
+    Grid g(8, 20);
+    g.MoveCurrent(7, 19);
+    g.MoveCurrent(2, 3, /*keepAnchor=*/true);
+    EXPECT_EQ(g.Selection(), (GridRect{2, 3, 7, 19}));
+
+    g.SetRowCount(10); // current cell (2, 3) stays, the selection collapses
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(g.Selection(), (GridRect{2, 3, 2, 3}));
+
+    g.MoveCurrent(7, 9);
+    g.SetColCount(4);
+    g.SetRowCount(6);
+    EXPECT_EQ(g.Col(), 3);
+    EXPECT_EQ(g.Row(), 5);
+    EXPECT_EQ(g.Selection(), (GridRect{3, 5, 3, 5}));
+
+    g.SetColCount(0); // below 1 is taken as 1
+    g.SetRowCount(-3);
+    EXPECT_EQ(g.ColCount(), 1);
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.Col(), 0);
+    EXPECT_EQ(g.Row(), 0); // no data row left to be current
+}
+
+TEST(Grid, TheHeaderRowIsNeverCurrent)
+{
+    Grid g(3, 4);
+    g.MoveCurrent(1, 0);
+    EXPECT_EQ(g.Row(), 1);
+    g.MoveCurrent(9, 9);
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.Row(), 3);
+    g.MoveCurrent(-4, -4, true);
+    EXPECT_EQ(g.Selection(), (GridRect{0, 1, 2, 3}));
+}
+
+TEST(Grid, NegativeIndexFailsAndChangesNothing)
+{
+    Grid g = NumberedGrid(3, 3);
+    const Grid before = g;
+    const QString minusOne = u"Listenindex überschreitet das Maximum (-1)"_s;
+    EXPECT_EQ(ErrorOf([&] { g.SetCells(-1, 1, u"x"_s); }), minusOne);
+    EXPECT_EQ(ErrorOf([&] { g.SetCells(1, -1, u"x"_s); }), minusOne);
+    EXPECT_EQ(ErrorOf([&] { (void)g.Cells(-1, 0); }), minusOne);
+    EXPECT_EQ(ErrorOf([&] { (void)g.Cells(0, -7); }),
+              u"Listenindex überschreitet das Maximum (-7)"_s);
+    EXPECT_EQ(ErrorOf([&] { g.DeleteColumn(-2); }),
+              u"Listenindex überschreitet das Maximum (-2)"_s);
+    EXPECT_EQ(ErrorOf([&] { g.RewriteColumn(-1, [](const QString&) { return u"x"_s; }); }),
+              minusOne);
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(g.Cells(c, r), before.Cells(c, r));
+        }
+    }
+}
+
+TEST(Grid, AppendAndDeleteColumns)
+{
+    Grid g = NumberedGrid(5, 3);
+    g.SetColWidth(1, 100);
+    g.SetColWidth(4, 200);
+    g.MoveCurrent(4, 2);
+
+    g.DeleteColumn(1);
+    ASSERT_EQ(g.ColCount(), 4);
+    EXPECT_EQ(g.Cells(1, 0), u"2/0"_s);
+    EXPECT_EQ(g.Cells(3, 2), u"4/2"_s);
+    // Widths stay with their column indexes.
+    EXPECT_EQ(g.ColWidth(1), 100);
+    EXPECT_EQ(g.ColWidth(3), 64);
+    EXPECT_EQ(g.Col(), 3); // the current cell moved into the narrower table
+    EXPECT_EQ(g.Row(), 2);
+
+    const int added = g.AppendColumn();
+    EXPECT_EQ(added, 4);
+    EXPECT_EQ(g.ColWidth(4), 64);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_TRUE(g.Cells(4, r).isEmpty()); // nothing of the deleted column comes back
+    }
+
+    g.DeleteColumn(4); // the last column
+    g.DeleteColumn(9); // outside: nothing
+    EXPECT_EQ(g.ColCount(), 4);
+
+    Grid single = NumberedGrid(1, 2);
+    single.DeleteColumn(0);
+    EXPECT_EQ(single.ColCount(), 1);
+    EXPECT_EQ(single.Cells(0, 1), u"0/1"_s);
+}
+
+TEST(Grid, CopyRowIsExactAndCopiesTheNarrowerWidth)
+{
+    Grid wide = NumberedGrid(7, 3);
+    wide.SetCells(2, 1, u""_s);
+    Grid narrow(5, 3);
+    narrow.SetCells(2, 2, u"old"_s);
+
+    narrow.CopyRowFrom(wide, 1, 2);
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(narrow.Cells(c, 2), wide.Cells(c, 1)) << c;
+    }
+    EXPECT_TRUE(narrow.Cells(2, 2).isEmpty()); // an empty source cell stays empty
+
+    Grid back(7, 2);
+    back.SetCells(6, 1, u"keep"_s);
+    back.CopyRowFrom(narrow, 2, 1);
+    EXPECT_EQ(back.Cells(4, 1), u"4/1"_s);
+    EXPECT_EQ(back.Cells(6, 1), u"keep"_s);
+
+    wide.CopyRowFrom(wide, 0, 2); // within one grid
+    EXPECT_EQ(wide.Cells(6, 2), u"6/0"_s);
+}
+
+TEST(Grid, RewriteColumnTouchesEveryRowOfThatColumnOnly)
+{
+    Grid g = NumberedGrid(3, 4);
+    g.SetCells(1, 2, u""_s);
+    g.RewriteColumn(1, [](const QString& cell) { return cell.isEmpty() ? cell : cell + u"!"; });
+    EXPECT_EQ(g.Cells(1, 0), u"1/0!"_s);
+    EXPECT_TRUE(g.Cells(1, 2).isEmpty());
+    EXPECT_EQ(g.Cells(1, 3), u"1/3!"_s);
+    EXPECT_EQ(g.Cells(0, 3), u"0/3"_s);
+    EXPECT_EQ(g.Cells(2, 3), u"2/3"_s);
+
+    g.RewriteColumn(7, [](const QString&) { return u"x"_s; }); // outside: nothing
+    EXPECT_EQ(g.ColCount(), 3);
+}
+
+TEST(Grid, ClearEmptiesCellsAndKeepsTheRest)
+{
+    Grid g = NumberedGrid(3, 4);
+    g.SetColWidth(0, 90);
+    g.MoveCurrent(2, 3);
+    g.Clear();
+    EXPECT_EQ(g.ColCount(), 3);
+    EXPECT_EQ(g.RowCount(), 4);
+    EXPECT_EQ(g.ColWidth(0), 90);
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_TRUE(g.Cells(2, 3).isEmpty());
+}

@@ -1,0 +1,78 @@
+#include "model/text_column.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+using tabulon::TextColumn;
+
+namespace {
+
+constexpr int kBlock = TextColumn::kBlockRows;
+
+void ExpectSame(const TextColumn& column, const std::map<int, std::string>& model, int rows)
+{
+    for (int r = 0; r < rows; ++r) {
+        const auto it = model.find(r);
+        const std::string expected = it == model.end() ? std::string() : it->second;
+        ASSERT_EQ(column.Get(r), expected) << "row " << r;
+    }
+}
+
+} // namespace
+
+// Random writes in and out of order, across block borders, checked against a
+// plain map: the block bookkeeping (padding, shifting, dropping trailing
+// empties, truncation) must never mix up two cells.
+TEST(TextColumn, RandomWritesMatchAPlainMap)
+{
+    std::mt19937 rng(7);
+    const int rows = 3 * kBlock + 17;
+    TextColumn column;
+    std::map<int, std::string> model;
+    const std::string samples[] = {"", "a", "Tür", "a much longer text, with commas; and more", "€"};
+
+    for (int step = 0; step < 20000; ++step) {
+        const int pick = static_cast<int>(rng() % 10);
+        int row = static_cast<int>(rng() % rows);
+        if (pick < 3) {
+            row = (row / kBlock) * kBlock + kBlock - 1 - static_cast<int>(rng() % 3); // block ends
+        }
+        if (row >= rows) {
+            row = rows - 1;
+        }
+        const std::string& text = samples[rng() % std::size(samples)];
+        column.Set(row, text);
+        if (text.empty()) {
+            model.erase(row);
+        } else {
+            model[row] = text;
+        }
+        if (step % 5000 == 4999) {
+            const int keep = static_cast<int>(rng() % rows);
+            column.Truncate(keep);
+            model.erase(model.lower_bound(keep), model.end());
+            ExpectSame(column, model, rows);
+        }
+    }
+    ExpectSame(column, model, rows);
+    column.Squeeze();
+    ExpectSame(column, model, rows);
+}
+
+TEST(TextColumn, InOrderFillCostsTheTextAndFourBytesACell)
+{
+    TextColumn column;
+    const std::string text(28, 'x');
+    const int rows = 10 * kBlock;
+    for (int r = 0; r < rows; ++r) {
+        column.Set(r, text);
+    }
+    column.Squeeze();
+    const double perCell = static_cast<double>(column.MemoryBytes()) / rows;
+    EXPECT_LT(perCell, 28 + 4 + 1);
+    EXPECT_EQ(column.Get(rows - 1), text);
+    EXPECT_TRUE(column.Get(rows).empty());
+}
