@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace tabulon {
+
+// Memory for the bulk of a big table. Where the system offers it, a large
+// region is backed by huge pages: touching fresh memory page by page is what
+// costs most when a feed of a gigabyte is stored, and huge pages take a
+// fraction of the faults. Pages that are never touched cost nothing.
+class BigMemory {
+public:
+    BigMemory() = default;
+    explicit BigMemory(std::size_t bytes);
+    BigMemory(BigMemory&& other) noexcept;
+    BigMemory& operator=(BigMemory&& other) noexcept;
+    BigMemory(const BigMemory&) = delete;
+    BigMemory& operator=(const BigMemory&) = delete;
+    ~BigMemory();
+
+    [[nodiscard]] char* data() const noexcept { return m_data; }
+    [[nodiscard]] std::size_t size() const noexcept { return m_size; }
+
+private:
+    void Release() noexcept;
+
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_mapped = false;
+};
+
+} // namespace tabulon

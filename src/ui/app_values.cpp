@@ -1,0 +1,65 @@
+#include "ui/app_values.h"
+
+#include "model/text_ops.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+QString TitleText()
+{
+    return u"Karvestad Tabulonconverter 0.6b FINAL"_s;
+}
+
+QString AppDirFromProgramPath(const QString& programFilePath)
+{
+    QString dir = QFileInfo(programFilePath).absolutePath();
+    if (!dir.endsWith(u'/')) {
+        dir += u'/';
+    }
+    return dir;
+}
+
+QString ExportFolder(const QString& appDir)
+{
+    return QDir(appDir).filePath(u"export"_s);
+}
+
+void EnsureExportFolder(const QString& appDir)
+{
+    const QString folder = ExportFolder(appDir);
+    if (!QFileInfo(folder).isDir()) {
+        QDir().mkdir(folder);
+    }
+}
+
+QString ApplicationTitleFromProgramPath(const QString& programFilePath)
+{
+    QString name = QFileInfo(programFilePath).fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0) {
+        name.truncate(dot);
+    }
+    if (name.isEmpty()) {
+        return name;
+    }
+    return name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+QString StatusTitle(int rowCount)
+{
+    return TitleText() + u' ' + FormatInteger(rowCount - 1) + u" Elemente geladen ..."_s;
+}
+
+QString ErrorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.') {
+        return message + u'.';
+    }
+    return message;
+}
+
+} // namespace tabulon

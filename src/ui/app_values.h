@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace tabulon {
+
+// The window title at start; the status title begins with it.
+[[nodiscard]] QString TitleText();
+
+// The folder of the program file, with its trailing separator.
+[[nodiscard]] QString AppDirFromProgramPath(const QString& programFilePath);
+// The folder `export` inside the program's folder.
+[[nodiscard]] QString ExportFolder(const QString& appDir);
+// Creates the export folder when it is missing. A file of that name, or a
+// folder that cannot be written, is left alone and nothing is reported: the
+// export says what is wrong when it needs the folder.
+void EnsureExportFolder(const QString& appDir);
+
+// The title of the notice and error boxes: the program file's name up to its
+// first ".", the first letter in upper case, the rest in lower case.
+[[nodiscard]] QString ApplicationTitleFromProgramPath(const QString& programFilePath);
+
+// "<TitleText> <rowCount - 1> Elemente geladen ..."
+[[nodiscard]] QString StatusTitle(int rowCount);
+
+// The text the error box shows: the message, with a full stop added when its
+// last character's code lies above that of ".".
+[[nodiscard]] QString ErrorBoxText(const QString& message);
+
+} // namespace tabulon

@@ -1,0 +1,89 @@
+#include "ui/grid_table_model.h"
+
+#include "model/grid.h"
+
+#include <QScopeGuard>
+
+namespace tabulon {
+
+namespace {
+
+// A cell is drawn on one line, whatever breaks its text holds.
+QString OneLine(QString text)
+{
+    for (QChar& ch : text) {
+        if (ch == u'\r' || ch == u'\n') {
+            ch = u' ';
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+GridTableModel::GridTableModel(Grid& grid, QObject* parent) : QAbstractTableModel(parent), m_grid(grid)
+{
+}
+
+int GridTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_grid.RowCount() - 1;
+}
+
+int GridTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_grid.ColCount();
+}
+
+QVariant GridTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return OneLine(m_grid.Cells(index.column(), index.row() + 1));
+    case Qt::EditRole:
+        return m_grid.Cells(index.column(), index.row() + 1);
+    default:
+        return {};
+    }
+}
+
+bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return false;
+    }
+    m_grid.SetCells(index.column(), index.row() + 1, value.toString());
+    Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_grid.ColCount()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        return OneLine(m_grid.Cells(section, 0));
+    }
+    return {};
+}
+
+void GridTableModel::ResetWith(const std::function<void()>& change)
+{
+    beginResetModel();
+    const auto end = qScopeGuard([this] { endResetModel(); }); // a failing change still ends the reset
+    change();
+}
+
+} // namespace tabulon

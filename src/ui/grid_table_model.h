@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <functional>
+
+namespace tabulon {
+
+class Grid;
+
+// Shows a Grid in a QTableView: grid row 0 is the horizontal header, grid
+// rows 1.. are the model's rows 0... The model holds no data of its own and
+// answers for the cells the view asks about only.
+class GridTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridTableModel(Grid& grid, QObject* parent = nullptr);
+
+    [[nodiscard]] Grid& grid() const noexcept { return m_grid; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Runs a change of the whole grid (a load, a filter) between the model's
+    // reset announcements.
+    void ResetWith(const std::function<void()>& change);
+
+private:
+    Grid& m_grid;
+};
+
+} // namespace tabulon

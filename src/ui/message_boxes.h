@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tabulon {
+
+// The one way the window shows a notice or an error. Tests hand the window a
+// recorder instead of the real boxes, so no test ever waits on a modal box.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // A plain box: no icon, "OK", the application title.
+    virtual void ShowNotice(QWidget* parent, const QString& text) = 0;
+    // The stop icon, "OK", the application title; `text` is shown as given.
+    virtual void ShowError(QWidget* parent, const QString& text) = 0;
+};
+
+class ModalMessageBoxes final : public MessageBoxes {
+public:
+    void ShowNotice(QWidget* parent, const QString& text) override;
+    void ShowError(QWidget* parent, const QString& text) override;
+};
+
+} // namespace tabulon

@@ -1,0 +1,183 @@
+#include "recording_boxes.h"
+#include "ui/app_values.h"
+#include "ui/unit1.h"
+
+#include "model/error.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tabulon;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void errorBoxAddsAFullStop_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << u"''abc'' ist kein gültiger Integer-Wert"_s
+                                << u"''abc'' ist kein gültiger Integer-Wert."_s;
+        QTest::newRow("digit") << u"Fehler 5"_s << u"Fehler 5."_s;
+        QTest::newRow("slash") << u"a/"_s << u"a/."_s;
+        QTest::newRow("colon") << u"a:"_s << u"a:."_s;
+        QTest::newRow("umlaut") << u"Tür"_s << u"Tür."_s;
+        QTest::newRow("full stop") << u"Schon gesagt."_s << u"Schon gesagt."_s;
+        QTest::newRow("bracket") << u"Maximum (-1)"_s << u"Maximum (-1)"_s;
+        QTest::newRow("apostrophe") << u"x'"_s << u"x'"_s;
+        QTest::newRow("space") << u"x "_s << u"x "_s;
+        QTest::newRow("minus") << u"x-"_s << u"x-"_s;
+        QTest::newRow("comma") << u"x,"_s << u"x,"_s;
+        QTest::newRow("bang") << u"x!"_s << u"x!"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void errorBoxAddsAFullStop()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorBoxText(message), shown);
+    }
+
+    void applicationTitleFromTheProgramFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("linux") << u"/opt/tabulon/tabulonconverter"_s << u"Tabulonconverter"_s;
+        QTest::newRow("windows") << u"C:/Tools/TABULON.EXE"_s << u"Tabulon"_s;
+        QTest::newRow("first dot") << u"/x/tabulon.v2.exe"_s << u"Tabulon"_s;
+    }
+    void applicationTitleFromTheProgramFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(ApplicationTitleFromProgramPath(path), title);
+    }
+
+    void appDirKeepsItsSeparator()
+    {
+        QCOMPARE(AppDirFromProgramPath(u"/opt/tabulon/tabulonconverter"_s), u"/opt/tabulon/"_s);
+    }
+
+    void statusTitleCountsRowsBelowTheHeader()
+    {
+        QCOMPARE(StatusTitle(120),
+                 u"Karvestad Tabulonconverter 0.6b FINAL 119 Elemente geladen ..."_s);
+        QCOMPARE(StatusTitle(1), u"Karvestad Tabulonconverter 0.6b FINAL 0 Elemente geladen ..."_s);
+    }
+
+    void exportFolderIsCreatedOnceAndKept()
+    {
+        QTemporaryDir dir;
+        const QString appDir = dir.path() + u'/';
+        EnsureExportFolder(appDir);
+        QVERIFY(QFileInfo(dir.filePath(u"export"_s)).isDir());
+        QFile kept(dir.filePath(u"export/export.csv"_s));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("a");
+        kept.close();
+        EnsureExportFolder(appDir);
+        QVERIFY(QFile::exists(kept.fileName()));
+    }
+
+    void aFileNamedExportIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"export"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kein Ordner");
+        file.close();
+        RecordingBoxes boxes;
+        TForm1 form({dir.path() + u'/', &boxes});
+        QVERIFY(QFileInfo(file.fileName()).isFile());
+        QCOMPARE(file.size(), qint64(11));
+        QVERIFY(boxes.errors.isEmpty());
+        QVERIFY(boxes.notices.isEmpty());
+    }
+
+    void windowStartsWithTitleMenusAndExportFolder()
+    {
+        QTemporaryDir dir;
+        RecordingBoxes boxes;
+        TForm1 form({dir.path() + u'/', &boxes});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.objectName(), u"Form1"_s);
+        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL"_s);
+        QVERIFY(QFileInfo(dir.filePath(u"export"_s)).isDir());
+        QCOMPARE(form.AppDir(), dir.path() + u'/');
+        QCOMPARE(form.centralWidget()->size(), QSize(749, 583));
+
+        const QList<QAction*> top = form.menuBar()->actions();
+        QCOMPARE(top.size(), 2);
+        QCOMPARE(top[0]->text(), u"Programm"_s);
+        QCOMPARE(top[1]->text(), u"Datei"_s);
+        auto* beenden = form.findChild<QAction*>(u"Beenden1"_s);
+        QVERIFY(beenden);
+        QCOMPARE(beenden->text(), u"Beenden"_s);
+        QVERIFY(form.findChild<QAction*>(u"alleDaten1"_s));
+        QVERIFY(form.findChild<QAction*>(u"gefilterteDaten1"_s));
+
+        QCOMPARE(form.StringGrid1().ColCount(), 5);
+        QCOMPARE(form.StringGrid1().RowCount(), 5);
+        QCOMPARE(form.StringGrid2().RowCount(), 5);
+    }
+
+    void statusTitleShowsTheLoadedRows()
+    {
+        QTemporaryDir dir;
+        RecordingBoxes boxes;
+        TForm1 form({dir.path() + u'/', &boxes});
+        form.StringGrid1().SetRowCount(1);
+        form.UpdateStatusTitle();
+        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL 0 Elemente geladen ..."_s);
+    }
+
+    void aFailingCommandShowsTheErrorBoxAndTheWindowGoesOn()
+    {
+        QTemporaryDir dir;
+        RecordingBoxes boxes;
+        TForm1 form({dir.path() + u'/', &boxes});
+        form.RunCommand([&form] {
+            form.StringGrid1().SetCells(0, 1, u"schon geschrieben"_s);
+            throw NotAnIntegerError(u"abc"_s);
+        });
+        QCOMPARE(boxes.errors, QStringList{u"''abc'' ist kein gültiger Integer-Wert."_s});
+        // What the command did before it failed stays.
+        QCOMPARE(form.StringGrid1().Cells(0, 1), u"schon geschrieben"_s);
+
+        bool ran = false;
+        form.RunCommand([&ran] { ran = true; });
+        QVERIFY(ran);
+        QCOMPARE(boxes.errors.size(), 1);
+    }
+
+    void noCommandStartsWhileOneRuns()
+    {
+        QTemporaryDir dir;
+        RecordingBoxes boxes;
+        TForm1 form({dir.path() + u'/', &boxes});
+        int inner = 0;
+        form.RunCommand([&] { form.RunCommand([&] { ++inner; }); });
+        QCOMPARE(inner, 0);
+    }
+
+    void beendenClosesWithoutAQuestion()
+    {
+        QTemporaryDir dir;
+        RecordingBoxes boxes;
+        TForm1 form({dir.path() + u'/', &boxes});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.findChild<QAction*>(u"Beenden1"_s)->trigger();
+        QVERIFY(!form.isVisible());
+        QVERIFY(boxes.notices.isEmpty());
+        QVERIFY(boxes.errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
