@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace tabulon {
 
@@ -71,6 +73,74 @@ void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out)
 QString DecodeUtf8(std::string_view bytes)
 {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::size_t ValidUtf8Prefix(std::string_view bytes) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Eight ASCII bytes at a time: the usual case for product feeds.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ull) != 0) {
+                break;
+            }
+            i += 8;
+        }
+        if (i >= n) {
+            break;
+        }
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) {
+                low = 0xA0; // no overlong forms
+            } else if (lead == 0xED) {
+                high = 0x9F; // no surrogates
+            }
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) {
+                low = 0x90;
+            } else if (lead == 0xF4) {
+                high = 0x8F;
+            }
+        } else {
+            return i;
+        }
+        if (i + length > n || p[i + 1] < low || p[i + 1] > high) {
+            return i;
+        }
+        for (std::size_t k = 2; k < length; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) {
+                return i;
+            }
+        }
+        i += length;
+    }
+    return n;
+}
+
+void AppendRepairedUtf8(std::string_view bytes, std::string& out)
+{
+    const std::size_t valid = ValidUtf8Prefix(bytes);
+    out.append(bytes.substr(0, valid));
+    if (valid < bytes.size()) {
+        const QByteArray repaired = DecodeUtf8(bytes.substr(valid)).toUtf8();
+        out.append(repaired.constData(), static_cast<std::size_t>(repaired.size()));
+    }
 }
 
 QString DecodeUtf16(std::string_view bytes, bool bigEndian)

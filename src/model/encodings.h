@@ -30,6 +30,11 @@ void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out);
 
 // Broken sequences become U+FFFD.
 [[nodiscard]] QString DecodeUtf8(std::string_view bytes);
+// How many bytes at the start of `bytes` are well-formed UTF-8 (a sequence
+// cut off by the end counts as broken).
+[[nodiscard]] std::size_t ValidUtf8Prefix(std::string_view bytes) noexcept;
+// Appends `bytes` to `out` with every broken sequence replaced by U+FFFD.
+void AppendRepairedUtf8(std::string_view bytes, std::string& out);
 // An odd last byte is dropped.
 [[nodiscard]] QString DecodeUtf16(std::string_view bytes, bool bigEndian);
 

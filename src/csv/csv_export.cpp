@@ -1,0 +1,147 @@
+#include "csv/csv_export.h"
+
+#include "csv/comma_text.h"
+#include "csv/pending_file.h"
+#include "model/error.h"
+#include "model/grid.h"
+#include "model/text_ops.h"
+
+#include <QDir>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kRowsBetweenProgress = 4096;
+
+// Writes the split files next to export.csv. A failure stops the split only:
+// the export goes on and the failure is raised once export.csv is in place.
+class SplitWriter {
+public:
+    SplitWriter(QString folder, int dataRowsPerFile)
+        : m_folder(std::move(folder)), m_perFile(dataRowsPerFile)
+    {
+    }
+
+    void SetHeader(std::string_view line) { m_header = line; }
+
+    void AddDataRow(std::string_view line, bool last)
+    {
+        if (m_failure) {
+            return;
+        }
+        try {
+            if (!m_current) {
+                const QString name = u"export_split%1.csv"_s.arg(m_done.size() + 1);
+                m_current = std::make_unique<PendingFile>(QDir(m_folder).filePath(name));
+                m_current->Write(kByteOrderMark);
+                m_current->Write(m_header);
+                m_rowsInFile = 0;
+            }
+            m_current->Write(line);
+            ++m_rowsInFile;
+            if (m_rowsInFile == m_perFile || last) {
+                m_current->Finish();
+                m_done.push_back(std::move(m_current));
+            }
+        } catch (const Error& e) {
+            m_failure = e;
+            m_current.reset();
+        }
+    }
+
+    void Fail(const Error& e) { m_failure = e; }
+
+    // Moves the finished files into place, then raises a failure of the split.
+    int Commit()
+    {
+        for (const auto& file : m_done) {
+            file->Commit();
+        }
+        if (m_failure) {
+            throw *m_failure;
+        }
+        return static_cast<int>(m_done.size());
+    }
+
+private:
+    QString m_folder;
+    int m_perFile;
+    std::string m_header;
+    std::unique_ptr<PendingFile> m_current;
+    int m_rowsInFile = 0;
+    std::vector<std::unique_ptr<PendingFile>> m_done;
+    std::optional<Error> m_failure;
+};
+
+} // namespace
+
+std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& options)
+{
+    QDir().mkpath(options.folder);
+    const QString target = QDir(options.folder).filePath(u"export.csv"_s);
+    const int rows = table.RowCount();
+
+    // The split size is read only when there is a data row to split.
+    std::optional<SplitWriter> split;
+    if (options.split && rows > 1) {
+        try {
+            const int size = ParseInteger(options.splitSize);
+            split.emplace(options.folder, size <= 2 ? 1 : size - 1);
+        } catch (const Error& e) {
+            split.emplace(options.folder, 1);
+            split->Fail(e);
+        }
+    }
+
+    PendingFile file(target);
+    file.Write(kByteOrderMark);
+    std::string line;
+    for (int r = 0; r < rows; ++r) {
+        line.clear();
+        FormatCommaText(table, r, line);
+        line.append("\r\n");
+        file.Write(line);
+        if (split) {
+            if (r == 0) {
+                split->SetHeader(line);
+            } else {
+                split->AddDataRow(line, r == rows - 1);
+            }
+        }
+        if (options.progress && r % kRowsBetweenProgress == kRowsBetweenProgress - 1 &&
+            !options.progress(r + 1, rows)) {
+            return std::nullopt;
+        }
+    }
+    file.Finish();
+    if (options.progress && !options.progress(rows, rows)) {
+        return std::nullopt;
+    }
+    file.Commit();
+
+    ExportResult result;
+    result.file = target;
+    if (split) {
+        result.splitFiles = split->Commit();
+    }
+    return result;
+}
+
+QString ExportNotice(const QString& file)
+{
+    return u"Datei unter :"_s + QDir::toNativeSeparators(file) + u"  gespeichert ..."_s;
+}
+
+QString SplitNotice()
+{
+    return u"Daten gesplittet abgelegt ... "_s;
+}
+
+} // namespace tabulon

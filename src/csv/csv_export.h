@@ -1,0 +1,44 @@
+#pragma once
+
+#include "csv/progress.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tabulon {
+
+class Grid;
+
+struct ExportOptions {
+    QString folder;     // the export folder; made when it is missing
+    bool split = false; // "teile die Daten bei:" ticked
+    QString splitSize;  // Edit6, lines per split file with the header line
+    Progress progress;  // rows done of all rows
+};
+
+struct ExportResult {
+    QString file;       // the full path of export.csv
+    int splitFiles = 0; // export_split1.csv ... written by this export
+};
+
+// Writes every row of `table` as comma text into export.csv in the export
+// folder: EF BB BF, then each row in UTF-8 followed by CR LF. With `split`,
+// also export_split1.csv, ... each holding the header line and at most
+// splitSize - 1 data lines (one for a size of 2 or less), cut by table rows.
+//
+// Every file is written under a temporary name and moved into place when
+// complete: a failure or a cancel leaves the earlier files as they were.
+// export.csv goes into place before the split files; a failure in the split
+// (the size no number, a file that cannot be written) leaves the new
+// export.csv and the split files before it, and throws. Nothing when
+// cancelled.
+[[nodiscard]] std::optional<ExportResult> ExportTable(const Grid& table,
+                                                      const ExportOptions& options);
+
+// "Datei unter :<path>  gespeichert ..."
+[[nodiscard]] QString ExportNotice(const QString& file);
+// Shown before the export's own notice when the split was asked for.
+[[nodiscard]] QString SplitNotice();
+
+} // namespace tabulon

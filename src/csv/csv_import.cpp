@@ -1,0 +1,232 @@
+#include "csv/csv_import.h"
+
+#include "csv/record_parser.h"
+#include "model/encodings.h"
+#include "model/error.h"
+#include "model/text_ops.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+namespace {
+
+// Appends up to `max` bytes to `buffer`; returns how many, 0 at the end.
+using ReadMore = std::function<std::size_t(std::string& buffer, std::size_t max)>;
+
+enum class FieldEncoding { Utf8, CodePage };
+
+std::size_t AsciiPrefix(std::string_view bytes) noexcept
+{
+    std::size_t i = 0;
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// Fills a new table record by record, the fields turned into UTF-8.
+class TableBuilder {
+public:
+    explicit TableBuilder(FieldEncoding encoding) : m_encoding(encoding) {}
+
+    // Bytes of the buffer that need no conversion: fields that end before
+    // this are stored as they are.
+    void SetCleanPrefix(const char* end) { m_cleanEnd = end; }
+
+    void AddRecord(const Fields& fields)
+    {
+        const int count = static_cast<int>(fields.size());
+        if (m_rows == 0) {
+            m_columnCount = count;
+        }
+        if (m_rows >= m_table.RowCount()) {
+            m_table.SetRowCount(std::max(m_table.RowCount() * 2, 1024));
+        }
+        if (count > m_table.ColCount()) {
+            m_table.SetColCount(count);
+        }
+        for (int c = 0; c < count; ++c) {
+            m_table.SetCellUtf8(c, m_rows, Converted(fields[static_cast<std::size_t>(c)]));
+        }
+        ++m_rows;
+    }
+
+    ImportResult Finish(char separator)
+    {
+        m_table.SetRowCount(std::max(m_rows, 1));
+        std::string header;
+        for (int c = 0; c < m_table.ColCount(); ++c) {
+            header.assign(m_table.CellUtf8(c, 0));
+            header += " (";
+            header += std::to_string(c);
+            header += ')';
+            m_table.SetCellUtf8(c, 0, header);
+        }
+        m_table.Squeeze();
+        return {std::move(m_table), separator, std::max(m_columnCount, 1)};
+    }
+
+private:
+    std::string_view Converted(std::string_view field)
+    {
+        if (field.data() + field.size() <= m_cleanEnd) {
+            return field;
+        }
+        m_scratch.clear();
+        if (m_encoding == FieldEncoding::Utf8) {
+            AppendRepairedUtf8(field, m_scratch);
+        } else {
+            if (AsciiPrefix(field) == field.size()) {
+                return field;
+            }
+            AppendWindows1252AsUtf8(field, m_scratch);
+        }
+        return m_scratch;
+    }
+
+    FieldEncoding m_encoding;
+    Grid m_table{1, 1};
+    int m_rows = 0;
+    int m_columnCount = 0;
+    const char* m_cleanEnd = nullptr;
+    std::string m_scratch;
+};
+
+Error NulBytesError(const QString& name)
+{
+    return Error(u"Datei %1 ist keine Textdatei (sie enthält Nullbytes)."_s.arg(
+        QDir::toNativeSeparators(name)));
+}
+
+std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
+                                   const ImportOptions& options, const QString& name)
+{
+    const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
+    std::string buffer;
+    std::size_t readSoFar = 0;
+    bool atEnd = false;
+    const auto read = [&](std::size_t max) {
+        const std::size_t before = buffer.size();
+        const std::size_t got = readMore(buffer, max);
+        readSoFar += got;
+        atEnd = got == 0;
+        return std::string_view(buffer).substr(before);
+    };
+
+    // The byte-order mark needs the first three bytes.
+    while (!atEnd && buffer.size() < 3) {
+        read(chunk);
+    }
+    const ByteOrderMark mark = DetectByteOrderMark(buffer);
+    FieldEncoding encoding = FieldEncoding::CodePage;
+    bool allValid = false; // the buffer is known to be clean UTF-8
+    if (mark.encoding == TextEncoding::Utf16LE || mark.encoding == TextEncoding::Utf16BE) {
+        // Rare enough to be read whole: decoded to UTF-16, it is cut at its first
+        // NUL as every text is, then parsed as UTF-8 like the others.
+        while (!atEnd) {
+            read(chunk);
+        }
+        QString text = DecodeUtf16(std::string_view(buffer).substr(2),
+                                   mark.encoding == TextEncoding::Utf16BE);
+        const qsizetype nul = text.indexOf(QChar(0));
+        if (nul >= 0) {
+            text.truncate(nul);
+        }
+        buffer = text.toStdString();
+        encoding = FieldEncoding::Utf8;
+        allValid = true;
+    } else {
+        buffer.erase(0, static_cast<std::size_t>(mark.length));
+        if (mark.encoding == TextEncoding::Utf8 || options.utf8) {
+            encoding = FieldEncoding::Utf8;
+        }
+        if (std::memchr(buffer.data(), 0, buffer.size()) != nullptr) {
+            throw NulBytesError(name);
+        }
+    }
+
+    TableBuilder builder(encoding);
+    std::optional<RecordParser> parser;
+    char separator = options.separator;
+    while (true) {
+        if (!parser) {
+            const std::optional<char> chosen = ChooseSeparator(buffer, atEnd);
+            if (chosen) {
+                if (*chosen != '\0') {
+                    separator = *chosen;
+                }
+                parser.emplace(separator);
+            }
+        }
+        if (parser) {
+            std::size_t clean = buffer.size();
+            if (!allValid) {
+                clean = encoding == FieldEncoding::Utf8 ? ValidUtf8Prefix(buffer) : AsciiPrefix(buffer);
+            }
+            builder.SetCleanPrefix(buffer.data() + clean);
+            const std::size_t consumed = parser->Parse(
+                buffer, atEnd, [&builder](const Fields& fields) { builder.AddRecord(fields); });
+            buffer.erase(0, consumed);
+        }
+        if (atEnd) {
+            break;
+        }
+        if (options.progress && !options.progress(static_cast<qint64>(readSoFar), totalBytes)) {
+            return std::nullopt;
+        }
+        // A record longer than a chunk makes the next read as long as what is
+        // left over, so that it is not parsed again and again.
+        const std::string_view added = read(std::max(chunk, buffer.size()));
+        if (std::memchr(added.data(), 0, added.size()) != nullptr) {
+            throw NulBytesError(name);
+        }
+    }
+    if (options.progress && !options.progress(totalBytes, totalBytes)) {
+        return std::nullopt;
+    }
+    return builder.Finish(separator);
+}
+
+} // namespace
+
+std::optional<ImportResult> ImportCsvFile(const QString& path, const ImportOptions& options)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw CannotOpenFileError(path, file.errorString());
+    }
+    const ReadMore readMore = [&file, &path](std::string& buffer, std::size_t max) {
+        const std::size_t before = buffer.size();
+        buffer.resize(before + max);
+        const qint64 got = file.read(buffer.data() + before, static_cast<qint64>(max));
+        if (got < 0) {
+            throw CannotOpenFileError(path, file.errorString());
+        }
+        buffer.resize(before + static_cast<std::size_t>(got));
+        return static_cast<std::size_t>(got);
+    };
+    return Import(readMore, file.size(), options, path);
+}
+
+std::optional<ImportResult> ImportCsvBytes(std::string_view bytes, const ImportOptions& options,
+                                           const QString& name)
+{
+    std::size_t offset = 0;
+    const ReadMore readMore = [&bytes, &offset](std::string& buffer, std::size_t max) {
+        const std::string_view piece = bytes.substr(offset, max);
+        buffer.append(piece);
+        offset += piece.size();
+        return piece.size();
+    };
+    return Import(readMore, static_cast<qint64>(bytes.size()), options, name);
+}
+
+} // namespace tabulon

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "csv/progress.h"
+#include "model/grid.h"
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+namespace tabulon {
+
+struct ImportOptions {
+    // "UTF-8" chosen: a file without a byte-order mark is read as UTF-8
+    // rather than in the system code page. A mark always decides.
+    bool utf8 = false;
+    // The separator of the load before (Edit1); kept when the header record
+    // holds none of "|", ";" and ",".
+    char separator = ';';
+    Progress progress;
+    // How much of the file is read at a time.
+    std::size_t chunkBytes = std::size_t{16} << 20;
+};
+
+struct ImportResult {
+    Grid table;          // the header row numbered " (c)"
+    char separator;      // Edit1 after the load
+    int columnCount;     // Edit2: the fields of the header record
+};
+
+// Reads a product list into a new table. Nothing when cancelled. Throws
+// Error when the file cannot be read or holds NUL bytes (and is no UTF-16).
+[[nodiscard]] std::optional<ImportResult> ImportCsvFile(const QString& path,
+                                                        const ImportOptions& options);
+// The same for bytes in memory; `name` stands for the file in messages.
+[[nodiscard]] std::optional<ImportResult> ImportCsvBytes(std::string_view bytes,
+                                                         const ImportOptions& options,
+                                                         const QString& name = {});
+
+} // namespace tabulon

@@ -1,0 +1,116 @@
+#include "csv/pending_file.h"
+
+#include "model/error.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+namespace {
+
+constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
+
+} // namespace
+
+std::optional<QString> ReplaceFile(const QString& from, const QString& to)
+{
+#if defined(Q_OS_WIN)
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
+                    reinterpret_cast<const wchar_t*>(to.utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return std::nullopt;
+    }
+    return qt_error_string(static_cast<int>(GetLastError()));
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        return std::nullopt;
+    }
+    return qt_error_string(errno);
+#endif
+}
+
+PendingFile::PendingFile(QString target)
+    : m_target(std::move(target)),
+      m_file(std::make_unique<QTemporaryFile>(m_target + u".XXXXXX.tmp"_s))
+{
+    m_file->setAutoRemove(false);
+    if (!m_file->open()) {
+        throw CannotCreateFileError(m_target, m_file->errorString());
+    }
+    m_tempPath = m_file->fileName();
+    m_buffer.reserve(kWriteBuffer);
+}
+
+PendingFile::~PendingFile()
+{
+    if (!m_committed) {
+        m_file->close();
+        QFile::remove(m_tempPath);
+    }
+}
+
+void PendingFile::Flush()
+{
+    if (m_buffer.empty()) {
+        return;
+    }
+    const auto size = static_cast<qint64>(m_buffer.size());
+    if (m_file->write(m_buffer.data(), size) != size) {
+        throw StreamWriteError();
+    }
+    m_buffer.clear();
+}
+
+void PendingFile::Write(std::string_view bytes)
+{
+    if (m_buffer.size() + bytes.size() > kWriteBuffer) {
+        Flush();
+    }
+    if (bytes.size() >= kWriteBuffer) {
+        const auto size = static_cast<qint64>(bytes.size());
+        if (m_file->write(bytes.data(), size) != size) {
+            throw StreamWriteError();
+        }
+        return;
+    }
+    m_buffer.append(bytes);
+}
+
+void PendingFile::Finish()
+{
+    Flush();
+    if (!m_file->flush()) {
+        throw StreamWriteError();
+    }
+    m_file->close();
+    if (m_file->error() != QFileDevice::NoError) {
+        throw StreamWriteError();
+    }
+}
+
+void PendingFile::Commit()
+{
+    // The temporary file is private to its owner; the export is meant to be
+    // read by others, as a file created the plain way would be.
+    const QFileInfo existing(m_target);
+    QFile::setPermissions(m_tempPath, existing.isFile()
+                                          ? existing.permissions()
+                                          : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (const std::optional<QString> error = ReplaceFile(m_tempPath, m_target)) {
+        throw CannotCreateFileError(m_target, *error);
+    }
+    m_committed = true;
+}
+
+} // namespace tabulon

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryFile>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+// A file written under a temporary name in its target's folder and moved
+// over the target only once it is complete, so that a write that fails or is
+// cancelled leaves the earlier file as it was.
+class PendingFile {
+public:
+    // Throws the "kann nicht erstellt werden" message naming the target.
+    explicit PendingFile(QString target);
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    // Removes the temporary file unless it was committed.
+    ~PendingFile();
+
+    [[nodiscard]] const QString& Target() const noexcept { return m_target; }
+
+    // Throws "Stream-Schreibfehler" when the bytes cannot all be written.
+    void Write(std::string_view bytes);
+    // Writes what is buffered and closes the file; throws as Write does.
+    void Finish();
+    // Moves the finished file over the target; throws the "kann nicht
+    // erstellt werden" message when the target cannot be replaced.
+    void Commit();
+
+private:
+    void Flush();
+
+    QString m_target;
+    std::unique_ptr<QTemporaryFile> m_file;
+    QString m_tempPath;
+    std::string m_buffer;
+    bool m_committed = false;
+};
+
+// Moves `from` over `to`, replacing a file there; the system's text for the
+// error when it cannot.
+[[nodiscard]] std::optional<QString> ReplaceFile(const QString& from, const QString& to);
+
+} // namespace tabulon

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabulon {
+
+// One field of a record as the parser found it: a view into the caller's
+// buffer, already unquoted.
+using Fields = std::vector<std::string_view>;
+
+// Cuts CSV text (bytes of an ASCII-compatible encoding) into records and
+// fields.
+//
+// A field that starts with a double quote runs to the first double quote not
+// followed by another; inside it separators and line breaks are text and a
+// pair of quotes stands for one. Text after the closing quote starts a field
+// of its own, up to the next separator. Any other field runs to the next
+// separator or line break, quotes in it being ordinary characters; spaces
+// always belong to the field. n separators give n + 1 fields. A record ends
+// at CR LF, a lone CR or a lone LF outside quotes; empty lines give no
+// record. A quote still open at the end of the text ends its field at the end
+// of its line, and reading goes on with the next line.
+class RecordParser {
+public:
+    explicit RecordParser(char separator) : m_separator(separator) {}
+
+    // Parses the complete records at the start of `text` (which it may
+    // rewrite in place, to unquote fields) and calls onRecord(fields) for
+    // each. Unless `atEnd`, the last record may be cut off by the end of the
+    // buffer: it is left alone. Returns how many bytes were consumed; the
+    // rest must be handed in again with more text behind it.
+    template <class OnRecord>
+    std::size_t Parse(std::string& text, bool atEnd, OnRecord&& onRecord)
+    {
+        std::size_t pos = 0;
+        while (true) {
+            const std::optional<std::size_t> next = ParseOne(text, pos, atEnd);
+            if (!next) {
+                return pos;
+            }
+            if (!m_fields.empty()) {
+                onRecord(const_cast<const Fields&>(m_fields));
+            }
+            pos = *next;
+            if (pos >= text.size()) {
+                return pos;
+            }
+        }
+    }
+
+private:
+    // Parses the record at `pos` into m_fields (empty for an empty line) and
+    // returns where the next one starts; nothing when the buffer ends first.
+    std::optional<std::size_t> ParseOne(std::string& text, std::size_t pos, bool atEnd);
+
+    char m_separator;
+    Fields m_fields;
+    std::vector<std::size_t> m_pairedFields; // fields whose doubled quotes still stand
+};
+
+// Picks the separator from the first record: "|" over ";" over ",", looking
+// only at characters outside quoted fields (a quote at the start of the line
+// or right after one of the three opens one). Returns 0 when the record holds
+// none of them, and nothing when the buffer ends before the record does and
+// more text is to come.
+[[nodiscard]] std::optional<char> ChooseSeparator(std::string_view text, bool atEnd);
+
+// The fields of one line, by the rules above.
+[[nodiscard]] std::vector<std::string> SplitDelimited(std::string_view line, char separator);
+
+} // namespace tabulon

@@ -1,0 +1,289 @@
+#include "csv/comma_text.h"
+#include "csv/csv_export.h"
+#include "model/error.h"
+#include "model/grid.h"
+#include "qt_print.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#if defined(__linux__)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tabulon;
+
+namespace {
+
+Grid Table(const std::vector<QStringList>& rows)
+{
+    Grid g(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
+    for (int r = 0; r < g.RowCount(); ++r) {
+        for (int c = 0; c < g.ColCount(); ++c) {
+            g.SetCells(c, r, rows[static_cast<std::size_t>(r)][c]);
+        }
+    }
+    return g;
+}
+
+std::string CommaText(const QStringList& cells)
+{
+    std::string out;
+    FormatCommaText(Table({cells}), 0, out);
+    return out;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A table of a header and `dataRows` rows d1, d2, ...
+Grid Numbered(int dataRows)
+{
+    Grid g(1, dataRows + 1);
+    g.SetCells(0, 0, u"h"_s);
+    for (int r = 1; r <= dataRows; ++r) {
+        g.SetCells(0, r, u"d%1"_s.arg(r));
+    }
+    return g;
+}
+
+QStringList SplitFiles(const QString& folder)
+{
+    return QDir(folder).entryList({u"export_split*.csv"_s}, QDir::Files, QDir::Name);
+}
+
+// The data lines of a split file, after checking its mark and header.
+QStringList DataLines(const QString& path)
+{
+    const QByteArray bytes = ReadAll(path);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBFh\r\n")) << path.toStdString();
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    QStringList lines = QString::fromUtf8(bytes.mid(6)).split(u"\r\n"_s);
+    lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+TEST(CommaText, QuotesWhatNeedsIt)
+{
+    struct Case {
+        QStringList cells;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{u"a b"_s}, "\"a b\""},
+        {{u"e\"f"_s}, "\"e\"\"f\""},
+        {{u"x,y"_s}, "\"x,y\""},
+        {{u"x;y"_s, u"x|y"_s}, "x;y,x|y"},
+        {{u"a"_s, u""_s, u"b"_s}, "a,,b"},
+        {{u""_s, u""_s, u""_s}, ",,"},
+        {{u""_s}, "\"\""},
+        {{u" "_s}, "\" \""},
+        {{u"Name (1)"_s}, "\"Name (1)\""},
+        {{u"a\tb"_s, u"z\r\ny"_s}, "\"a\tb\",\"z\r\ny\""},
+        {{u"\u00A0x\u007F"_s}, "\xC2\xA0x\x7F"}, // from U+007F up: no quotes
+        {{u"Tür"_s, u"😀"_s}, "T\xC3\xBCr,\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CommaText(c.cells), c.text);
+    }
+}
+
+TEST(Export, ExactBytesAndNotice)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"export"_s); // missing: made by the export
+    const Grid table = Table({{u"Nr"_s, u"Name"_s}, {u"1"_s, u"Tür"_s}, {u"2"_s, u"Ā 中"_s}});
+    const std::optional<ExportResult> result = ExportTable(table, {folder, false, {}, {}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->file, QDir(folder).filePath(u"export.csv"_s));
+    EXPECT_EQ(ReadAll(result->file),
+              QByteArray("\xEF\xBB\xBFNr,Name\r\n1,T\xC3\xBCr\r\n2,\"\xC4\x80 \xE4\xB8\xAD\"\r\n"));
+    EXPECT_EQ(result->splitFiles, 0);
+    EXPECT_TRUE(SplitFiles(folder).isEmpty());
+    EXPECT_EQ(ExportNotice(u"/opt/t/export/export.csv"_s),
+              u"Datei unter :/opt/t/export/export.csv  gespeichert ..."_s);
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"export.csv"_s});
+}
+
+TEST(Export, SplitSizes)
+{
+    struct Case {
+        QString size;
+        int dataRows;
+        std::vector<int> perFile;
+    };
+    const Case cases[] = {
+        {u"1500"_s, 3000, {1499, 1499, 2}},
+        {u"3"_s, 5, {2, 2, 1}},
+        {u"1"_s, 3, {1, 1, 1}},
+        {u"0"_s, 3, {1, 1, 1}},
+        {u"-1"_s, 2, {1, 1}},
+        {u"2"_s, 2, {1, 1}},
+        {u"50"_s, 4, {4}},
+        {u" $10"_s, 9, {9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.toStdString());
+        QTemporaryDir dir;
+        const std::optional<ExportResult> result =
+            ExportTable(Numbered(c.dataRows), {dir.path(), true, c.size, {}});
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->splitFiles, static_cast<int>(c.perFile.size()));
+        int next = 1;
+        for (std::size_t i = 0; i < c.perFile.size(); ++i) {
+            const QStringList lines = DataLines(dir.filePath(u"export_split%1.csv"_s.arg(i + 1)));
+            ASSERT_EQ(lines.size(), c.perFile[i]);
+            EXPECT_EQ(lines.front(), u"d%1"_s.arg(next));
+            next += c.perFile[i];
+        }
+        EXPECT_EQ(SplitFiles(dir.path()).size(), static_cast<qsizetype>(c.perFile.size()));
+    }
+}
+
+TEST(Export, HeaderOnlyWritesNoSplitAndReadsNoSize)
+{
+    QTemporaryDir dir;
+    const std::optional<ExportResult> result =
+        ExportTable(Numbered(0), {dir.path(), true, u"keine Zahl"_s, {}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->splitFiles, 0);
+    EXPECT_TRUE(SplitFiles(dir.path()).isEmpty());
+    EXPECT_EQ(ReadAll(result->file), QByteArray("\xEF\xBB\xBFh\r\n"));
+}
+
+TEST(Export, EarlierSplitFilesWithHigherNumbersStay)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(ExportTable(Numbered(5), {dir.path(), true, u"2"_s, {}}));
+    ASSERT_EQ(SplitFiles(dir.path()).size(), 5);
+    ASSERT_TRUE(ExportTable(Numbered(3), {dir.path(), true, u"2"_s, {}}));
+    EXPECT_EQ(SplitFiles(dir.path()).size(), 5);
+    EXPECT_EQ(DataLines(dir.filePath(u"export_split4.csv"_s)), QStringList{u"d4"_s});
+}
+
+TEST(Export, ABadSplitSizeFailsAfterExportCsv)
+{
+    QTemporaryDir dir;
+    try {
+        (void)ExportTable(Numbered(3), {dir.path(), true, u"15oo"_s, {}});
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), u"''15oo'' ist kein gültiger Integer-Wert"_s);
+    }
+    EXPECT_EQ(ReadAll(dir.filePath(u"export.csv"_s)), QByteArray("\xEF\xBB\xBFh\r\nd1\r\nd2\r\nd3\r\n"));
+    EXPECT_TRUE(SplitFiles(dir.path()).isEmpty());
+}
+
+TEST(Export, ASplitFileThatCannotBeWrittenStopsTheSplitOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"export_split2.csv"_s)); // a folder where a file goes
+    try {
+        (void)ExportTable(Numbered(5), {dir.path(), true, u"2"_s, {}});
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(dir.filePath(u"export_split2.csv"_s))))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(ReadAll(dir.filePath(u"export.csv"_s)).endsWith("d5\r\n")); // the new export
+    EXPECT_EQ(DataLines(dir.filePath(u"export_split1.csv"_s)), QStringList{u"d1"_s});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"export_split3.csv"_s)));
+    EXPECT_EQ(QDir(dir.path()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
+}
+
+TEST(Export, CancelLeavesThePreviousFiles)
+{
+    QTemporaryDir dir;
+    const QByteArray before("\xEF\xBB\xBF" "alt\r\n");
+    WriteFile(dir.filePath(u"export.csv"_s), before);
+    WriteFile(dir.filePath(u"export_split1.csv"_s), before);
+    ExportOptions options{dir.path(), true, u"3"_s, {}};
+    options.progress = [](qint64 done, qint64) { return done < 8192; };
+    EXPECT_FALSE(ExportTable(Numbered(20000), options).has_value());
+    EXPECT_EQ(ReadAll(dir.filePath(u"export.csv"_s)), before);
+    EXPECT_EQ(ReadAll(dir.filePath(u"export_split1.csv"_s)), before);
+    EXPECT_EQ(SplitFiles(dir.path()), QStringList{u"export_split1.csv"_s});
+    EXPECT_EQ(QDir(dir.path()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
+}
+
+TEST(Export, ExportCsvReplacedByAFolderFailsWithThePath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"export.csv"_s));
+    try {
+        (void)ExportTable(Numbered(2), {dir.path(), false, {}, {}});
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(dir.filePath(u"export.csv"_s))));
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"export.csv"_s)).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
+}
+
+#if defined(__linux__)
+// A folder the user may not write to. Root may write anywhere, so as root
+// the export runs in a child process that has given up its rights.
+TEST(Export, AFolderThatCannotBeWrittenKeepsThePreviousExport)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"export"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QByteArray before("\xEF\xBB\xBFvorher\r\n");
+    WriteFile(QDir(folder).filePath(u"export.csv"_s), before);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner |
+                                          QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                      QFile::ExeOther);
+
+    const auto exportAndCheck = [&]() -> int {
+        try {
+            (void)ExportTable(Numbered(3), {folder, false, {}, {}});
+            return 1; // the export should have failed
+        } catch (const Error& e) {
+            const QString expected =
+                u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(QDir(folder).filePath(u"export.csv"_s));
+            return e.Message().startsWith(expected) ? 0 : 2;
+        }
+    };
+    int outcome = 0;
+    if (geteuid() == 0) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) {
+                _exit(3);
+            }
+            _exit(exportAndCheck());
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        outcome = WEXITSTATUS(status);
+    } else {
+        outcome = exportAndCheck();
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(ReadAll(QDir(folder).filePath(u"export.csv"_s)), before);
+}
+#endif

@@ -1,0 +1,210 @@
+#include "csv/csv_import.h"
+#include "grid_text.h"
+#include "model/error.h"
+#include "qt_print.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tabulon;
+
+namespace {
+
+ImportResult Load(std::string_view bytes, ImportOptions options = {})
+{
+    std::optional<ImportResult> result = ImportCsvBytes(bytes, options, u"liste.csv"_s);
+    if (!result) {
+        throw std::runtime_error("cancelled");
+    }
+    return std::move(*result);
+}
+
+QString LoadError(std::string_view bytes, ImportOptions options = {})
+{
+    try {
+        (void)ImportCsvBytes(bytes, options, u"liste.csv"_s);
+    } catch (const Error& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(Import, HeaderIsNumberedAndRowsFollow)
+{
+    const ImportResult r = Load("Nr;Name;Preis\r\n1;Tisch;10\r\n");
+    EXPECT_EQ(r.table.RowCount(), 2);
+    EXPECT_EQ(r.table.ColCount(), 3);
+    EXPECT_EQ(RowTexts(r.table, 0), (QStringList{u"Nr (0)"_s, u"Name (1)"_s, u"Preis (2)"_s}));
+    EXPECT_EQ(RowTexts(r.table, 1), (QStringList{u"1"_s, u"Tisch"_s, u"10"_s}));
+    EXPECT_EQ(r.separator, ';');
+    EXPECT_EQ(r.columnCount, 3);
+    EXPECT_EQ(r.table.Col(), 0);
+    EXPECT_EQ(r.table.Row(), 1);
+}
+
+TEST(Import, SeparatorIsChosenOrKept)
+{
+    struct Case {
+        std::string text;
+        char previous;
+        char chosen;
+        int columns;
+    };
+    const Case cases[] = {
+        {"a|b|c\n1|2|3\n", ';', '|', 3},   // every "|" column stays
+        {"a,b\n1,2\n", ';', ',', 2},
+        {"a;b\n1;2\n", '|', ';', 2},        // after a "|" file, ";" again
+        {"Name\nTisch\n", '|', '|', 1},     // none in the header: the one before stays
+        {"Name\nTisch\n", ';', ';', 1},
+    };
+    for (const Case& c : cases) {
+        ImportOptions options;
+        options.separator = c.previous;
+        const ImportResult r = Load(c.text, options);
+        EXPECT_EQ(r.separator, c.chosen) << c.text;
+        EXPECT_EQ(r.table.ColCount(), c.columns) << c.text;
+    }
+}
+
+TEST(Import, RecordsNotLines)
+{
+    // A description with line breaks, separators and doubled quotes stays one cell.
+    const ImportResult r = Load("Nr;Text;Preis\r\n1;\"Zeile eins;\r\nZeile \"\"zwei\"\"\nEnde\";9,99\r\n2;kurz;1\r\n");
+    ASSERT_EQ(r.table.RowCount(), 3);
+    EXPECT_EQ(r.table.Cells(1, 1), u"Zeile eins;\r\nZeile \"zwei\"\nEnde"_s);
+    EXPECT_EQ(r.table.Cells(2, 1), u"9,99"_s);
+    EXPECT_EQ(RowTexts(r.table, 2), (QStringList{u"2"_s, u"kurz"_s, u"1"_s}));
+}
+
+TEST(Import, UnclosedQuoteAtTheEndFallsBackToItsLine)
+{
+    const ImportResult r = Load("a;b\r\n1;\"offen;x\r\n2;y\r\n");
+    ASSERT_EQ(r.table.RowCount(), 3);
+    EXPECT_EQ(RowTexts(r.table, 1), (QStringList{u"1"_s, u"offen;x"_s}));
+    EXPECT_EQ(RowTexts(r.table, 2), (QStringList{u"2"_s, u"y"_s}));
+}
+
+TEST(Import, ShortAndLongRecordsNeverLoseAField)
+{
+    const ImportResult r = Load("a;b;c\n1;2\n1;2;3;4;5\n");
+    EXPECT_EQ(r.columnCount, 3);
+    ASSERT_EQ(r.table.ColCount(), 5);
+    EXPECT_EQ(RowTexts(r.table, 0),
+              (QStringList{u"a (0)"_s, u"b (1)"_s, u"c (2)"_s, u" (3)"_s, u" (4)"_s}));
+    EXPECT_EQ(RowTexts(r.table, 1), (QStringList{u"1"_s, u"2"_s, u""_s, u""_s, u""_s}));
+    EXPECT_EQ(r.table.Cells(4, 2), u"5"_s);
+}
+
+TEST(Import, EmptyLinesAreSkipped)
+{
+    const std::vector<QStringList> expected = TableTexts(Load("a;b\r\n1;2\r\n3;4\r\n").table);
+    for (const std::string text : {"a;b\r\n1;2\r\n\r\n3;4\r\n", "a;b\r\n1;2\r\n3;4\r\n\r\n\r\n",
+                                   "\r\na;b\n\n1;2\r\r3;4", "a;b\n\r1;2\n3;4\n"}) {
+        EXPECT_EQ(TableTexts(Load(text).table), expected) << text;
+    }
+}
+
+TEST(Import, SmallFiles)
+{
+    const ImportResult empty = Load("");
+    EXPECT_EQ(empty.table.RowCount(), 1);
+    EXPECT_EQ(empty.table.ColCount(), 1);
+    EXPECT_EQ(empty.table.Cells(0, 0), u" (0)"_s);
+    EXPECT_EQ(empty.columnCount, 1);
+
+    const ImportResult headerOnly = Load("Nr;Name");
+    EXPECT_EQ(headerOnly.table.RowCount(), 1);
+    EXPECT_EQ(RowTexts(headerOnly.table, 0), (QStringList{u"Nr (0)"_s, u"Name (1)"_s}));
+}
+
+TEST(Import, Encodings)
+{
+    struct Case {
+        std::string bytes;
+        bool utf8Option;
+        QString cell;
+    };
+    const Case cases[] = {
+        {"h\r\nT\xC3\xBCr", false, u"TÃ¼r"_s},               // no mark, code page
+        {"h\r\nT\xC3\xBCr", true, u"Tür"_s},                 // no mark, UTF-8 chosen
+        {"\xEF\xBB\xBFh\r\nT\xC3\xBCr", false, u"Tür"_s},    // the mark decides
+        {"\xEF\xBB\xBFh\r\nT\xC3\xBCr", true, u"Tür"_s},     // with the option too
+        {"h\r\nT\xFCr \x80", false, u"Tür €"_s},             // Windows-1252
+        {"h\r\nT\xFCr", true, u"T\uFFFDr"_s},                // broken UTF-8
+        {std::string("\xFF\xFEh\0\r\0\n\0T\0\xFC\0r\0!", 15), false, u"Tür"_s}, // UTF-16, odd byte
+        {std::string("\xFE\xFF\0h\0\n\0T\0\xFC\0r", 14), true, u"Tür"_s},
+    };
+    for (const Case& c : cases) {
+        ImportOptions options;
+        options.utf8 = c.utf8Option;
+        const ImportResult r = Load(c.bytes, options);
+        ASSERT_EQ(r.table.RowCount(), 2);
+        EXPECT_EQ(r.table.Cells(0, 1), c.cell);
+    }
+}
+
+TEST(Import, NulBytesAreRefused)
+{
+    EXPECT_EQ(LoadError(std::string("a;b\r\n1;\0", 8)),
+              u"Datei liste.csv ist keine Textdatei (sie enthält Nullbytes)."_s);
+    ImportOptions small;
+    small.chunkBytes = 4; // a NUL in a later chunk
+    EXPECT_FALSE(LoadError(std::string("a;b\r\n1;2\r\n3;\0", 13), small).isEmpty());
+}
+
+// The same file read a few bytes at a time gives the same table: every state
+// of the reader meets the end of a chunk.
+TEST(Import, ChunkBordersChangeNothing)
+{
+    const std::string text = "\xEF\xBB\xBFNr;\"Be;schrei\"\"bung\";Preis\r\n"
+                             "1;\"a\r\nb\";9,99\r\n\r\n"
+                             "2;\"x\"y;\r"
+                             "3;T\xC3\xBCr;\"\"\n"
+                             "4;\"offen;z\r\n5;e;f";
+    const std::vector<QStringList> whole = TableTexts(Load(text).table);
+    ASSERT_EQ(whole.size(), 6u);
+    EXPECT_EQ(whole[5], (QStringList{u"5"_s, u"e"_s, u"f"_s, u""_s}));
+    for (std::size_t chunk = 1; chunk <= 9; ++chunk) {
+        ImportOptions options;
+        options.chunkBytes = chunk;
+        EXPECT_EQ(TableTexts(Load(text, options).table), whole) << "chunk " << chunk;
+    }
+}
+
+TEST(Import, CancelGivesNothing)
+{
+    ImportOptions options;
+    options.chunkBytes = 8;
+    int calls = 0;
+    options.progress = [&calls](qint64 done, qint64 total) {
+        EXPECT_LE(done, total);
+        return ++calls < 2;
+    };
+    EXPECT_FALSE(ImportCsvBytes("a;b\r\n1;2\r\n3;4\r\n5;6\r\n", options).has_value());
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(Import, FileThatCannotBeOpened)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"fehlt.csv"_s);
+    try {
+        (void)ImportCsvFile(path, {});
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.Message().startsWith(u"Datei %1 kann nicht geöffnet werden. "_s.arg(path)));
+    }
+
+    QFile file(dir.filePath(u"da.csv"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a;b\r\n1;2\r\n");
+    file.close();
+    const std::optional<ImportResult> r = ImportCsvFile(file.fileName(), {});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->table.Cells(1, 1), u"2"_s);
+}

@@ -1,0 +1,62 @@
+#include "csv/record_parser.h"
+
+#include <gtest/gtest.h>
+
+using tabulon::ChooseSeparator;
+using tabulon::SplitDelimited;
+using Strings = std::vector<std::string>;
+
+TEST(SplitDelimited, FieldRules)
+{
+    struct Case {
+        std::string line;
+        Strings fields;
+    };
+    const Case cases[] = {
+        {"1;\"Tisch; rund\";10", {"1", "Tisch; rund", "10"}},
+        {"1;\"Tisch \"\"XL\"\"\";10", {"1", "Tisch \"XL\"", "10"}},
+        {"1;\"abc", {"1", "abc"}},                      // unclosed: the rest of the line
+        {"1;\"a\"\"b;c", {"1", "a\"b;c"}},              // pairs still count when unclosed
+        {"\"ab\"cd;e", {"ab", "cd", "e"}},              // text after a closing quote
+        {"\"ab\" x\"y\";z", {"ab", " x\"y\"", "z"}},
+        {" a ; b ", {" a ", " b "}},                    // spaces belong to the field
+        {"a;b;", {"a", "b", ""}},
+        {";", {"", ""}},
+        {"\"\"", {""}},
+        {"\"a\";", {"a", ""}},
+        {"a\"b;c", {"a\"b", "c"}},                      // quotes inside a field are text
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplitDelimited(c.line, ';'), c.fields) << c.line;
+    }
+    EXPECT_EQ(SplitDelimited("a|b;c|", '|'), (Strings{"a", "b;c", ""}));
+}
+
+TEST(ChooseSeparator, PipeOverSemicolonOverCommaOutsideQuotes)
+{
+    struct Case {
+        std::string text;
+        char separator;
+    };
+    const Case cases[] = {
+        {"a,b;c|d\r\n", '|'},
+        {"a,b;c\r\nx|y", ';'},               // only the first record counts
+        {"a,b\n", ','},
+        {"abc\r\n1;2", '\0'},                 // none: the caller keeps its own
+        {"\"Kategorie|Pfad\";Name", ';'},
+        {"\"Preis, netto\";Name", ';'},
+        {"Name;\"a|b\"|c", '|'},              // a quote right after any of the three opens
+        {"x\"a|b\"", '|'},                    // not at a field start: plain text
+        {"\"a\"\"|b\";c", ';'},
+        {"\"Zeile\r\nzwei|x\";y\r\n", ';'},   // a quoted header field may hold a line break
+        {"\r\n\r\na|b", '|'},                 // empty lines before the header
+        {"\"offen|x\r\na;b", '\0'},           // never closed: ends with its line
+        {"", '\0'},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChooseSeparator(c.text, true), c.separator) << c.text;
+    }
+    EXPECT_EQ(ChooseSeparator("a;b", false), std::nullopt); // the record may go on
+    EXPECT_EQ(ChooseSeparator("a;b\r\n", false), ';');
+}
