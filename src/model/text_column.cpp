@@ -24,13 +24,6 @@ void CheckBlockSize(std::size_t bytes)
 
 } // namespace
 
-void TextColumn::PointAtOwned(Block& block) noexcept
-{
-    block.bytes = block.owned->bytes.data();
-    block.ends = block.owned->ends.data();
-    block.count = static_cast<std::uint32_t>(block.owned->ends.size());
-}
-
 TextColumn::TextColumn(const TextColumn& other)
 {
     const int rows = static_cast<int>(other.m_blocks.size()) * kBlockRows;
@@ -49,70 +42,96 @@ TextColumn& TextColumn::operator=(const TextColumn& other)
     return *this;
 }
 
-TextColumn::Owned& TextColumn::MakeOwned(Block& block)
+void TextColumn::AddSlab(std::size_t atLeast)
 {
-    if (block.owned) {
-        return *block.owned;
-    }
-    if (m_spare) {
-        block.owned = std::move(m_spare);
-    } else {
-        block.owned = std::make_unique<Owned>();
-    }
-    Owned& owned = *block.owned;
-    owned.bytes.clear();
-    owned.ends.clear();
-    if (block.count > 0) {
-        owned.bytes.assign(block.bytes, block.ends[block.count - 1]);
-        owned.ends.assign(block.ends, block.ends + block.count);
-    }
-    return owned;
+    const std::size_t size = m_slabs.empty() ? kFirstSlab : std::min(m_slabs.back().size() * 2, kLargestSlab);
+    m_slabs.emplace_back(std::max(size, atLeast));
+    m_slabUsed = 0;
 }
 
 char* TextColumn::SlabAllocate(std::size_t bytes, std::size_t align)
 {
     std::size_t offset = (m_slabUsed + align - 1) / align * align;
     if (m_slabs.empty() || offset + bytes > m_slabs.back().size()) {
-        std::size_t size = m_slabs.empty() ? kFirstSlab : std::min(m_slabs.back().size() * 2, kLargestSlab);
-        m_slabs.emplace_back(std::max(size, bytes));
+        AddSlab(bytes);
         offset = 0;
-        m_slabUsed = 0;
     }
     m_slabBytes += offset + bytes - m_slabUsed;
     m_slabUsed = offset + bytes;
     return m_slabs.back().data() + offset;
 }
 
-void TextColumn::Seal(Block& block)
+void TextColumn::SealGrowing()
 {
-    if (!block.owned) {
+    if (m_growing >= m_blocks.size()) {
+        m_growing = SIZE_MAX;
         return;
     }
-    Owned& owned = *block.owned;
-    block.count = static_cast<std::uint32_t>(owned.ends.size());
-    if (block.count == 0) {
-        block.bytes = nullptr;
-        block.ends = nullptr;
-    } else {
-        auto* ends = reinterpret_cast<std::uint32_t*>(
-            SlabAllocate(block.count * sizeof(std::uint32_t), alignof(std::uint32_t)));
-        std::memcpy(ends, owned.ends.data(), block.count * sizeof(std::uint32_t));
-        char* bytes = SlabAllocate(owned.bytes.size(), 1);
-        std::memcpy(bytes, owned.bytes.data(), owned.bytes.size());
-        block.ends = ends;
-        block.bytes = bytes;
+    Block& b = m_blocks[m_growing];
+    m_growing = SIZE_MAX;
+    if (b.count == 0) {
+        b.bytes = nullptr;
+        b.ends = nullptr;
+        return;
     }
-    owned.bytes.clear();
-    owned.ends.clear();
-    m_spare = std::move(block.owned);
+    // The text stays where it was written; the ends go behind it.
+    const std::size_t length = b.ends[b.count - 1];
+    m_slabUsed += length;
+    m_slabBytes += length;
+    auto* ends = reinterpret_cast<std::uint32_t*>(
+        SlabAllocate(b.count * sizeof(std::uint32_t), alignof(std::uint32_t)));
+    std::memcpy(ends, m_growingEnds.data(), b.count * sizeof(std::uint32_t));
+    b.ends = ends;
+    m_growingEnds.clear();
 }
 
-void TextColumn::MoveGrowingTo(std::size_t blockIndex)
+void TextColumn::AppendToGrowing(std::size_t blockIndex, std::size_t i, std::string_view text)
 {
-    if (m_growing < m_blocks.size()) {
-        Seal(m_blocks[m_growing]);
+    if (m_growing != blockIndex) {
+        SealGrowing();
+        m_growing = blockIndex;
+        if (m_growingEnds.capacity() < static_cast<std::size_t>(kBlockRows)) {
+            m_growingEnds.reserve(static_cast<std::size_t>(kBlockRows));
+        }
     }
-    m_growing = blockIndex;
+    const std::size_t length = m_growingEnds.empty() ? 0 : m_growingEnds.back();
+    const std::size_t needed = length + text.size();
+    CheckBlockSize(needed);
+    if (m_slabs.empty() || m_slabUsed + needed > m_slabs.back().size()) {
+        // Too little room left: the block moves on to a new slab.
+        const char* old = m_slabs.empty() ? nullptr : m_slabs.back().data() + m_slabUsed;
+        AddSlab(needed * 2);
+        if (length > 0) {
+            std::memcpy(m_slabs.back().data(), old, length);
+        }
+    }
+    char* start = m_slabs.back().data() + m_slabUsed;
+    std::memcpy(start + length, text.data(), text.size());
+    m_growingEnds.resize(i, static_cast<std::uint32_t>(length));
+    m_growingEnds.push_back(static_cast<std::uint32_t>(needed));
+
+    Block& b = m_blocks[blockIndex];
+    b.bytes = start;
+    b.ends = m_growingEnds.data();
+    b.count = static_cast<std::uint32_t>(m_growingEnds.size());
+}
+
+TextColumn::Owned& TextColumn::MakeOwned(std::size_t blockIndex)
+{
+    Block& b = m_blocks[blockIndex];
+    if (!b.owned) {
+        auto owned = std::make_unique<Owned>();
+        if (b.count > 0) {
+            owned->bytes.assign(b.bytes, b.ends[b.count - 1]);
+            owned->ends.assign(b.ends, b.ends + b.count);
+        }
+        b.owned = std::move(owned);
+        if (m_growing == blockIndex) {
+            m_growing = SIZE_MAX; // its room at the end of the slab is free again
+            m_growingEnds.clear();
+        }
+    }
+    return *b.owned;
 }
 
 void TextColumn::Set(int row, std::string_view text)
@@ -126,42 +145,39 @@ void TextColumn::Set(int row, std::string_view text)
         m_blocks.resize(blockIndex + 1);
     }
     Block& b = m_blocks[blockIndex];
-
-    if (i >= b.count) {
-        if (text.empty()) {
-            return;
-        }
-        if (m_growing != blockIndex) {
-            MoveGrowingTo(blockIndex);
-        }
-        Owned& o = MakeOwned(b);
-        CheckBlockSize(o.bytes.size() + text.size());
-        if (o.ends.capacity() < static_cast<std::size_t>(kBlockRows)) {
-            o.ends.reserve(static_cast<std::size_t>(kBlockRows));
-        }
-        o.ends.resize(i, static_cast<std::uint32_t>(o.bytes.size()));
-        o.bytes.append(text);
-        o.ends.push_back(static_cast<std::uint32_t>(o.bytes.size()));
-        PointAtOwned(b);
+    if (i >= b.count && text.empty()) {
+        return;
+    }
+    if (i >= b.count && !b.owned && (b.count == 0 || m_growing == blockIndex)) {
+        AppendToGrowing(blockIndex, i, text);
         return;
     }
 
-    Owned& o = MakeOwned(b);
-    const std::uint32_t start = i == 0 ? 0 : o.ends[i - 1];
-    const std::uint32_t oldLength = o.ends[i] - start;
-    CheckBlockSize(o.bytes.size() - oldLength + text.size());
-    o.bytes.replace(start, oldLength, text);
-    const auto delta = static_cast<std::uint32_t>(text.size() - oldLength); // wraps on shrink
-    for (std::size_t j = i; j < o.ends.size(); ++j) {
-        o.ends[j] += delta;
+    Owned& o = MakeOwned(blockIndex);
+    if (i >= o.ends.size()) {
+        CheckBlockSize(o.bytes.size() + text.size());
+        o.ends.resize(i, static_cast<std::uint32_t>(o.bytes.size()));
+        o.bytes.append(text);
+        o.ends.push_back(static_cast<std::uint32_t>(o.bytes.size()));
+    } else {
+        const std::uint32_t start = i == 0 ? 0 : o.ends[i - 1];
+        const std::uint32_t oldLength = o.ends[i] - start;
+        CheckBlockSize(o.bytes.size() - oldLength + text.size());
+        o.bytes.replace(start, oldLength, text);
+        const auto delta = static_cast<std::uint32_t>(text.size() - oldLength); // wraps on shrink
+        for (std::size_t j = i; j < o.ends.size(); ++j) {
+            o.ends[j] += delta;
+        }
+        // Trailing empty cells are not stored, so the tail stays an append.
+        while (!o.ends.empty() &&
+               o.ends.back() == (o.ends.size() == 1 ? 0 : o.ends[o.ends.size() - 2])) {
+            o.ends.pop_back();
+        }
+        o.bytes.resize(o.ends.empty() ? 0 : o.ends.back());
     }
-    // Trailing empty cells are not stored, so the tail stays an append.
-    while (!o.ends.empty() &&
-           o.ends.back() == (o.ends.size() == 1 ? 0 : o.ends[o.ends.size() - 2])) {
-        o.ends.pop_back();
-    }
-    o.bytes.resize(o.ends.empty() ? 0 : o.ends.back());
-    PointAtOwned(b);
+    b.bytes = o.bytes.data();
+    b.ends = o.ends.data();
+    b.count = static_cast<std::uint32_t>(o.ends.size());
 }
 
 void TextColumn::Truncate(int rows)
@@ -170,48 +186,68 @@ void TextColumn::Truncate(int rows)
         *this = TextColumn();
         return;
     }
+    SealGrowing();
     const auto fullBlocks = static_cast<std::size_t>(rows / kBlockRows);
     const auto rest = static_cast<std::uint32_t>(rows % kBlockRows);
     const std::size_t keep = fullBlocks + (rest > 0 ? 1 : 0);
     if (m_blocks.size() > keep) {
         m_blocks.resize(keep);
     }
-    if (rest > 0 && fullBlocks < m_blocks.size()) {
+    if (rest > 0 && fullBlocks < m_blocks.size() && m_blocks[fullBlocks].count > rest) {
+        Owned& o = MakeOwned(fullBlocks);
+        o.ends.resize(rest);
+        o.bytes.resize(o.ends.back());
         Block& b = m_blocks[fullBlocks];
-        if (b.count > rest) {
-            Owned& o = MakeOwned(b);
-            o.ends.resize(rest);
-            o.bytes.resize(o.ends.back());
-            PointAtOwned(b);
-        }
+        b.bytes = o.bytes.data();
+        b.ends = o.ends.data();
+        b.count = rest;
     }
-    if (m_growing >= m_blocks.size()) {
-        m_growing = SIZE_MAX;
+}
+
+void TextColumn::SealOwned(Block& block)
+{
+    if (!block.owned) {
+        return;
     }
+    const Owned& owned = *block.owned;
+    block.count = static_cast<std::uint32_t>(owned.ends.size());
+    if (block.count == 0) {
+        block.bytes = nullptr;
+        block.ends = nullptr;
+    } else {
+        char* bytes = SlabAllocate(owned.bytes.size(), 1);
+        std::memcpy(bytes, owned.bytes.data(), owned.bytes.size());
+        auto* ends = reinterpret_cast<std::uint32_t*>(
+            SlabAllocate(block.count * sizeof(std::uint32_t), alignof(std::uint32_t)));
+        std::memcpy(ends, owned.ends.data(), block.count * sizeof(std::uint32_t));
+        block.bytes = bytes;
+        block.ends = ends;
+    }
+    block.owned.reset();
 }
 
 void TextColumn::Squeeze()
 {
+    SealGrowing();
     for (Block& b : m_blocks) {
-        Seal(b);
+        SealOwned(b);
     }
-    m_growing = SIZE_MAX;
-    m_spare.reset();
+    m_growingEnds = {};
 }
 
 std::size_t TextColumn::MemoryBytes() const noexcept
 {
-    std::size_t total = m_blocks.capacity() * sizeof(Block) + m_slabBytes;
-    const auto ownedBytes = [](const Owned& o) {
-        return sizeof(Owned) + o.bytes.capacity() + o.ends.capacity() * sizeof(std::uint32_t);
-    };
+    std::size_t total = m_blocks.capacity() * sizeof(Block) + m_slabBytes +
+                        m_growingEnds.capacity() * sizeof(std::uint32_t);
+    if (m_growing < m_blocks.size() && m_blocks[m_growing].count > 0) {
+        const Block& b = m_blocks[m_growing];
+        total += b.ends[b.count - 1];
+    }
     for (const Block& b : m_blocks) {
         if (b.owned) {
-            total += ownedBytes(*b.owned);
+            total += sizeof(Owned) + b.owned->bytes.capacity() +
+                     b.owned->ends.capacity() * sizeof(std::uint32_t);
         }
-    }
-    if (m_spare) {
-        total += ownedBytes(*m_spare);
     }
     return total;
 }

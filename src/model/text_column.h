@@ -19,10 +19,11 @@ namespace tabulon {
 // stored one of a block read as empty, which makes writing cells in row order
 // an append.
 //
-// The block that appends go to owns its buffers; once appends move on to
-// the next block it is sealed: copied, exactly sized, into the column's
-// slabs of big memory, and its buffers serve the next block. A write into a
-// sealed block gives it its own buffers again, which costs that block only.
+// The column's text lies in slabs of big memory. Appends in row order write
+// straight to the end of the last slab (the growing block); when they move on
+// to the next block, the finished one is sealed where it stands and its end
+// offsets are put behind it. A write into the middle of a block gives that
+// block buffers of its own, which costs that block only.
 class TextColumn {
 public:
     static constexpr int kBlockRows = 1024;
@@ -55,7 +56,7 @@ public:
     // Drops every cell at row `rows` and below.
     void Truncate(int rows);
 
-    // Seals every block that still owns buffers, so no spare room is left.
+    // Seals every block, so that no buffer with spare room is left.
     void Squeeze();
 
     [[nodiscard]] std::size_t MemoryBytes() const noexcept;
@@ -69,21 +70,24 @@ private:
         const char* bytes = nullptr;
         const std::uint32_t* ends = nullptr;
         std::uint32_t count = 0;
-        std::unique_ptr<Owned> owned; // null once sealed
+        std::unique_ptr<Owned> owned; // a block written out of order
     };
 
-    Owned& MakeOwned(Block& block);
-    static void PointAtOwned(Block& block) noexcept;
-    void Seal(Block& block);
-    void MoveGrowingTo(std::size_t blockIndex);
+    void AppendToGrowing(std::size_t blockIndex, std::size_t i, std::string_view text);
+    void SealGrowing();
+    Owned& MakeOwned(std::size_t blockIndex);
+    void SealOwned(Block& block);
     char* SlabAllocate(std::size_t bytes, std::size_t align);
+    void AddSlab(std::size_t atLeast);
 
     std::vector<Block> m_blocks;
     std::vector<BigMemory> m_slabs;
-    std::size_t m_slabUsed = 0; // bytes handed out of the last slab
-    std::size_t m_slabBytes = 0; // bytes handed out of all slabs
+    std::size_t m_slabUsed = 0;  // bytes of the last slab taken by sealed data
+    std::size_t m_slabBytes = 0; // bytes of all slabs taken by sealed data
+    // The growing block's text starts at m_slabUsed in the last slab; its end
+    // offsets wait here until it is sealed.
     std::size_t m_growing = SIZE_MAX;
-    std::unique_ptr<Owned> m_spare; // buffers of the last sealed block, for the next one
+    std::vector<std::uint32_t> m_growingEnds;
 };
 
 } // namespace tabulon

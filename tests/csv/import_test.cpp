@@ -137,7 +137,7 @@ TEST(Import, Encodings)
         {"h\r\nT\xFCr \x80", false, u"Tür €"_s},             // Windows-1252
         {"h\r\nT\xFCr", true, u"T\uFFFDr"_s},                // broken UTF-8
         {std::string("\xFF\xFEh\0\r\0\n\0T\0\xFC\0r\0!", 15), false, u"Tür"_s}, // UTF-16, odd byte
-        {std::string("\xFE\xFF\0h\0\n\0T\0\xFC\0r", 14), true, u"Tür"_s},
+        {std::string("\xFE\xFF\0h\0\n\0T\0\xFC\0r", 12), true, u"Tür"_s},
     };
     for (const Case& c : cases) {
         ImportOptions options;

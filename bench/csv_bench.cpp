@@ -1,0 +1,85 @@
+// Loads a product feed as "Laden" does and exports it as "alle Daten" does,
+// reporting the speed of each and the memory the table takes.
+//
+//   csv_bench FEED.csv [EXPORT_FOLDER] [--utf8]
+
+#include "csv/csv_export.h"
+#include "csv/csv_import.h"
+
+#include <QFileInfo>
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+long StatusKiB(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t keyLength = std::strlen(key);
+    while (std::getline(status, line)) {
+        if (line.compare(0, keyLength, key) == 0) {
+            return std::stol(line.substr(keyLength));
+        }
+    }
+    return -1;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: csv_bench FEED.csv [EXPORT_FOLDER] [--utf8]\n");
+        return 2;
+    }
+    const QString feed = QString::fromLocal8Bit(argv[1]);
+    const QString folder = argc > 2 && std::strcmp(argv[2], "--utf8") != 0
+                               ? QString::fromLocal8Bit(argv[2])
+                               : QStringLiteral("/tmp/tabulon-bench/export");
+    tabulon::ImportOptions options;
+    for (int i = 2; i < argc; ++i) {
+        options.utf8 = options.utf8 || std::strcmp(argv[i], "--utf8") == 0;
+    }
+    const double fileBytes = static_cast<double>(QFileInfo(feed).size());
+    const long rssStart = StatusKiB("VmRSS:");
+
+    auto start = std::chrono::steady_clock::now();
+    std::optional<tabulon::ImportResult> loaded = tabulon::ImportCsvFile(feed, options);
+    const double loadSeconds = Seconds(start);
+    const long rssLoaded = StatusKiB("VmRSS:");
+    const long peakLoad = StatusKiB("VmHWM:");
+    if (!loaded) {
+        return 1;
+    }
+
+    start = std::chrono::steady_clock::now();
+    const std::optional<tabulon::ExportResult> exported =
+        tabulon::ExportTable(loaded->table, {folder, false, {}, {}});
+    const double exportSeconds = Seconds(start);
+    const double exportBytes = static_cast<double>(QFileInfo(exported->file).size());
+
+    const double mib = 1024.0 * 1024.0;
+    std::printf("feed:    %s, %.1f MiB, %d rows x %d columns\n", argv[1], fileBytes / mib,
+                loaded->table.RowCount(), loaded->table.ColCount());
+    std::printf("load:    %.3f s, %.0f MB/s\n", loadSeconds, fileBytes / 1e6 / loadSeconds);
+    std::printf("table:   %.1f MiB in the store, %.3f x the file\n",
+                static_cast<double>(loaded->table.MemoryBytes()) / mib,
+                static_cast<double>(loaded->table.MemoryBytes()) / fileBytes);
+    std::printf("process: %.1f MiB after the load (%.3f x the file), peak %.1f MiB (%.3f x)\n",
+                (rssLoaded - rssStart) / 1024.0, (rssLoaded - rssStart) * 1024.0 / fileBytes,
+                peakLoad / 1024.0, peakLoad * 1024.0 / fileBytes);
+    std::printf("export:  %.3f s, %.0f MB/s written (%.1f MiB)\n", exportSeconds,
+                exportBytes / 1e6 / exportSeconds, exportBytes / mib);
+    return 0;
+}
