@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <span>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,8 +20,47 @@ namespace tabulon {
 
 namespace {
 
+// The bytes read from the file and not parsed yet. Filled without being
+// cleared first, and the rest of a chunk moves to the front for the next one.
+class ReadBuffer {
+public:
+    [[nodiscard]] std::span<char> Bytes() noexcept { return {m_data.get(), m_size}; }
+    [[nodiscard]] std::string_view View() const noexcept { return {m_data.get(), m_size}; }
+    [[nodiscard]] std::size_t size() const noexcept { return m_size; }
+
+    // Room for `max` more bytes at the end.
+    char* Reserve(std::size_t max)
+    {
+        if (m_size + max > m_capacity) {
+            const std::size_t capacity = std::max(m_size + max, m_capacity * 2);
+            auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+            std::memcpy(bigger.get(), m_data.get(), m_size);
+            m_data = std::move(bigger);
+            m_capacity = capacity;
+        }
+        return m_data.get() + m_size;
+    }
+    void Grow(std::size_t added) noexcept { m_size += added; }
+    void Consume(std::size_t count) noexcept
+    {
+        std::memmove(m_data.get(), m_data.get() + count, m_size - count);
+        m_size -= count;
+    }
+    void Assign(std::string_view bytes)
+    {
+        m_size = 0;
+        std::memcpy(Reserve(bytes.size()), bytes.data(), bytes.size());
+        m_size = bytes.size();
+    }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 // Appends up to `max` bytes to `buffer`; returns how many, 0 at the end.
-using ReadMore = std::function<std::size_t(std::string& buffer, std::size_t max)>;
+using ReadMore = std::function<std::size_t(ReadBuffer& buffer, std::size_t max)>;
 
 enum class FieldEncoding { Utf8, CodePage };
 
@@ -110,7 +151,7 @@ std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
                                    const ImportOptions& options, const QString& name)
 {
     const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
-    std::string buffer;
+    ReadBuffer buffer;
     std::size_t readSoFar = 0;
     bool atEnd = false;
     const auto read = [&](std::size_t max) {
@@ -118,14 +159,14 @@ std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
         const std::size_t got = readMore(buffer, max);
         readSoFar += got;
         atEnd = got == 0;
-        return std::string_view(buffer).substr(before);
+        return buffer.View().substr(before);
     };
 
     // The byte-order mark needs the first three bytes.
     while (!atEnd && buffer.size() < 3) {
         read(chunk);
     }
-    const ByteOrderMark mark = DetectByteOrderMark(buffer);
+    const ByteOrderMark mark = DetectByteOrderMark(buffer.View());
     FieldEncoding encoding = FieldEncoding::CodePage;
     bool allValid = false; // the buffer is known to be clean UTF-8
     if (mark.encoding == TextEncoding::Utf16LE || mark.encoding == TextEncoding::Utf16BE) {
@@ -134,21 +175,22 @@ std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
         while (!atEnd) {
             read(chunk);
         }
-        QString text = DecodeUtf16(std::string_view(buffer).substr(2),
+        QString text = DecodeUtf16(buffer.View().substr(2),
                                    mark.encoding == TextEncoding::Utf16BE);
         const qsizetype nul = text.indexOf(QChar(0));
         if (nul >= 0) {
             text.truncate(nul);
         }
-        buffer = text.toStdString();
+        const QByteArray utf8 = text.toUtf8();
+        buffer.Assign({utf8.constData(), static_cast<std::size_t>(utf8.size())});
         encoding = FieldEncoding::Utf8;
         allValid = true;
     } else {
-        buffer.erase(0, static_cast<std::size_t>(mark.length));
+        buffer.Consume(static_cast<std::size_t>(mark.length));
         if (mark.encoding == TextEncoding::Utf8 || options.utf8) {
             encoding = FieldEncoding::Utf8;
         }
-        if (std::memchr(buffer.data(), 0, buffer.size()) != nullptr) {
+        if (buffer.View().find('\0') != std::string_view::npos) {
             throw NulBytesError(name);
         }
     }
@@ -158,7 +200,7 @@ std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
     char separator = options.separator;
     while (true) {
         if (!parser) {
-            const std::optional<char> chosen = ChooseSeparator(buffer, atEnd);
+            const std::optional<char> chosen = ChooseSeparator(buffer.View(), atEnd);
             if (chosen) {
                 if (*chosen != '\0') {
                     separator = *chosen;
@@ -169,12 +211,13 @@ std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
         if (parser) {
             std::size_t clean = buffer.size();
             if (!allValid) {
-                clean = encoding == FieldEncoding::Utf8 ? ValidUtf8Prefix(buffer) : AsciiPrefix(buffer);
+                clean = encoding == FieldEncoding::Utf8 ? ValidUtf8Prefix(buffer.View())
+                                                        : AsciiPrefix(buffer.View());
             }
-            builder.SetCleanPrefix(buffer.data() + clean);
+            builder.SetCleanPrefix(buffer.Bytes().data() + clean);
             const std::size_t consumed = parser->Parse(
-                buffer, atEnd, [&builder](const Fields& fields) { builder.AddRecord(fields); });
-            buffer.erase(0, consumed);
+                buffer.Bytes(), atEnd, [&builder](const Fields& fields) { builder.AddRecord(fields); });
+            buffer.Consume(consumed);
         }
         if (atEnd) {
             break;
@@ -203,14 +246,12 @@ std::optional<ImportResult> ImportCsvFile(const QString& path, const ImportOptio
     if (!file.open(QIODevice::ReadOnly)) {
         throw CannotOpenFileError(path, file.errorString());
     }
-    const ReadMore readMore = [&file, &path](std::string& buffer, std::size_t max) {
-        const std::size_t before = buffer.size();
-        buffer.resize(before + max);
-        const qint64 got = file.read(buffer.data() + before, static_cast<qint64>(max));
+    const ReadMore readMore = [&file, &path](ReadBuffer& buffer, std::size_t max) {
+        const qint64 got = file.read(buffer.Reserve(max), static_cast<qint64>(max));
         if (got < 0) {
             throw CannotOpenFileError(path, file.errorString());
         }
-        buffer.resize(before + static_cast<std::size_t>(got));
+        buffer.Grow(static_cast<std::size_t>(got));
         return static_cast<std::size_t>(got);
     };
     return Import(readMore, file.size(), options, path);
@@ -220,9 +261,10 @@ std::optional<ImportResult> ImportCsvBytes(std::string_view bytes, const ImportO
                                            const QString& name)
 {
     std::size_t offset = 0;
-    const ReadMore readMore = [&bytes, &offset](std::string& buffer, std::size_t max) {
+    const ReadMore readMore = [&bytes, &offset](ReadBuffer& buffer, std::size_t max) {
         const std::string_view piece = bytes.substr(offset, max);
-        buffer.append(piece);
+        std::memcpy(buffer.Reserve(piece.size()), piece.data(), piece.size());
+        buffer.Grow(piece.size());
         offset += piece.size();
         return piece.size();
     };

@@ -1,5 +1,6 @@
 #include "csv/record_parser.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace tabulon {
@@ -32,6 +33,33 @@ std::size_t SkipLineBreak(std::string_view text, std::size_t pos) noexcept
     return pos;
 }
 
+// Where a field that starts at `pos` ends: at the separator, CR or LF, or at
+// the end. Eight bytes are looked at a time; most fields hold none of the three.
+std::size_t FieldEnd(std::string_view text, std::size_t pos, char separator) noexcept
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const std::uint64_t sepPattern = kOnes * static_cast<unsigned char>(separator);
+    const std::uint64_t crPattern = kOnes * '\r';
+    const std::uint64_t lfPattern = kOnes * '\n';
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const char* data = text.data();
+    const std::size_t n = text.size();
+    while (pos + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, data + pos, 8);
+        if ((hasZeroByte(word ^ sepPattern) | hasZeroByte(word ^ crPattern) |
+             hasZeroByte(word ^ lfPattern)) != 0) {
+            break;
+        }
+        pos += 8;
+    }
+    while (pos < n && data[pos] != separator && !IsLineBreak(data[pos])) {
+        ++pos;
+    }
+    return pos;
+}
+
 // Turns each pair of quotes in [begin, begin + length) into one, in place;
 // returns the new length.
 std::size_t CollapseQuotePairs(char* begin, std::size_t length) noexcept
@@ -51,12 +79,13 @@ std::size_t CollapseQuotePairs(char* begin, std::size_t length) noexcept
 
 } // namespace
 
-std::optional<std::size_t> RecordParser::ParseOne(std::string& text, std::size_t pos, bool atEnd)
+std::optional<std::size_t> RecordParser::ParseOne(std::span<char> text, std::size_t pos, bool atEnd)
 {
     m_fields.clear();
     m_pairedFields.clear();
     const std::size_t n = text.size();
-    const char* data = text.data();
+    char* const data = text.data();
+    const std::string_view view(data, n);
     const char sep = m_separator;
 
     if (pos >= n) {
@@ -67,7 +96,7 @@ std::optional<std::size_t> RecordParser::ParseOne(std::string& text, std::size_t
         if (data[pos] == '\r' && pos + 1 == n && !atEnd) {
             return std::nullopt;
         }
-        return SkipLineBreak(text, pos);
+        return SkipLineBreak(view, pos);
     }
 
     while (true) {
@@ -98,7 +127,7 @@ std::optional<std::size_t> RecordParser::ParseOne(std::string& text, std::size_t
                     return std::nullopt;
                 }
                 // Never closed: the field is the rest of its line.
-                const std::size_t end = LineEnd(text, pos + 1);
+                const std::size_t end = LineEnd(view, pos + 1);
                 if (paired) {
                     m_pairedFields.push_back(m_fields.size());
                 }
@@ -119,10 +148,7 @@ std::optional<std::size_t> RecordParser::ParseOne(std::string& text, std::size_t
             }
             if (data[pos] != sep) {
                 // Text after the closing quote is a field of its own.
-                std::size_t end = pos;
-                while (end < n && data[end] != sep && !IsLineBreak(data[end])) {
-                    ++end;
-                }
+                const std::size_t end = FieldEnd(view, pos, sep);
                 if (end == n && !atEnd) {
                     return std::nullopt;
                 }
@@ -133,10 +159,7 @@ std::optional<std::size_t> RecordParser::ParseOne(std::string& text, std::size_t
                 }
             }
         } else {
-            std::size_t end = pos;
-            while (end < n && data[end] != sep && !IsLineBreak(data[end])) {
-                ++end;
-            }
+            const std::size_t end = FieldEnd(view, pos, sep);
             if (end == n && !atEnd) {
                 return std::nullopt;
             }
@@ -163,10 +186,11 @@ std::optional<std::size_t> RecordParser::ParseOne(std::string& text, std::size_t
     }
     for (const std::size_t f : m_pairedFields) {
         std::string_view& field = m_fields[f];
-        char* begin = text.data() + (field.data() - data);
+        const auto offset = static_cast<std::size_t>(field.data() - data);
+        char* begin = data + offset;
         field = std::string_view(begin, CollapseQuotePairs(begin, field.size()));
     }
-    return SkipLineBreak(text, pos);
+    return SkipLineBreak(view, pos);
 }
 
 std::optional<char> ChooseSeparator(std::string_view text, bool atEnd)
@@ -225,7 +249,7 @@ std::optional<char> ChooseSeparator(std::string_view text, bool atEnd)
 
 std::vector<std::string> SplitDelimited(std::string_view line, char separator)
 {
-    std::string text(line);
+    std::string text(line); // the parser unquotes in place
     RecordParser parser(separator);
     std::vector<std::string> result;
     parser.Parse(text, true, [&result](const Fields& fields) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,7 @@ public:
     // buffer: it is left alone. Returns how many bytes were consumed; the
     // rest must be handed in again with more text behind it.
     template <class OnRecord>
-    std::size_t Parse(std::string& text, bool atEnd, OnRecord&& onRecord)
+    std::size_t Parse(std::span<char> text, bool atEnd, OnRecord&& onRecord)
     {
         std::size_t pos = 0;
         while (true) {
@@ -55,7 +56,7 @@ public:
 private:
     // Parses the record at `pos` into m_fields (empty for an empty line) and
     // returns where the next one starts; nothing when the buffer ends first.
-    std::optional<std::size_t> ParseOne(std::string& text, std::size_t pos, bool atEnd);
+    std::optional<std::size_t> ParseOne(std::span<char> text, std::size_t pos, bool atEnd);
 
     char m_separator;
     Fields m_fields;

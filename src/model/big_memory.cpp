@@ -1,5 +1,6 @@
 #include "model/big_memory.h"
 
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -18,13 +19,25 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 BigMemory::BigMemory(std::size_t bytes) : m_size(bytes)
 {
 #if defined(__linux__)
-    if (bytes >= 2 * kHugePage) {
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes >= kHugePage) {
+        // Huge pages need 2 MiB-aligned memory: map a little more and keep the
+        // aligned part.
+        const std::size_t mapped = bytes + kHugePage;
+        void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) {
             throw std::bad_alloc();
         }
-        madvise(p, bytes, MADV_HUGEPAGE); // a hint; without it the memory works all the same
-        m_data = static_cast<char*>(p);
+        const auto start = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+        if (aligned > start) {
+            munmap(p, aligned - start);
+        }
+        const std::uintptr_t end = start + mapped;
+        if (end > aligned + bytes) {
+            munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
+        }
+        m_data = reinterpret_cast<char*>(aligned);
+        madvise(m_data, bytes, MADV_HUGEPAGE); // a hint; without it the memory works all the same
         m_mapped = true;
         return;
     }

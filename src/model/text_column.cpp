@@ -12,7 +12,10 @@ namespace tabulon {
 
 namespace {
 
+// A column starts small; once it outgrows the first slab it moves on to big
+// ones, which are backed by huge pages where the system has them.
 constexpr std::size_t kFirstSlab = std::size_t{64} << 10;
+constexpr std::size_t kSecondSlab = std::size_t{4} << 20;
 constexpr std::size_t kLargestSlab = std::size_t{16} << 20;
 
 void CheckBlockSize(std::size_t bytes)
@@ -44,7 +47,10 @@ TextColumn& TextColumn::operator=(const TextColumn& other)
 
 void TextColumn::AddSlab(std::size_t atLeast)
 {
-    const std::size_t size = m_slabs.empty() ? kFirstSlab : std::min(m_slabs.back().size() * 2, kLargestSlab);
+    const std::size_t size = m_slabs.empty() ? kFirstSlab
+                             : m_slabs.size() == 1
+                                 ? kSecondSlab
+                                 : std::min(m_slabs.back().size() * 2, kLargestSlab);
     m_slabs.emplace_back(std::max(size, atLeast));
     m_slabUsed = 0;
 }
