@@ -3,6 +3,8 @@
 #include "model/grid.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tabulon {
@@ -24,7 +26,23 @@ constexpr std::array<bool, 256> kNeedsQuotes = MakeNeedsQuotes();
 
 bool NeedsQuotes(std::string_view cell) noexcept
 {
-    for (const char ch : cell) {
+    // Eight bytes at a time: a word with no byte below "!" and no quote or
+    // comma needs no closer look; the others are looked at byte by byte.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto hasByteBelow = [](std::uint64_t v, std::uint64_t n) { return (v - kOnes * n) & ~v & kHighs; };
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    std::size_t i = 0;
+    while (i + 8 <= cell.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, cell.data() + i, 8);
+        if ((hasByteBelow(word, 0x21) | hasZeroByte(word ^ (kOnes * '"')) |
+             hasZeroByte(word ^ (kOnes * ','))) != 0) {
+            break;
+        }
+        i += 8;
+    }
+    for (const char ch : cell.substr(i)) {
         if (kNeedsQuotes[static_cast<unsigned char>(ch)]) {
             return true;
         }
