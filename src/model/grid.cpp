@@ -150,9 +150,13 @@ void Grid::CopyRowFrom(const Grid& source, int srcRow, int dstRow)
         return;
     }
     for (int c = 0; c < n; ++c) {
-        // Copied first: the source view may live in this very column.
-        const std::string text(source.CellUtf8(c, srcRow));
-        m_columns[static_cast<std::size_t>(c)].Set(dstRow, text);
+        const std::string_view text = source.CellUtf8(c, srcRow);
+        if (&source == this) {
+            // The text lies in this very column and may move while it is written.
+            m_columns[static_cast<std::size_t>(c)].Set(dstRow, std::string(text));
+        } else {
+            m_columns[static_cast<std::size_t>(c)].Set(dstRow, text);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QChar>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace tabulon {
@@ -144,6 +145,80 @@ int ParseInteger(QStringView text)
         throw NotAnIntegerError(text.toString());
     }
     return static_cast<int>(value);
+}
+
+bool IsAscii(std::string_view bytes) noexcept
+{
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) {
+            return false;
+        }
+    }
+    for (; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+char UpperAscii(char ch) noexcept
+{
+    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 0x20) : ch;
+}
+
+} // namespace
+
+Utf8Replacer::Utf8Replacer(const QString& pattern, const QString& replacement)
+    : m_pattern(pattern), m_replacement(replacement), m_replacementUtf8(replacement.toStdString())
+{
+    const std::string utf8 = pattern.toStdString();
+    if (!utf8.empty() && IsAscii(utf8)) {
+        for (const char ch : utf8) {
+            m_upperAsciiPattern.push_back(UpperAscii(ch));
+        }
+    }
+}
+
+void Utf8Replacer::Apply(std::string_view cell, std::string& out) const
+{
+    if (m_pattern.isEmpty() || cell.empty()) {
+        out.append(cell);
+        return;
+    }
+    if (m_upperAsciiPattern.empty() || !IsAscii(cell)) {
+        const QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+        out.append(ReplaceAllIgnoreCase(text, m_pattern, m_replacement).toStdString());
+        return;
+    }
+    const std::string_view pattern = m_upperAsciiPattern;
+    const char first = pattern.front();
+    const char firstLower = (first >= 'A' && first <= 'Z') ? static_cast<char>(first + 0x20) : first;
+    std::size_t from = 0;
+    std::size_t i = 0;
+    while (i + pattern.size() <= cell.size()) {
+        const char ch = cell[i];
+        if (ch == first || ch == firstLower) {
+            std::size_t k = 1;
+            while (k < pattern.size() && UpperAscii(cell[i + k]) == pattern[k]) {
+                ++k;
+            }
+            if (k == pattern.size()) {
+                out.append(cell.substr(from, i - from));
+                out.append(m_replacementUtf8);
+                i += pattern.size();
+                from = i;
+                continue;
+            }
+        }
+        ++i;
+    }
+    out.append(cell.substr(from));
 }
 
 QString FormatInteger(int value)

@@ -1,0 +1,65 @@
+#include "filters/row_filters.h"
+
+#include "model/error.h"
+#include "model/grid.h"
+#include "model/text_ops.h"
+
+#include <algorithm>
+
+namespace tabulon {
+
+namespace {
+
+// A new filtered table: the header of `loaded`, then the rows `pick` names.
+template <class Pick>
+Grid CopyRows(const Grid& loaded, Pick&& pick)
+{
+    Grid result(loaded.ColCount(), 1);
+    result.CopyRowFrom(loaded, 0, 0);
+    int next = 1;
+    pick([&](int row) {
+        if (next >= result.RowCount()) {
+            result.SetRowCount(std::max(2 * result.RowCount(), 1024));
+        }
+        result.CopyRowFrom(loaded, row, next++);
+    });
+    result.SetRowCount(next);
+    result.Squeeze();
+    return result;
+}
+
+} // namespace
+
+int FilterByCellValue(const Grid& loaded, Grid& filtered)
+{
+    const int column = loaded.Col();
+    const std::string_view marked = loaded.CellUtf8(column, loaded.Row());
+    int found = 0;
+    filtered = CopyRows(loaded, [&](const auto& copy) {
+        for (int r = 1; r < loaded.RowCount(); ++r) {
+            if (loaded.CellUtf8(column, r) == marked) {
+                copy(r);
+                ++found;
+            }
+        }
+    });
+    return found;
+}
+
+void FilterRowRange(const Grid& loaded, Grid& filtered, const QString& startField,
+                    const QString& endField)
+{
+    const int start = ParseInteger(startField);
+    const int end = ParseInteger(endField);
+    if (start < 0 && end > start) {
+        throw ListIndexError(start);
+    }
+    const int last = std::min(end, loaded.RowCount());
+    filtered = CopyRows(loaded, [&](const auto& copy) {
+        for (int r = start; r < last; ++r) {
+            copy(r);
+        }
+    });
+}
+
+} // namespace tabulon

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace tabulon {
+
+class Grid;
+
+// "nach markierter Zelle": makes `filtered` the header row of `loaded` and
+// every data row whose cell in the current cell's column equals the current
+// cell's text exactly (an empty cell matches empty cells), in their order.
+// `loaded` is only read. Returns the number of rows copied.
+int FilterByCellValue(const Grid& loaded, Grid& filtered);
+
+// "Filter": makes `filtered` the header row of `loaded` and its rows `start`
+// to `end` - 1 that exist (`start` 0 copies the header as a data row). Both
+// fields are read and checked first, `start` first; a failure changes
+// nothing.
+void FilterRowRange(const Grid& loaded, Grid& filtered, const QString& startField,
+                    const QString& endField);
+
+} // namespace tabulon

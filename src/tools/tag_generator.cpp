@@ -1,0 +1,93 @@
+#include "tools/tag_generator.h"
+
+#include <chrono>
+
+namespace tabulon {
+
+namespace {
+
+// The length of UTF-8 text in UTF-16 units: a unit for every character, two
+// for one outside the Basic Multilingual Plane (four UTF-8 bytes).
+qint64 Utf16Length(std::string_view utf8) noexcept
+{
+    qint64 units = 0;
+    for (const char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b & 0xC0) != 0x80) {
+            units += b >= 0xF0 ? 2 : 1;
+        }
+    }
+    return units;
+}
+
+bool IsStripped(char ch) noexcept
+{
+    switch (ch) {
+    case ',': case '.': case '(': case ')': case '!': case '-': case '/':
+    case '?': case ';': case ':': case '#': case '}': case '{':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TickSource SystemTicks()
+{
+    return [] {
+        return static_cast<quint32>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+    };
+}
+
+qint32 TagRandom::Draw(qint32 n) noexcept
+{
+    m_state = m_state * 134775813u + 1u;
+    const quint64 product = static_cast<quint64>(static_cast<quint32>(n)) * m_state;
+    return static_cast<qint32>(static_cast<quint32>(product >> 32));
+}
+
+qint32 TargetLength(TagRandom& random, qint32 min, qint32 max)
+{
+    random.Reseed();
+    qint32 d = random.Draw(max);
+    if (d < min) {
+        d = static_cast<qint32>(static_cast<quint32>(d) + static_cast<quint32>(min));
+    }
+    if (d > max) {
+        d = max;
+    }
+    return d;
+}
+
+void PickTagWords(std::string_view name, qint32 min, qint32 max, TagRandom& random,
+                  std::string& out)
+{
+    bool listEmpty = true;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t space = name.find(' ', from);
+        const std::string_view word =
+            name.substr(from, space == std::string_view::npos ? std::string_view::npos : space - from);
+        if (Utf16Length(word) == TargetLength(random, min, max)) {
+            if (!listEmpty) {
+                out.push_back('|');
+            }
+            for (const char ch : word) {
+                if (!IsStripped(ch)) {
+                    out.push_back(ch);
+                }
+            }
+            // The list counts as empty until a word with text was added, also
+            // when that word's characters are all stripped later.
+            listEmpty = listEmpty && word.empty();
+        }
+        if (space == std::string_view::npos) {
+            break;
+        }
+        from = space + 1;
+    }
+}
+
+} // namespace tabulon

@@ -1,0 +1,120 @@
+#include "filters/row_filters.h"
+#include "grid_text.h"
+#include "model/error.h"
+#include "qt_print.h"
+#include "table_builder.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tabulon;
+
+namespace {
+
+// A header and ten data rows; the brand column holds "Tisch" in rows 2, 5 and
+// 9, near misses elsewhere, and empty cells in rows 3 and 7.
+Grid TenRows()
+{
+    std::vector<QStringList> rows{{u"Nr (0)"_s, u"Marke (1)"_s, u"Leer (2)"_s}};
+    const QString brands[] = {u"Stuhl"_s, u"Tisch"_s, u""_s, u"tisch"_s, u"Tisch"_s,
+                              u"Tisch "_s, u""_s, u"Bank"_s, u"Tisch"_s, u"TISCH"_s};
+    for (int i = 0; i < 10; ++i) {
+        rows.push_back({QString::number(i + 1), brands[i], u""_s});
+    }
+    return MakeTable(rows);
+}
+
+QStringList FirstColumn(const Grid& g)
+{
+    QStringList texts;
+    for (int r = 0; r < g.RowCount(); ++r) {
+        texts.append(g.Cells(0, r));
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(CellFilter, CopiesHeaderAndExactMatchesInOrder)
+{
+    Grid loaded = TenRows();
+    loaded.MoveCurrent(1, 9);
+    const std::vector<QStringList> before = TableTexts(loaded);
+    Grid filtered = MakeTable({{u"alt"_s, u"alt"_s}, {u"alt"_s, u"alt"_s}, {u"x"_s, u"y"_s}});
+
+    EXPECT_EQ(FilterByCellValue(loaded, filtered), 3);
+    EXPECT_EQ(FirstColumn(filtered), (QStringList{u"Nr (0)"_s, u"2"_s, u"5"_s, u"9"_s}));
+    EXPECT_EQ(filtered.ColCount(), 3);
+    EXPECT_EQ(RowTexts(filtered, 0), RowTexts(loaded, 0));
+    EXPECT_EQ(filtered.Cells(2, 1), u""_s); // empty stays empty
+    // The loaded data: every cell, the size and the current cell as before.
+    EXPECT_EQ(TableTexts(loaded), before);
+    EXPECT_EQ(loaded.Col(), 1);
+    EXPECT_EQ(loaded.Row(), 9);
+}
+
+TEST(CellFilter, EmptyMarkedCellMatchesEmptyCells)
+{
+    Grid loaded = TenRows();
+    loaded.MoveCurrent(1, 3);
+    Grid filtered;
+    EXPECT_EQ(FilterByCellValue(loaded, filtered), 2);
+    EXPECT_EQ(FirstColumn(filtered), (QStringList{u"Nr (0)"_s, u"3"_s, u"7"_s}));
+}
+
+TEST(CellFilter, HeaderOnlyTable)
+{
+    const Grid loaded = MakeTable({{u"a (0)"_s, u"b (1)"_s}});
+    Grid filtered;
+    EXPECT_EQ(FilterByCellValue(loaded, filtered), 0);
+    EXPECT_EQ(filtered.RowCount(), 1);
+    EXPECT_EQ(RowTexts(filtered, 0), RowTexts(loaded, 0));
+}
+
+TEST(RangeFilter, Ranges)
+{
+    struct Case {
+        QString start, end;
+        QStringList rows; // the first column of the result, header first
+    };
+    const Case cases[] = {
+        {u"1"_s, u"4"_s, {u"Nr (0)"_s, u"1"_s, u"2"_s, u"3"_s}},
+        {u"5"_s, u"5"_s, {u"Nr (0)"_s}},
+        {u"5"_s, u"3"_s, {u"Nr (0)"_s}},
+        {u"0"_s, u"2"_s, {u"Nr (0)"_s, u"Nr (0)"_s, u"1"_s}},  // the header as a data row
+        {u"9"_s, u"20"_s, {u"Nr (0)"_s, u"9"_s, u"10"_s}},      // only rows that exist
+        {u"1"_s, u"11"_s, {u"Nr (0)"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s,
+                           u"8"_s, u"9"_s, u"10"_s}},
+        {u"-3"_s, u"-5"_s, {u"Nr (0)"_s}},                      // no row to copy, no error
+    };
+    const Grid loaded = TenRows();
+    for (const Case& c : cases) {
+        Grid filtered;
+        FilterRowRange(loaded, filtered, c.start, c.end);
+        EXPECT_EQ(FirstColumn(filtered), c.rows) << c.start.toStdString() << ".." << c.end.toStdString();
+    }
+}
+
+TEST(RangeFilter, FailuresChangeNothing)
+{
+    struct Case {
+        QString start, end, message;
+    };
+    const Case cases[] = {
+        {u""_s, u"4"_s, u"'''' ist kein gültiger Integer-Wert"_s},
+        {u"1"_s, u"vier"_s, u"''vier'' ist kein gültiger Integer-Wert"_s},
+        {u"eins"_s, u"vier"_s, u"''eins'' ist kein gültiger Integer-Wert"_s}, // Start first
+        {u"-1"_s, u"3"_s, u"Listenindex überschreitet das Maximum (-1)"_s},
+    };
+    const Grid loaded = TenRows();
+    for (const Case& c : cases) {
+        Grid filtered = MakeTable({{u"vorher"_s}, {u"bleibt"_s}});
+        try {
+            FilterRowRange(loaded, filtered, c.start, c.end);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(FirstColumn(filtered), (QStringList{u"vorher"_s, u"bleibt"_s}));
+    }
+}

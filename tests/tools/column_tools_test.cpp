@@ -1,0 +1,191 @@
+#include "grid_text.h"
+#include "model/error.h"
+#include "qt_print.h"
+#include "table_builder.h"
+#include "tools/column_tools.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tabulon;
+
+namespace {
+
+QStringList Column(const Grid& g, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < g.RowCount(); ++r) {
+        texts.append(g.Cells(c, r));
+    }
+    return texts;
+}
+
+// The loaded list the commands work on: header numbered as a load leaves it.
+Grid Products()
+{
+    return MakeTable({
+        {u"SKU (0)"_s, u"Name (1)"_s, u"Preis (2)"_s, u"Kategorie (3)"_s, u"Bilder (4)"_s},
+        {u"A1"_s, u"Sneaker Classic"_s, u"1.299,90"_s, u"Herren>Schuhe>Sneaker"_s, u"a.jpg,b.jpg"_s},
+        {u""_s, u"Tasche"_s, u"19,99"_s, u""_s, u""_s},
+        {u"A3"_s, u""_s, u"12.50"_s, u"damen > TASCHEN"_s, u"c.jpg"_s},
+    });
+}
+
+// Runs a command that must fail; returns its message and checks that the
+// table is as it was.
+QString FailureOf(Grid& table, const std::function<void(Grid&)>& command)
+{
+    const std::vector<QStringList> before = TableTexts(table);
+    QString message;
+    try {
+        command(table);
+    } catch (const Error& e) {
+        message = e.Message();
+    }
+    EXPECT_EQ(TableTexts(table), before);
+    return message;
+}
+
+} // namespace
+
+TEST(ColumnTools, ShopLinkColumns)
+{
+    Grid g = Products();
+    AddShopLinkColumns(g, u"Zum Shop"_s);
+    ASSERT_EQ(g.ColCount(), 7);
+    EXPECT_EQ(Column(g, 5), QStringList(4, u"external"_s));
+    EXPECT_EQ(Column(g, 6), QStringList(4, u"Zum Shop"_s));
+
+    AddShopLinkColumns(g, u""_s); // an empty buy-button text leaves its column empty
+    EXPECT_EQ(Column(g, 7), QStringList(4, u"external"_s));
+    EXPECT_EQ(Column(g, 8), QStringList(4, QString()));
+
+    Grid header = MakeTable({{u"a"_s}});
+    AddShopLinkColumns(header, u"Kaufen"_s);
+    EXPECT_EQ(RowTexts(header, 0), (QStringList{u"a"_s, u"external"_s, u"Kaufen"_s}));
+}
+
+TEST(ColumnTools, CategoryPathsAndWords)
+{
+    Grid g = Products();
+    ConvertCategoryPaths(g, u"3"_s, u">"_s);
+    EXPECT_EQ(Column(g, 3), (QStringList{u"Kategorie (3)"_s, u"Herren|Schuhe|Sneaker"_s, u""_s,
+                                         u"damen | TASCHEN"_s}));
+
+    Grid multi = Products();
+    ConvertCategoryPaths(multi, u"3"_s, u" > "_s); // several characters
+    EXPECT_EQ(multi.Cells(3, 3), u"damen|TASCHEN"_s);
+
+    Grid cased = MakeTable({{u"h"_s}, {u"axbXc"_s}});
+    ConvertCategoryPaths(cased, u"0"_s, u"x"_s);
+    EXPECT_EQ(cased.Cells(0, 1), u"a|b|c"_s);
+
+    ConvertCategoryPaths(g, u"3"_s, u""_s); // an empty separator changes nothing
+    EXPECT_EQ(Column(g, 3)[2], u""_s);
+
+    ReplaceCategoryText(g, u"3"_s, u"taschen"_s, u"Beutel"_s);
+    EXPECT_EQ(g.Cells(3, 3), u"damen | Beutel"_s);
+    Grid words = MakeTable({{u"Kategorien (3)"_s}, {u"Hausschuhe"_s}, {u"KATEGORIEN"_s}, {u"Größe"_s}});
+    ReplaceCategoryText(words, u"0"_s, u"Kategorien"_s, u"neue Bezeichnung"_s);
+    ReplaceCategoryText(words, u"0"_s, u"schuhe"_s, u"Stiefel"_s);
+    ReplaceCategoryText(words, u"0"_s, u"GRÖSSE"_s, u"x"_s); // ß is no SS, one unit at a time
+    EXPECT_EQ(Column(words, 0), (QStringList{u"neue Bezeichnung (3)"_s, u"HausStiefel"_s,
+                                             u"neue Bezeichnung"_s, u"Größe"_s}));
+    ReplaceCategoryText(words, u"0"_s, u"größe"_s, u""_s); // removed, the cell left empty
+    EXPECT_EQ(words.Cells(0, 3), u""_s);
+}
+
+TEST(ColumnTools, CategoryColumn)
+{
+    Grid g = Products();
+    AddCategoryColumn(g, u"Sale"_s);
+    EXPECT_EQ(Column(g, 5), (QStringList{u"Kategorien"_s, u"Sale"_s, u"Sale"_s, u"Sale"_s}));
+    AddCategoryColumn(g, u""_s);
+    EXPECT_EQ(Column(g, 6), (QStringList{u"Kategorien"_s, u""_s, u""_s, u""_s}));
+}
+
+TEST(ColumnTools, ImageAndPriceClean)
+{
+    Grid g = Products();
+    CleanImageColumn(g, u"4"_s);
+    EXPECT_EQ(Column(g, 4), (QStringList{u"Bilder (4)"_s, u"a.jpg|b.jpg"_s, u""_s, u"c.jpg"_s}));
+    CleanPriceColumn(g, u"2"_s);
+    EXPECT_EQ(Column(g, 2), (QStringList{u"Preis (2)"_s, u"1299.90"_s, u"19.99"_s, u"12.50"_s}));
+    CleanPriceColumn(g, u"2"_s);
+    EXPECT_EQ(Column(g, 2)[1], u"1299.90"_s);
+}
+
+TEST(ColumnTools, CloneCopiesHeaderAndEmptyCells)
+{
+    Grid g = Products();
+    CloneColumn(g, u"0"_s);
+    ASSERT_EQ(g.ColCount(), 6);
+    EXPECT_EQ(Column(g, 5), Column(g, 0));
+    EXPECT_EQ(g.Cells(5, 2), u""_s);
+    EXPECT_EQ(g.ColWidth(5), 64);
+}
+
+TEST(ColumnTools, TagsWithAFixedClock)
+{
+    Grid g = Products();
+    // Every seed 0: the draw is (max * 1) >> 32 = 0 for these bounds, so the
+    // length is min.
+    TagProductNames(g, u"1"_s, u"7"_s, u"10"_s, [] { return 0u; });
+    ASSERT_EQ(g.ColCount(), 6);
+    EXPECT_EQ(Column(g, 5), (QStringList{u"Tags"_s, u"Sneaker|Classic"_s, u""_s, u""_s}));
+
+    Grid header = MakeTable({{u"a (0)"_s, u"b (1)"_s}});
+    TagProductNames(header, u"1"_s, u"5"_s, u"10"_s, SystemTicks());
+    EXPECT_EQ(RowTexts(header, 0), (QStringList{u"a (0)"_s, u"b (1)"_s, u"Tags"_s}));
+}
+
+TEST(ColumnTools, FieldsAreCheckedBeforeAnythingChanges)
+{
+    Grid g = Products();
+    const QString notANumber = u"''x'' ist kein gültiger Integer-Wert"_s;
+    EXPECT_EQ(FailureOf(g, [](Grid& t) { ConvertCategoryPaths(t, u"x"_s, u">"_s); }), notANumber);
+    EXPECT_EQ(FailureOf(g, [](Grid& t) { ReplaceCategoryText(t, u"-1"_s, u"a"_s, u"b"_s); }),
+              u"Listenindex überschreitet das Maximum (-1)"_s);
+    EXPECT_EQ(FailureOf(g, [](Grid& t) { CleanImageColumn(t, u"5"_s); }),
+              u"Listenindex überschreitet das Maximum (5)"_s);
+    EXPECT_EQ(FailureOf(g, [](Grid& t) { CleanPriceColumn(t, u"99"_s); }),
+              u"Listenindex überschreitet das Maximum (99)"_s);
+    // Clone and tags check against the table before their own column.
+    EXPECT_EQ(FailureOf(g, [](Grid& t) { CloneColumn(t, u"5"_s); }),
+              u"Listenindex überschreitet das Maximum (5)"_s);
+    EXPECT_EQ(FailureOf(g, [](Grid& t) { CloneColumn(t, u"x"_s); }), notANumber);
+    EXPECT_EQ(FailureOf(g, [](Grid& t) { TagProductNames(t, u"x"_s, u"5"_s, u"10"_s, SystemTicks()); }),
+              notANumber);
+    EXPECT_EQ(FailureOf(g, [](Grid& t) { TagProductNames(t, u"1"_s, u"x"_s, u"10"_s, SystemTicks()); }),
+              notANumber);
+    EXPECT_EQ(FailureOf(g, [](Grid& t) { TagProductNames(t, u"1"_s, u"5"_s, u"x"_s, SystemTicks()); }),
+              notANumber);
+    EXPECT_EQ(FailureOf(g, [](Grid& t) { TagProductNames(t, u"5"_s, u"5"_s, u"10"_s, SystemTicks()); }),
+              u"Listenindex überschreitet das Maximum (5)"_s);
+    EXPECT_EQ(g.ColCount(), 5);
+}
+
+TEST(ColumnTools, DeleteMarkedColumns)
+{
+    Grid g = MakeTable({{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s},
+                        {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s}});
+    g.MoveCurrent(2, 1);
+    g.MoveCurrent(4, 1, /*keepAnchor=*/true);
+    DeleteMarkedColumns(g);
+    EXPECT_EQ(RowTexts(g, 0), (QStringList{u"0"_s, u"1"_s, u"5"_s, u"6"_s, u"7"_s}));
+    EXPECT_EQ(g.Selection(), (GridRect{4, 1, 4, 1})); // the current cell alone, where it was
+
+    g.MoveCurrent(4, 1); // the last column
+    DeleteMarkedColumns(g);
+    EXPECT_EQ(RowTexts(g, 1), (QStringList{u"a"_s, u"b"_s, u"f"_s, u"g"_s}));
+    EXPECT_EQ(g.Col(), 3);
+    AddShopLinkColumns(g, u"Zum Shop"_s); // nothing of the deleted column comes back
+    EXPECT_EQ(RowTexts(g, 1), (QStringList{u"a"_s, u"b"_s, u"f"_s, u"g"_s, u"external"_s, u"Zum Shop"_s}));
+
+    Grid three = MakeTable({{u"x"_s, u"y"_s, u"z"_s}, {u"1"_s, u"2"_s, u"3"_s}});
+    three.MoveCurrent(0, 1);
+    three.MoveCurrent(2, 1, true);
+    DeleteMarkedColumns(three);
+    EXPECT_EQ(three.ColCount(), 1);
+    EXPECT_EQ(RowTexts(three, 1), QStringList{u"3"_s}); // the last column stays
+}
