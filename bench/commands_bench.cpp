@@ -1,0 +1,72 @@
+// Times every column command and both row filters on a loaded feed.
+//
+//   commands_bench FEED.csv
+//
+// The feed is loaded as UTF-8 (gen_feed.py writes it so); its columns are
+// those gen_feed.py writes: 4 product_name, 5 brand_name, 6
+// merchant_category, 8 search_price, 15 alternate_image.
+
+#include "csv/csv_import.h"
+#include "filters/row_filters.h"
+#include "model/grid.h"
+#include "tools/column_tools.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tabulon;
+
+namespace {
+
+void Time(const char* name, const std::function<void()>& command)
+{
+    const auto start = std::chrono::steady_clock::now();
+    command();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%-34s %7.3f s\n", name, seconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: commands_bench FEED.csv\n");
+        return 2;
+    }
+    ImportOptions options;
+    options.utf8 = true;
+    std::optional<ImportResult> loaded = ImportCsvFile(QString::fromLocal8Bit(argv[1]), options);
+    if (!loaded) {
+        return 1;
+    }
+    Grid& table = loaded->table;
+    std::printf("table: %d rows x %d columns\n", table.RowCount(), table.ColCount());
+
+    Time("Konvertiere (column 6, \">\")", [&] { ConvertCategoryPaths(table, u"6"_s, u">"_s); });
+    Time("austauschen (column 6)", [&] { ReplaceCategoryText(table, u"6"_s, u"schuhe"_s, u"Stiefel"_s); });
+    Time("Clean Bildspalte (column 15)", [&] { CleanImageColumn(table, u"15"_s); });
+    Time("Clean Preisspalte (column 8)", [&] { CleanPriceColumn(table, u"8"_s); });
+    Time("Clonen (column 4)", [&] { CloneColumn(table, u"4"_s); });
+    Time("Spalte hinzufügen", [&] { AddCategoryColumn(table, u"Sale"_s); });
+    Time("DB erweitern", [&] { AddShopLinkColumns(table, u"Zum Shop"_s); });
+    Time("Tagge Daten (column 4, 5 bis 10)",
+         [&] { TagProductNames(table, u"4"_s, u"5"_s, u"10"_s, SystemTicks()); });
+    table.MoveCurrent(0, 1);
+    Time("markierte Spalte löschen (column 0)", [&] { DeleteMarkedColumns(table); });
+
+    Grid filtered;
+    table.MoveCurrent(4, 1); // brand_name after the deletion
+    int found = 0;
+    Time("nach markierter Zelle (brand)", [&] { found = FilterByCellValue(table, filtered); });
+    std::printf("  %d rows found\n", found);
+    const QString all = QString::number(table.RowCount());
+    Time("Filter, rows 1 to all", [&] { FilterRowRange(table, filtered, u"1"_s, all); });
+    std::printf("  %d rows copied\n", filtered.RowCount() - 1);
+    return 0;
+}
