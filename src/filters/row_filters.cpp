@@ -55,11 +55,18 @@ void FilterRowRange(const Grid& loaded, Grid& filtered, const QString& startFiel
         throw ListIndexError(start);
     }
     const int last = std::min(end, loaded.RowCount());
-    filtered = CopyRows(loaded, [&](const auto& copy) {
-        for (int r = start; r < last; ++r) {
-            copy(r);
+    const int rows = std::max(last - start, 0);
+    Grid result(loaded.ColCount(), rows + 1);
+    if (start == 1) {
+        result.CopyRowsFrom(loaded, 0, 0, rows + 1); // the header and the rows in one run
+    } else {
+        result.CopyRowFrom(loaded, 0, 0);
+        if (rows > 0) {
+            result.CopyRowsFrom(loaded, start, 1, rows);
         }
-    });
+    }
+    result.Squeeze();
+    filtered = std::move(result);
 }
 
 } // namespace tabulon

@@ -160,6 +160,32 @@ void Grid::CopyRowFrom(const Grid& source, int srcRow, int dstRow)
     }
 }
 
+void Grid::CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count)
+{
+    source.CheckIndex(0, srcRow);
+    CheckIndex(0, dstRow);
+    count = std::min(count, m_rowCount - dstRow);
+    const int n = std::min(ColCount(), source.ColCount());
+    constexpr int K = TextColumn::kBlockRows;
+    const bool aligned = (srcRow - dstRow) % K == 0;
+    for (int c = 0; c < n; ++c) {
+        TextColumn& to = m_columns[static_cast<std::size_t>(c)];
+        const TextColumn& from = source.m_columns[static_cast<std::size_t>(c)];
+        int r = 0;
+        while (r < count) {
+            const int d = dstRow + r;
+            if (aligned && d % K == 0 && srcRow + r < source.m_rowCount &&
+                to.ShareBlock(from, static_cast<std::size_t>((srcRow + r) / K),
+                              static_cast<std::size_t>(d / K), count - r)) {
+                r += K;
+                continue;
+            }
+            to.Set(d, source.CellUtf8(c, srcRow + r));
+            ++r;
+        }
+    }
+}
+
 void Grid::Clear()
 {
     for (TextColumn& column : m_columns) {

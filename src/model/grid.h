@@ -73,6 +73,11 @@ public:
     // empty cell stays empty), as many as the narrower of the two grids has.
     // `source` may be this grid.
     void CopyRowFrom(const Grid& source, int srcRow, int dstRow);
+    // Copies `count` rows from `srcRow` of `source` to `dstRow` on, as
+    // CopyRowFrom does; whole blocks of rows at the same place in their
+    // columns share their text with the source instead of copying it.
+    // `source` must be another grid.
+    void CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count);
     // Empties every cell; size, current cell and widths stay.
     void Clear();
     // Replaces the cell text of every row of column `col` by what `rewrite`

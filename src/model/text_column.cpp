@@ -50,21 +50,21 @@ void TextColumn::AddSlab(std::size_t atLeast)
     const std::size_t size = m_slabs.empty() ? kFirstSlab
                              : m_slabs.size() == 1
                                  ? kSecondSlab
-                                 : std::min(m_slabs.back().size() * 2, kLargestSlab);
-    m_slabs.emplace_back(std::max(size, atLeast));
+                                 : std::min(m_slabs.back()->size() * 2, kLargestSlab);
+    m_slabs.push_back(std::make_shared<BigMemory>(std::max(size, atLeast)));
     m_slabUsed = 0;
 }
 
 char* TextColumn::SlabAllocate(std::size_t bytes, std::size_t align)
 {
     std::size_t offset = (m_slabUsed + align - 1) / align * align;
-    if (m_slabs.empty() || offset + bytes > m_slabs.back().size()) {
+    if (m_slabs.empty() || offset + bytes > m_slabs.back()->size()) {
         AddSlab(bytes);
         offset = 0;
     }
     m_slabBytes += offset + bytes - m_slabUsed;
     m_slabUsed = offset + bytes;
-    return m_slabs.back().data() + offset;
+    return m_slabs.back()->data() + offset;
 }
 
 void TextColumn::SealGrowing()
@@ -103,15 +103,15 @@ void TextColumn::AppendToGrowing(std::size_t blockIndex, std::size_t i, std::str
     const std::size_t length = m_growingEnds.empty() ? 0 : m_growingEnds.back();
     const std::size_t needed = length + text.size();
     CheckBlockSize(needed);
-    if (m_slabs.empty() || m_slabUsed + needed > m_slabs.back().size()) {
+    if (m_slabs.empty() || m_slabUsed + needed > m_slabs.back()->size()) {
         // Too little room left: the block moves on to a new slab.
-        const char* old = m_slabs.empty() ? nullptr : m_slabs.back().data() + m_slabUsed;
+        const char* old = m_slabs.empty() ? nullptr : m_slabs.back()->data() + m_slabUsed;
         AddSlab(needed * 2);
         if (length > 0) {
-            std::memcpy(m_slabs.back().data(), old, length);
+            std::memcpy(m_slabs.back()->data(), old, length);
         }
     }
-    char* start = m_slabs.back().data() + m_slabUsed;
+    char* start = m_slabs.back()->data() + m_slabUsed;
     std::memcpy(start + length, text.data(), text.size());
     m_growingEnds.resize(i, static_cast<std::uint32_t>(length));
     m_growingEnds.push_back(static_cast<std::uint32_t>(needed));
@@ -208,6 +208,41 @@ void TextColumn::Truncate(int rows)
         b.ends = o.ends.data();
         b.count = rest;
     }
+}
+
+bool TextColumn::ShareBlock(const TextColumn& source, std::size_t sourceBlock,
+                            std::size_t blockIndex, int rows)
+{
+    if (sourceBlock >= source.m_blocks.size()) {
+        return false;
+    }
+    const Block& from = source.m_blocks[sourceBlock];
+    // Only sealed text is never written again; the rows past the range must
+    // hold nothing.
+    if (from.owned || source.m_growing == sourceBlock || from.count > static_cast<std::uint32_t>(rows)) {
+        return false;
+    }
+    if (m_blocks.size() <= blockIndex) {
+        m_blocks.resize(blockIndex + 1);
+    }
+    if (m_growing == blockIndex) {
+        m_growing = SIZE_MAX; // its room at the end of the slab is free again
+        m_growingEnds.clear();
+    }
+    Block& to = m_blocks[blockIndex];
+    to.owned.reset();
+    to.bytes = from.bytes;
+    to.ends = from.ends;
+    to.count = from.count;
+    // The source's slabs live on as long as this column needs them.
+    for (const auto* slabs : {&source.m_slabs, &source.m_foreignSlabs}) {
+        for (const std::shared_ptr<BigMemory>& slab : *slabs) {
+            if (std::find(m_foreignSlabs.begin(), m_foreignSlabs.end(), slab) == m_foreignSlabs.end()) {
+                m_foreignSlabs.push_back(slab);
+            }
+        }
+    }
+    return true;
 }
 
 void TextColumn::SealOwned(Block& block)

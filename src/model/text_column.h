@@ -23,7 +23,8 @@ namespace tabulon {
 // straight to the end of the last slab (the growing block); when they move on
 // to the next block, the finished one is sealed where it stands and its end
 // offsets are put behind it. A write into the middle of a block gives that
-// block buffers of its own, which costs that block only.
+// block buffers of its own, which costs that block only. Sealed text is never
+// written again, so a copy of whole blocks may share it with its source.
 class TextColumn {
 public:
     static constexpr int kBlockRows = 1024;
@@ -59,6 +60,13 @@ public:
     // Seals every block, so that no buffer with spare room is left.
     void Squeeze();
 
+    // Makes block `blockIndex` (its kBlockRows rows) the same as block
+    // `sourceBlock` of `source`, sharing the text rather than copying it, when
+    // the source block is sealed and holds nothing past its first `rows` rows.
+    // Returns false, changing nothing, when it cannot.
+    bool ShareBlock(const TextColumn& source, std::size_t sourceBlock, std::size_t blockIndex,
+                    int rows);
+
     [[nodiscard]] std::size_t MemoryBytes() const noexcept;
 
 private:
@@ -81,7 +89,9 @@ private:
     void AddSlab(std::size_t atLeast);
 
     std::vector<Block> m_blocks;
-    std::vector<BigMemory> m_slabs;
+    std::vector<std::shared_ptr<BigMemory>> m_slabs;
+    // Slabs of other columns whose sealed blocks this column shares.
+    std::vector<std::shared_ptr<BigMemory>> m_foreignSlabs;
     std::size_t m_slabUsed = 0;  // bytes of the last slab taken by sealed data
     std::size_t m_slabBytes = 0; // bytes of all slabs taken by sealed data
     // The growing block's text starts at m_slabUsed in the last slab; its end

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Qt::Literals::StringLiterals;
 using tabulon::Error;
 using tabulon::Grid;
@@ -230,4 +232,55 @@ TEST(Grid, ClearEmptiesCellsAndKeepsTheRest)
     EXPECT_EQ(g.ColWidth(0), 90);
     EXPECT_EQ(g.Col(), 2);
     EXPECT_TRUE(g.Cells(2, 3).isEmpty());
+}
+
+// Copies of whole blocks share their text with the source; neither side may
+// see the other's later changes.
+TEST(Grid, CopyRowsSharesBlocksButStaysACopy)
+{
+    constexpr int K = tabulon::TextColumn::kBlockRows;
+    const int rows = 3 * K + 100;
+    auto source = std::make_unique<Grid>(3, rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if ((r + c) % 7 != 0) {
+                source->SetCells(c, r, u"r%1c%2"_s.arg(r).arg(c));
+            }
+        }
+    }
+    source->Squeeze();
+
+    struct Range {
+        int src, dst, count;
+    };
+    for (const Range range : {Range{0, 0, rows}, Range{1, 1, 2 * K + 5}, Range{K + 1, 1, K + 50},
+                              Range{5, 1, 2 * K}, Range{K, 0, K - 1}}) {
+        Grid copy(4, range.dst + range.count);
+        copy.SetCells(3, range.dst, u"bleibt"_s);
+        copy.CopyRowsFrom(*source, range.src, range.dst, range.count);
+        for (int r = 0; r < range.count; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(copy.Cells(c, range.dst + r), source->Cells(c, range.src + r))
+                    << range.src << "->" << range.dst << " row " << r;
+            }
+        }
+        EXPECT_EQ(copy.Cells(3, range.dst), u"bleibt"_s);
+    }
+
+    Grid copy(3, rows);
+    copy.CopyRowsFrom(*source, 0, 0, rows);
+    const std::vector<QString> expected = {copy.Cells(0, 1), copy.Cells(1, K + 3), copy.Cells(2, 2 * K)};
+    // The source changes: an edit, a rewritten column, then it is gone.
+    source->SetCells(0, 1, u"neu"_s);
+    source->RewriteColumn(1, [](const QString&) { return u"x"_s; });
+    source.reset();
+    EXPECT_EQ(copy.Cells(0, 1), expected[0]);
+    EXPECT_EQ(copy.Cells(1, K + 3), expected[1]);
+    EXPECT_EQ(copy.Cells(2, 2 * K), expected[2]);
+    // The copy changes on its own, also in a shared block.
+    copy.SetCells(1, K + 3, u"geändert"_s);
+    copy.SetCells(1, K + 4, u""_s);
+    EXPECT_EQ(copy.Cells(1, K + 3), u"geändert"_s);
+    EXPECT_EQ(copy.Cells(1, K + 4), u""_s);
+    EXPECT_EQ(copy.Cells(1, K + 5), u"r%1c1"_s.arg(K + 5));
 }
