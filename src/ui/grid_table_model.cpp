@@ -21,18 +21,19 @@ QString OneLine(QString text)
 
 } // namespace
 
-GridTableModel::GridTableModel(Grid& grid, QObject* parent) : QAbstractTableModel(parent), m_grid(grid)
+GridTableModel::GridTableModel(Grid& grid, QObject* parent)
+    : QAbstractTableModel(parent), m_grid(grid), m_rows(grid.RowCount() - 1), m_cols(grid.ColCount())
 {
 }
 
 int GridTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_grid.RowCount() - 1;
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int GridTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_grid.ColCount();
+    return parent.isValid() ? 0 : m_cols;
 }
 
 QVariant GridTableModel::data(const QModelIndex& index, int role) const
@@ -70,7 +71,7 @@ Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const
 
 QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_grid.ColCount()) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_cols) {
         return {};
     }
     if (role == Qt::DisplayRole) {
@@ -82,8 +83,42 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
 void GridTableModel::ResetWith(const std::function<void()>& change)
 {
     beginResetModel();
-    const auto end = qScopeGuard([this] { endResetModel(); }); // a failing change still ends the reset
+    const auto end = qScopeGuard([this] {
+        // A failing change still ends the reset, with whatever the grid holds.
+        m_rows = m_grid.RowCount() - 1;
+        m_cols = m_grid.ColCount();
+        endResetModel();
+    });
     change();
+}
+
+void GridTableModel::ColumnsAppended()
+{
+    if (m_grid.ColCount() > m_cols) {
+        beginInsertColumns({}, m_cols, m_grid.ColCount() - 1);
+        m_cols = m_grid.ColCount();
+        endInsertColumns();
+    }
+}
+
+void GridTableModel::ColumnsRemoved(int first)
+{
+    const int removed = m_cols - m_grid.ColCount();
+    if (removed > 0) {
+        beginRemoveColumns({}, first, first + removed - 1);
+        m_cols = m_grid.ColCount();
+        endRemoveColumns();
+    }
+}
+
+void GridTableModel::CellsChanged()
+{
+    if (m_cols > 0) {
+        if (m_rows > 0) {
+            Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1), {Qt::DisplayRole, Qt::EditRole});
+        }
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+    }
 }
 
 } // namespace tabulon

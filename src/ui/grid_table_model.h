@@ -10,7 +10,8 @@ class Grid;
 
 // Shows a Grid in a QTableView: grid row 0 is the horizontal header, grid
 // rows 1.. are the model's rows 0... The model holds no data of its own and
-// answers for the cells the view asks about only.
+// answers for the cells the view asks about only. The commands change the
+// grid; the window then tells the model what changed, which announces it.
 class GridTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -28,9 +29,18 @@ public:
     // Runs a change of the whole grid (a load, a filter) between the model's
     // reset announcements.
     void ResetWith(const std::function<void()>& change);
+    // The grid has new columns at its end.
+    void ColumnsAppended();
+    // The grid has lost columns, from `first` on.
+    void ColumnsRemoved(int first);
+    // Cell texts changed; the size did not.
+    void CellsChanged();
 
 private:
     Grid& m_grid;
+    // The size as announced to the views.
+    int m_rows;
+    int m_cols;
 };
 
 } // namespace tabulon

@@ -10,22 +10,27 @@ class Grid;
 
 // One of the two tables of the window: a QTableView on a Grid. The grid's
 // header row is the view's horizontal header; there is no row-number column;
-// column widths come from the grid and the user cannot drag them; the
-// current cell of the view is the grid's current cell.
+// column widths come from the grid and the user cannot drag them. A click or
+// a drag marks one cell; Shift with the cursor keys widens the selection.
+// The view's current cell and selection are the grid's.
 class GridView final : public QTableView {
     Q_OBJECT
 public:
     explicit GridView(Grid& grid, QWidget* parent = nullptr);
 
     [[nodiscard]] GridTableModel& gridModel() noexcept { return m_model; }
-    // Shows the widths the grid holds.
-    void ApplyColumnWidths();
+    // Shows the widths and the current cell the grid holds.
+    void ShowGridState();
 
 protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     GridTableModel m_model;
+    mutable bool m_extending = false; // the coming move widens the selection
 };
 
 } // namespace tabulon

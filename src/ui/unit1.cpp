@@ -1,15 +1,24 @@
 #include "ui/unit1.h"
 
+#include "csv/csv_export.h"
+#include "csv/csv_import.h"
+#include "filters/row_filters.h"
 #include "model/error.h"
+#include "tools/column_tools.h"
 #include "ui/app_values.h"
+#include "ui/fit_column_widths.h"
 #include "ui/grid_view.h"
 
-#include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
-#include <QFrame>
-#include <QHBoxLayout>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenuBar>
-#include <QScrollArea>
+#include <QMimeData>
+#include <QRadioButton>
 #include <QTabWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,11 +29,28 @@ namespace {
 
 constexpr int kClientWidth = 749;
 constexpr int kClientHeight = 583;
-constexpr int kPanelColumnWidth = 224;
+constexpr int kMinWidth = 40;
+
+QString ChooseCsvFile(QWidget* parent)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), u"CSV-Datensätze (*.csv)"_s);
+}
+
+// Tahoma 8 pt (11 pixels) where the system has it, else the closest sans-serif.
+QFont WindowFont()
+{
+    QFont font(u"Tahoma"_s);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
 
 } // namespace
 
-TForm1::TForm1(Options options) : m_appDir(std::move(options.appDir))
+TForm1::TForm1(Options options)
+    : m_chooseFile(options.chooseFile ? std::move(options.chooseFile) : ChooseCsvFile),
+      m_ticks(options.ticks ? std::move(options.ticks) : SystemTicks()),
+      m_appDir(std::move(options.appDir))
 {
     if (options.boxes != nullptr) {
         m_boxes = options.boxes;
@@ -33,8 +59,11 @@ TForm1::TForm1(Options options) : m_appDir(std::move(options.appDir))
         m_boxes = m_ownBoxes.get();
     }
     setObjectName(u"Form1"_s);
+    setFont(WindowFont());
+    setAcceptDrops(true);
     BuildMenus();
     setCentralWidget(BuildPanel2());
+    BuildPopupMenu();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     FormCreate();
 }
@@ -50,55 +79,9 @@ void TForm1::FormCreate()
     EnsureExportFolder(m_appDir);
 }
 
-void TForm1::BuildMenus()
+QString TForm1::Text(const char* fieldName) const
 {
-    QMenu* programm1 = menuBar()->addMenu(u"Programm"_s);
-    programm1->setObjectName(u"Programm1"_s);
-    m_beenden1 = programm1->addAction(u"Beenden"_s);
-    m_beenden1->setObjectName(u"Beenden1"_s);
-    connect(m_beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
-
-    QMenu* datei1 = menuBar()->addMenu(u"Datei"_s);
-    datei1->setObjectName(u"Datei1"_s);
-    QMenu* speichern1 = datei1->addMenu(u"Speichern"_s);
-    speichern1->setObjectName(u"Speichern1"_s);
-    m_alleDaten1 = speichern1->addAction(u"alle Daten"_s);
-    m_alleDaten1->setObjectName(u"alleDaten1"_s);
-    m_gefilterteDaten1 = speichern1->addAction(u"gefilterte Daten"_s);
-    m_gefilterteDaten1->setObjectName(u"gefilterteDaten1"_s);
-    // The exports are wired once the export commands are in place.
-    m_alleDaten1->setEnabled(false);
-    m_gefilterteDaten1->setEnabled(false);
-}
-
-QWidget* TForm1::BuildPanel2()
-{
-    auto* panel2 = new QFrame(this);
-    panel2->setObjectName(u"Panel2"_s);
-    panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel2->setLineWidth(1);
-    auto* layout = new QHBoxLayout(panel2);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(1);
-
-    auto* categoryPanelGroup1 = new QScrollArea(panel2);
-    categoryPanelGroup1->setObjectName(u"CategoryPanelGroup1"_s);
-    categoryPanelGroup1->setFixedWidth(kPanelColumnWidth);
-    categoryPanelGroup1->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(categoryPanelGroup1);
-
-    m_pageControl1 = new QTabWidget(panel2);
-    m_pageControl1->setObjectName(u"PageControl1"_s);
-    m_gridView1 = new GridView(m_stringGrid1);
-    m_gridView1->setObjectName(u"StringGrid1"_s);
-    m_gridView2 = new GridView(m_stringGrid2);
-    m_gridView2->setObjectName(u"StringGrid2"_s);
-    m_pageControl1->addTab(m_gridView1, u"Original-Daten"_s);
-    m_pageControl1->addTab(m_gridView2, u"gefilterte Daten"_s);
-    m_pageControl1->widget(0)->setAccessibleName(u"Original-Daten"_s);
-    m_pageControl1->widget(1)->setAccessibleName(u"gefilterte Daten"_s);
-    layout->addWidget(m_pageControl1, 1);
-    return panel2;
+    return findChild<QLineEdit*>(QString::fromLatin1(fieldName))->text();
 }
 
 void TForm1::UpdateStatusTitle()
@@ -122,9 +105,176 @@ void TForm1::RunCommand(const std::function<void()>& command)
     m_commandRunning = false;
 }
 
+void TForm1::FitWidths(GridView* view)
+{
+    FitColumnWidths(view->gridModel().grid(), kMinWidth, view->font());
+    view->ShowGridState();
+}
+
+void TForm1::Button1Click()
+{
+    m_pageControl1->setCurrentIndex(0);
+    const QString path = m_chooseFile(this);
+    if (!path.isEmpty()) {
+        LoadFile(path);
+    }
+}
+
+void TForm1::LoadFile(const QString& path)
+{
+    ImportOptions options;
+    options.utf8 = m_radioButton1->isChecked();
+    options.separator = m_edit1.isEmpty() ? ';' : static_cast<char>(m_edit1.front().toLatin1());
+    std::optional<ImportResult> loaded = ImportCsvFile(path, options);
+    if (!loaded) {
+        return;
+    }
+    m_gridView1->gridModel().ResetWith([&] { m_stringGrid1 = std::move(loaded->table); });
+    m_edit1 = QString(QLatin1Char(loaded->separator));
+    m_edit2 = QString::number(loaded->columnCount);
+    FitWidths(m_gridView1);
+    UpdateStatusTitle();
+}
+
+void TForm1::Button2Click()
+{
+    AddShopLinkColumns(m_stringGrid1, Text("Edit3"));
+    m_gridView1->gridModel().ColumnsAppended();
+    FitWidths(m_gridView1);
+}
+
+void TForm1::Button3Click()
+{
+    ConvertCategoryPaths(m_stringGrid1, Text("Edit4"), Text("Edit5"));
+    m_gridView1->gridModel().CellsChanged();
+}
+
+void TForm1::Button7Click()
+{
+    TagProductNames(m_stringGrid1, Text("Edit7"), Text("Edit31"), Text("Edit42"), m_ticks);
+    m_gridView1->gridModel().ColumnsAppended();
+    FitWidths(m_gridView1);
+    m_boxes->ShowNotice(this, u"Verschlagwortung beendet ..."_s);
+}
+
+void TForm1::Button8Click()
+{
+    const int first = m_stringGrid1.Selection().Left;
+    DeleteMarkedColumns(m_stringGrid1);
+    m_gridView1->gridModel().ColumnsRemoved(first);
+}
+
+void TForm1::Button9Click()
+{
+    AddCategoryColumn(m_stringGrid1, Text("Edit8"));
+    m_gridView1->gridModel().ColumnsAppended();
+    FitWidths(m_gridView1);
+}
+
+void TForm1::Button10Click()
+{
+    CleanImageColumn(m_stringGrid1, Text("Edit9"));
+    m_gridView1->gridModel().CellsChanged();
+}
+
+void TForm1::Button12Click()
+{
+    CleanPriceColumn(m_stringGrid1, Text("Edit10"));
+    m_gridView1->gridModel().CellsChanged();
+}
+
+void TForm1::Button13Click()
+{
+    CloneColumn(m_stringGrid1, Text("Edit11"));
+    m_gridView1->gridModel().ColumnsAppended();
+}
+
+void TForm1::Button14Click()
+{
+    const QString start = Text("Start");
+    const QString end = Text("Schluss");
+    m_gridView2->gridModel().ResetWith([&] { FilterRowRange(m_stringGrid1, m_stringGrid2, start, end); });
+    FitWidths(m_gridView2);
+    m_pageControl1->setCurrentIndex(1);
+}
+
+void TForm1::Button15Click()
+{
+    ReplaceCategoryText(m_stringGrid1, Text("Edit4"), Text("Edit8"), Text("Edit12"));
+    m_gridView1->gridModel().CellsChanged();
+}
+
+void TForm1::ExportTable(const Grid& table)
+{
+    ExportOptions options;
+    options.folder = ExportFolder(m_appDir);
+    options.split = m_checkBox1->isChecked();
+    options.splitSize = Text("Edit6");
+    const std::optional<ExportResult> result = tabulon::ExportTable(table, options);
+    if (!result) {
+        return;
+    }
+    if (options.split) {
+        m_boxes->ShowNotice(this, SplitNotice());
+    }
+    m_boxes->ShowNotice(this, ExportNotice(result->file));
+}
+
+void TForm1::alleDaten1Click()
+{
+    ExportTable(m_stringGrid1);
+}
+
+void TForm1::gefilterteDaten1Click()
+{
+    ExportTable(m_stringGrid2);
+}
+
+void TForm1::abellespeichern1Click()
+{
+    alleDaten1Click();
+}
+
+void TForm1::markierteSpalteentfernen1Click()
+{
+    Button8Click();
+}
+
+void TForm1::nachmarkierterZelle1Click()
+{
+    int found = 0;
+    m_gridView2->gridModel().ResetWith([&] { found = FilterByCellValue(m_stringGrid1, m_stringGrid2); });
+    setWindowTitle(StatusTitle(found + 1));
+    FitWidths(m_gridView2);
+    m_pageControl1->setCurrentIndex(1);
+}
+
+void TForm1::zurcksetzenOriginal1Click()
+{
+    UpdateStatusTitle();
+}
+
 void TForm1::Beenden1Click()
 {
     close();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString path = event->mimeData()->urls().front().toLocalFile();
+    event->acceptProposedAction();
+    RunCommand([this, &path] {
+        m_pageControl1->setCurrentIndex(0);
+        LoadFile(path);
+    });
 }
 
 } // namespace tabulon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/grid.h"
+#include "tools/tag_generator.h"
 #include "ui/message_boxes.h"
 
 #include <QMainWindow>
@@ -9,12 +10,16 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
+class QLineEdit;
 class QMenu;
+class QPushButton;
+class QRadioButton;
 class QTabWidget;
-class QWidget;
 
 namespace tabulon {
 
+class CategoryPanel;
 class GridView;
 
 // The program's one window, Form1. It holds both tables and every setting;
@@ -27,6 +32,11 @@ public:
         QString appDir;
         // Where notices and errors go; null: real modal boxes.
         MessageBoxes* boxes = nullptr;
+        // The file dialog of "Laden"; empty: the real one. Answers the chosen
+        // path, or nothing when cancelled.
+        std::function<QString(QWidget* parent)> chooseFile;
+        // The clock behind the tag lengths; empty: the real one.
+        TickSource ticks;
     };
 
     explicit TForm1(Options options);
@@ -36,6 +46,9 @@ public:
     [[nodiscard]] Grid& StringGrid1() noexcept { return m_stringGrid1; }
     [[nodiscard]] Grid& StringGrid2() noexcept { return m_stringGrid2; }
     [[nodiscard]] const QString& AppDir() const noexcept { return m_appDir; }
+    // The hidden fields of the load: the separator and the column count.
+    [[nodiscard]] const QString& Edit1() const noexcept { return m_edit1; }
+    [[nodiscard]] const QString& Edit2() const noexcept { return m_edit2; }
 
     // Sets the window title to the status title of StringGrid1.
     void UpdateStatusTitle();
@@ -45,16 +58,58 @@ public:
     // usable. While a command runs, no other one starts.
     void RunCommand(const std::function<void()>& command);
 
+    // The commands, as their controls run them.
+    void Button1Click();  // "Laden"
+    void Button2Click();  // "DB erweitern"
+    void Button3Click();  // "Konvertiere"
+    void Button7Click();  // "Tagge Daten"
+    void Button8Click();  // "markierte Spalte löschen"
+    void Button9Click();  // "Spalte hinzufügen"
+    void Button10Click(); // "Clean" (image column)
+    void Button12Click(); // "Clean" (price column)
+    void Button13Click(); // "Clonen"
+    void Button14Click(); // "Filter"
+    void Button15Click(); // "austauschen"
+    void alleDaten1Click();
+    void gefilterteDaten1Click();
+    void abellespeichern1Click();
+    void markierteSpalteentfernen1Click();
+    void nachmarkierterZelle1Click();
+    void zurcksetzenOriginal1Click();
     void Beenden1Click();
+
+    // Loads a product list as "Laden" does after its dialog; a file dropped
+    // onto the window comes this way too.
+    void LoadFile(const QString& path);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
     void BuildMenus();
     QWidget* BuildPanel2();
+    void BuildLadenPanel(CategoryPanel* panel);
+    void BuildGestaltungPanel(CategoryPanel* panel);
+    void BuildKategorienPanel(CategoryPanel* panel);
+    void BuildTabellePanel(CategoryPanel* panel);
+    void BuildPopupMenu();
+    // Connects a button or menu item to its handler, run as a command.
+    void Wire(QPushButton* button, void (TForm1::*handler)());
+    void Wire(QAction* action, void (TForm1::*handler)());
+
+    void FitWidths(GridView* view);
+    void ExportTable(const Grid& table);
+    [[nodiscard]] QString Text(const char* fieldName) const;
 
     std::unique_ptr<ModalMessageBoxes> m_ownBoxes;
     MessageBoxes* m_boxes = nullptr;
+    std::function<QString(QWidget*)> m_chooseFile;
+    TickSource m_ticks;
     QString m_appDir;
+    QString m_edit1 = QStringLiteral(";");
+    QString m_edit2 = QStringLiteral("10");
     bool m_commandRunning = false;
 
     Grid m_stringGrid1;
@@ -62,10 +117,9 @@ private:
     QTabWidget* m_pageControl1 = nullptr;
     GridView* m_gridView1 = nullptr;
     GridView* m_gridView2 = nullptr;
-
-    QAction* m_beenden1 = nullptr;
-    QAction* m_alleDaten1 = nullptr;
-    QAction* m_gefilterteDaten1 = nullptr;
+    QRadioButton* m_radioButton1 = nullptr;
+    QCheckBox* m_checkBox1 = nullptr;
+    QMenu* m_popupMenu1 = nullptr;
 };
 
 } // namespace tabulon

@@ -1,4 +1,4 @@
-#include "recording_boxes.h"
+#include "test_window.h"
 #include "ui/app_values.h"
 #include "ui/unit1.h"
 
@@ -91,7 +91,10 @@ private Q_SLOTS:
         file.write("kein Ordner");
         file.close();
         RecordingBoxes boxes;
-        TForm1 form({dir.path() + u'/', &boxes});
+        TForm1::Options options;
+        options.appDir = dir.path() + u'/';
+        options.boxes = &boxes;
+        TForm1 form(options);
         QVERIFY(QFileInfo(file.fileName()).isFile());
         QCOMPARE(file.size(), qint64(11));
         QVERIFY(boxes.errors.isEmpty());
@@ -100,9 +103,9 @@ private Q_SLOTS:
 
     void windowStartsWithTitleMenusAndExportFolder()
     {
-        QTemporaryDir dir;
-        RecordingBoxes boxes;
-        TForm1 form({dir.path() + u'/', &boxes});
+        TestWindow w;
+        TForm1& form = *w.form;
+        const QTemporaryDir& dir = w.dir;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.objectName(), u"Form1"_s);
@@ -128,9 +131,8 @@ private Q_SLOTS:
 
     void statusTitleShowsTheLoadedRows()
     {
-        QTemporaryDir dir;
-        RecordingBoxes boxes;
-        TForm1 form({dir.path() + u'/', &boxes});
+        TestWindow w;
+        TForm1& form = *w.form;
         form.StringGrid1().SetRowCount(1);
         form.UpdateStatusTitle();
         QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL 0 Elemente geladen ..."_s);
@@ -138,9 +140,9 @@ private Q_SLOTS:
 
     void aFailingCommandShowsTheErrorBoxAndTheWindowGoesOn()
     {
-        QTemporaryDir dir;
-        RecordingBoxes boxes;
-        TForm1 form({dir.path() + u'/', &boxes});
+        TestWindow w;
+        TForm1& form = *w.form;
+        RecordingBoxes& boxes = w.boxes;
         form.RunCommand([&form] {
             form.StringGrid1().SetCells(0, 1, u"schon geschrieben"_s);
             throw NotAnIntegerError(u"abc"_s);
@@ -157,9 +159,8 @@ private Q_SLOTS:
 
     void noCommandStartsWhileOneRuns()
     {
-        QTemporaryDir dir;
-        RecordingBoxes boxes;
-        TForm1 form({dir.path() + u'/', &boxes});
+        TestWindow w;
+        TForm1& form = *w.form;
         int inner = 0;
         form.RunCommand([&] { form.RunCommand([&] { ++inner; }); });
         QCOMPARE(inner, 0);
@@ -167,9 +168,9 @@ private Q_SLOTS:
 
     void beendenClosesWithoutAQuestion()
     {
-        QTemporaryDir dir;
-        RecordingBoxes boxes;
-        TForm1 form({dir.path() + u'/', &boxes});
+        TestWindow w;
+        TForm1& form = *w.form;
+        RecordingBoxes& boxes = w.boxes;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.findChild<QAction*>(u"Beenden1"_s)->trigger();

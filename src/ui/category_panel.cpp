@@ -1,0 +1,80 @@
+#include "ui/category_panel.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tabulon {
+
+namespace {
+
+constexpr int kHeaderHeight = 24;
+constexpr int kClosedHeight = 30;
+constexpr int kColumnWidth = 224;
+
+} // namespace
+
+CategoryPanel::CategoryPanel(const QString& caption, int expandedHeight, QWidget* parent)
+    : QWidget(parent), m_header(new QPushButton(caption, this)), m_client(new QWidget(this)),
+      m_expandedHeight(expandedHeight)
+{
+    m_header->setCheckable(true);
+    m_header->setFixedHeight(kHeaderHeight);
+    m_header->setStyleSheet(QStringLiteral("text-align: left; padding-left: 6px; font-weight: bold;"));
+    m_client->setFixedHeight(expandedHeight - kHeaderHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(m_client);
+    layout->addStretch(1);
+    connect(m_header, &QPushButton::clicked, this, [this](bool checked) { setOpen(checked); });
+    setOpen(false);
+}
+
+bool CategoryPanel::isOpen() const noexcept
+{
+    return m_header->isChecked();
+}
+
+void CategoryPanel::setOpen(bool open)
+{
+    m_header->setChecked(open);
+    m_client->setVisible(open);
+    setFixedHeight(open ? m_expandedHeight : kClosedHeight);
+    if (open) {
+        Q_EMIT opened(this);
+    }
+}
+
+CategoryPanelGroup::CategoryPanelGroup(QWidget* parent)
+    : QWidget(parent), m_scroll(new QScrollArea(this))
+{
+    setFixedWidth(kColumnWidth);
+    auto* content = new QWidget;
+    m_panels = new QVBoxLayout(content);
+    m_panels->setContentsMargins(0, 0, 0, 0);
+    m_panels->setSpacing(0);
+    m_panels->addStretch(1);
+    m_scroll->setWidget(content);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->verticalScrollBar()->setTracking(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+}
+
+CategoryPanel* CategoryPanelGroup::addPanel(const QString& caption, int expandedHeight, bool open)
+{
+    auto* panel = new CategoryPanel(caption, expandedHeight);
+    m_panels->insertWidget(m_panels->count() - 1, panel);
+    panel->setOpen(open);
+    connect(panel, &CategoryPanel::opened, this,
+            [this](CategoryPanel* opened) { m_scroll->ensureWidgetVisible(opened, 0, 0); });
+    return panel;
+}
+
+} // namespace tabulon

@@ -1,0 +1,234 @@
+// The window's controls: panels, fields, buttons, menus, with the names,
+// captions, texts, places and sizes the users know from the original tool.
+
+#include "ui/category_panel.h"
+#include "ui/grid_view.h"
+#include "ui/unit1.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+namespace {
+
+template <class Widget>
+Widget* Place(Widget* widget, const char* name, int x, int y, int width, int height)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    // Texts keep their full length where the font on this system is wider.
+    if constexpr (std::is_same_v<Widget, QLabel> || std::is_same_v<Widget, QCheckBox> ||
+                  std::is_same_v<Widget, QRadioButton>) {
+        width = std::max(width, widget->sizeHint().width());
+    }
+    widget->setGeometry(x, y, width, height);
+    return widget;
+}
+
+QLineEdit* Field(QWidget* parent, const char* name, const QString& text, const QString& accessibleName,
+                 int x, int y, int width, int height)
+{
+    auto* field = Place(new QLineEdit(text, parent), name, x, y, width, height);
+    field->setAccessibleName(accessibleName);
+    return field;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int y, int width,
+              int height, QWidget* buddy = nullptr)
+{
+    auto* label = Place(new QLabel(text, parent), name, x, y, width, height);
+    if (buddy != nullptr) {
+        label->setBuddy(buddy);
+    }
+    return label;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int x, int y,
+                    int width, int height)
+{
+    return Place(new QPushButton(caption, parent), name, x, y, width, height);
+}
+
+} // namespace
+
+void TForm1::Wire(QPushButton* button, void (TForm1::*handler)())
+{
+    connect(button, &QPushButton::clicked, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+}
+
+void TForm1::Wire(QAction* action, void (TForm1::*handler)())
+{
+    connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+}
+
+void TForm1::BuildMenus()
+{
+    QMenu* programm1 = menuBar()->addMenu(u"Programm"_s);
+    programm1->setObjectName(u"Programm1"_s);
+    QAction* beenden1 = programm1->addAction(u"Beenden"_s);
+    beenden1->setObjectName(u"Beenden1"_s);
+    connect(beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
+
+    QMenu* datei1 = menuBar()->addMenu(u"Datei"_s);
+    datei1->setObjectName(u"Datei1"_s);
+    QMenu* speichern1 = datei1->addMenu(u"Speichern"_s);
+    speichern1->setObjectName(u"Speichern1"_s);
+    QAction* alleDaten1 = speichern1->addAction(u"alle Daten"_s);
+    alleDaten1->setObjectName(u"alleDaten1"_s);
+    Wire(alleDaten1, &TForm1::alleDaten1Click);
+    QAction* gefilterteDaten1 = speichern1->addAction(u"gefilterte Daten"_s);
+    gefilterteDaten1->setObjectName(u"gefilterteDaten1"_s);
+    Wire(gefilterteDaten1, &TForm1::gefilterteDaten1Click);
+}
+
+void TForm1::BuildPopupMenu()
+{
+    m_popupMenu1 = new QMenu(this);
+    m_popupMenu1->setObjectName(u"PopupMenu1"_s);
+    QAction* entfernen = m_popupMenu1->addAction(u"markierte Spalte entfernen"_s);
+    entfernen->setObjectName(u"markierteSpalteentfernen1"_s);
+    Wire(entfernen, &TForm1::markierteSpalteentfernen1Click);
+    QMenu* filter1 = m_popupMenu1->addMenu(u"Filter"_s);
+    filter1->setObjectName(u"Filter1"_s);
+    filter1->menuAction()->setObjectName(u"Filter1Action"_s);
+    QAction* nachZelle = filter1->addAction(u"nach markierter Zelle"_s);
+    nachZelle->setObjectName(u"nachmarkierterZelle1"_s);
+    Wire(nachZelle, &TForm1::nachmarkierterZelle1Click);
+    QAction* zurueck = filter1->addAction(u"zurück setzen / Original"_s);
+    zurueck->setObjectName(u"zurcksetzenOriginal1"_s);
+    Wire(zurueck, &TForm1::zurcksetzenOriginal1Click);
+    QAction* speichern = m_popupMenu1->addAction(u"Tabelle speichern"_s);
+    speichern->setObjectName(u"abellespeichern1"_s);
+    Wire(speichern, &TForm1::abellespeichern1Click);
+
+    // One menu for both tables; its items always work on the loaded data.
+    for (GridView* view : {m_gridView1, m_gridView2}) {
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+            m_popupMenu1->popup(view->viewport()->mapToGlobal(pos));
+        });
+    }
+}
+
+QWidget* TForm1::BuildPanel2()
+{
+    auto* panel2 = new QFrame(this);
+    panel2->setObjectName(u"Panel2"_s);
+    panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel2->setLineWidth(1);
+    auto* layout = new QHBoxLayout(panel2);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(1);
+
+    auto* group = new CategoryPanelGroup(panel2);
+    group->setObjectName(u"CategoryPanelGroup1"_s);
+    CategoryPanel* laden = group->addPanel(u"Laden"_s, 113, true);
+    laden->setObjectName(u"Laden"_s);
+    CategoryPanel* gestaltung = group->addPanel(u"Gestaltungsoptionen"_s, 227, false);
+    gestaltung->setObjectName(u"CategoryPanel1"_s);
+    CategoryPanel* kategorien = group->addPanel(u"Kategorien"_s, 259, false);
+    kategorien->setObjectName(u"CategoryPanel2"_s);
+    CategoryPanel* tabelle = group->addPanel(u"Tabelle und Daten"_s, 307, false);
+    tabelle->setObjectName(u"Tabelle"_s);
+    BuildLadenPanel(laden);
+    BuildGestaltungPanel(gestaltung);
+    BuildKategorienPanel(kategorien);
+    BuildTabellePanel(tabelle);
+    layout->addWidget(group);
+
+    m_pageControl1 = new QTabWidget(panel2);
+    m_pageControl1->setObjectName(u"PageControl1"_s);
+    m_gridView1 = new GridView(m_stringGrid1);
+    m_gridView1->setObjectName(u"StringGrid1"_s);
+    m_gridView1->setAccessibleName(u"Original-Daten"_s);
+    m_gridView2 = new GridView(m_stringGrid2);
+    m_gridView2->setObjectName(u"StringGrid2"_s);
+    m_gridView2->setAccessibleName(u"gefilterte Daten"_s);
+    m_pageControl1->addTab(m_gridView1, u"Original-Daten"_s);
+    m_pageControl1->addTab(m_gridView2, u"gefilterte Daten"_s);
+    m_pageControl1->tabBar()->setObjectName(u"PageControl1Tabs"_s);
+    layout->addWidget(m_pageControl1, 1);
+    return panel2;
+}
+
+void TForm1::BuildLadenPanel(CategoryPanel* panel)
+{
+    QWidget* p = panel->client();
+    m_radioButton1 = Place(new QRadioButton(u"UTF-8"_s, p), "RadioButton1", 15, 9, 48, 17);
+    auto* radioButton2 = Place(new QRadioButton(u"Ansi"_s, p), "RadioButton2", 15, 24, 48, 17);
+    auto* group = new QButtonGroup(this); // one group: choosing one clears the other
+    group->addButton(m_radioButton1);
+    group->addButton(radioButton2);
+    Wire(Button(p, "Button1", u"Laden"_s, 104, 5, 75, 25), &TForm1::Button1Click);
+}
+
+void TForm1::BuildGestaltungPanel(CategoryPanel* panel)
+{
+    QWidget* p = panel->client();
+    QLineEdit* edit3 = Field(p, "Edit3", u"Zum Shop"_s, u"Kaufbutton-Text"_s, 4, 28, 121, 21);
+    Label(p, "Label3", u"Kaufbutton-Text"_s, 5, 8, 80, 13, edit3);
+    Wire(Button(p, "Button2", u"DB erweitern"_s, 59, 55, 75, 25), &TForm1::Button2Click);
+    QLineEdit* edit7 = Field(p, "Edit7", u"1"_s, u"Produktname - Spalte"_s, 5, 105, 49, 21);
+    Label(p, "Label7", u"Produktname - Spalte"_s, 6, 86, 103, 13, edit7);
+    Field(p, "Edit31", u"5"_s, u"Zeichen von"_s, 5, 132, 34, 21);
+    Label(p, "Label52", u"bis:"_s, 55, 135, 17, 13);
+    Field(p, "Edit42", u"10"_s, u"Zeichen bis"_s, 83, 132, 34, 21);
+    Label(p, "Label48", u"Zeichen"_s, 123, 135, 37, 13);
+    Wire(Button(p, "Button7", u"Tagge Daten"_s, 62, 159, 75, 24), &TForm1::Button7Click);
+}
+
+void TForm1::BuildKategorienPanel(CategoryPanel* panel)
+{
+    QWidget* p = panel->client();
+    QLineEdit* edit4 = Field(p, "Edit4", u"3"_s, u"Kategorie-Spalte"_s, 8, 28, 49, 21);
+    Label(p, "Label4", u"Kategorie-Spalte"_s, 8, 9, 80, 13, edit4);
+    QLineEdit* edit5 = Field(p, "Edit5", u">"_s, u"Kategorie-Trennzeichen"_s, 8, 73, 49, 21);
+    Label(p, "Label5", u"Kategorie-Trennzeichen"_s, 8, 54, 114, 13, edit5);
+    Wire(Button(p, "Button3", u"Konvertiere"_s, 63, 72, 75, 25), &TForm1::Button3Click);
+    Field(p, "Edit8", u"Kategorien"_s, u"Kategorie"_s, 7, 105, 121, 21);
+    Wire(Button(p, "Button9", u"Spalte hinzufügen"_s, 104, 132, 99, 25), &TForm1::Button9Click);
+    Field(p, "Edit12", u"neue Bezeichnung"_s, u"neue Bezeichnung"_s, 7, 163, 121, 21);
+    Wire(Button(p, "Button15", u"austauschen"_s, 104, 190, 99, 25), &TForm1::Button15Click);
+}
+
+void TForm1::BuildTabellePanel(CategoryPanel* panel)
+{
+    QWidget* p = panel->client();
+    m_checkBox1 = Place(new QCheckBox(u"teile die Daten bei:"_s, p), "CheckBox1", 10, 8, 113, 17);
+    Field(p, "Edit6", u"1500"_s, u"Zeilen je Datei"_s, 18, 31, 48, 21);
+    Label(p, "Label6", u"Zeilen ... "_s, 72, 33, 46, 13);
+    Wire(Button(p, "Button8", u"markierte Spalte löschen"_s, 6, 58, 138, 25), &TForm1::Button8Click);
+    QLineEdit* edit9 = Field(p, "Edit9", u"5"_s, u"Bildspalte"_s, 5, 107, 53, 21);
+    Label(p, "Label8", u"Bildspalte"_s, 8, 89, 45, 13, edit9);
+    QPushButton* button10 = Button(p, "Button10", u"Clean"_s, 5, 129, 53, 25);
+    button10->setAccessibleName(u"Clean Bildspalte"_s);
+    Wire(button10, &TForm1::Button10Click);
+    QLineEdit* edit10 = Field(p, "Edit10", u"5"_s, u"Preisspalte"_s, 65, 107, 53, 21);
+    Label(p, "Label9", u"Preisspalte"_s, 68, 89, 52, 13, edit10);
+    QPushButton* button12 = Button(p, "Button12", u"Clean"_s, 64, 129, 54, 25);
+    button12->setAccessibleName(u"Clean Preisspalte"_s);
+    Wire(button12, &TForm1::Button12Click);
+    QLineEdit* edit11 = Field(p, "Edit11", u"5"_s, u"Spalte"_s, 123, 107, 53, 21);
+    Label(p, "Label10", u"Spalte"_s, 126, 89, 30, 13, edit11);
+    Wire(Button(p, "Button13", u"Clonen"_s, 124, 129, 52, 25), &TForm1::Button13Click);
+    QLineEdit* start = Field(p, "Start", QString(), u"Zeile - Beginn"_s, 10, 189, 121, 21);
+    Label(p, "Label11", u"Zeile - Beginn"_s, 14, 170, 64, 13, start);
+    QLineEdit* schluss = Field(p, "Schluss", QString(), u"Zeile - Ende"_s, 10, 233, 121, 21);
+    Label(p, "Label12", u"Zeile - Ende"_s, 14, 214, 56, 13, schluss);
+    Wire(Button(p, "Button14", u"Filter"_s, 137, 232, 44, 25), &TForm1::Button14Click);
+    // The image download behind it is not part of this tool; the button is never shown.
+    Button(p, "Button11", u"Download"_s, 142, 21, 75, 25)->hide();
+}
+
+} // namespace tabulon
