@@ -38,7 +38,7 @@ int GridTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant GridTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
     switch (role) {
@@ -53,7 +53,7 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const
 
 bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (role != Qt::EditRole || !index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return false;
     }
     m_grid.SetCells(index.column(), index.row() + 1, value.toString());
@@ -63,7 +63,7 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
 
 Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return Qt::NoItemFlags;
     }
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;

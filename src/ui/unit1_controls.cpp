@@ -135,6 +135,7 @@ QWidget* TForm1::BuildPanel2()
     group->setObjectName(u"CategoryPanelGroup1"_s);
     CategoryPanel* laden = group->addPanel(u"Laden"_s, 113, true);
     laden->setObjectName(u"Laden"_s);
+    laden->header()->setAccessibleName(u"Bereich Laden"_s); // "Laden" names the button in it
     CategoryPanel* gestaltung = group->addPanel(u"Gestaltungsoptionen"_s, 227, false);
     gestaltung->setObjectName(u"CategoryPanel1"_s);
     CategoryPanel* kategorien = group->addPanel(u"Kategorien"_s, 259, false);

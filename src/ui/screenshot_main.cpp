@@ -1,0 +1,48 @@
+// Builds the real window, loads a product list the way "Laden" does, opens
+// the panel "Gestaltungsoptionen" and saves a picture of the window.
+//
+//   tabulonconverter-screenshot OUT.png [LIST.csv]
+//
+// Runs offscreen (QT_QPA_PLATFORM=offscreen) or on a display.
+
+#include "ui/category_panel.h"
+#include "ui/unit1.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tabulonconverter-screenshot OUT.png [LIST.csv]\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString list = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                  : QStringLiteral(TABULON_SAMPLE_FEED);
+
+    QTemporaryDir programFolder; // the export folder goes there, not beside this tool
+    tabulon::TForm1::Options options;
+    options.appDir = programFolder.path() + u'/';
+    tabulon::TForm1 form(options);
+    form.show();
+    form.RunCommand([&] { form.LoadFile(list); });
+    form.findChild<tabulon::CategoryPanel*>(u"CategoryPanel1"_s)->setOpen(true);
+
+    int status = 0;
+    QTimer::singleShot(200, &form, [&] {
+        if (!form.grab().save(out)) {
+            std::fprintf(stderr, "cannot write %s\n", argv[1]);
+            status = 1;
+        }
+        QApplication::quit();
+    });
+    QApplication::exec();
+    return status;
+}

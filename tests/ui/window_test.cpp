@@ -1,0 +1,391 @@
+#include "test_window.h"
+#include "ui/category_panel.h"
+#include "ui/grid_view.h"
+
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tabulon;
+
+namespace {
+
+const QString kSample = QStringLiteral(TABULON_SAMPLE_FEED);
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString FileText(const QString& path)
+{
+    return QString::fromUtf8(FileBytes(path));
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    // Clicks a control of the window by its name, as a user would.
+    static void Click(TForm1& form, const char* name)
+    {
+        auto* button = form.findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY2(button != nullptr, name);
+        button->click();
+    }
+    static void Type(TForm1& form, const char* name, const QString& text)
+    {
+        auto* field = form.findChild<QLineEdit*>(QString::fromLatin1(name));
+        QVERIFY2(field != nullptr, name);
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+    static void Trigger(TForm1& form, const char* name)
+    {
+        auto* action = form.findChild<QAction*>(QString::fromLatin1(name));
+        QVERIFY2(action != nullptr, name);
+        action->trigger();
+    }
+    static GridView* View(TForm1& form, const char* name)
+    {
+        return form.findChild<GridView*>(QString::fromLatin1(name));
+    }
+    static void LoadSample(TestWindow& w)
+    {
+        w.chosen = kSample;
+        Click(*w.form, "Button1");
+    }
+
+private Q_SLOTS:
+    void startState()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        const std::pair<const char*, QString> fields[] = {
+            {"Edit3", u"Zum Shop"_s}, {"Edit7", u"1"_s},   {"Edit31", u"5"_s},
+            {"Edit42", u"10"_s},      {"Edit4", u"3"_s},   {"Edit5", u">"_s},
+            {"Edit8", u"Kategorien"_s}, {"Edit12", u"neue Bezeichnung"_s}, {"Edit6", u"1500"_s},
+            {"Edit9", u"5"_s},        {"Edit10", u"5"_s},  {"Edit11", u"5"_s},
+            {"Start", u""_s},         {"Schluss", u""_s},
+        };
+        for (const auto& [name, text] : fields) {
+            auto* field = form.findChild<QLineEdit*>(QString::fromLatin1(name));
+            QVERIFY2(field != nullptr, name);
+            QCOMPARE(field->text(), text);
+        }
+        QCOMPARE(form.Edit1(), u";"_s);
+        QCOMPARE(form.Edit2(), u"10"_s);
+        QVERIFY(!form.findChild<QRadioButton*>(u"RadioButton1"_s)->isChecked());
+        QVERIFY(!form.findChild<QRadioButton*>(u"RadioButton2"_s)->isChecked());
+        QVERIFY(!form.findChild<QCheckBox*>(u"CheckBox1"_s)->isChecked());
+        QVERIFY(form.findChild<QPushButton*>(u"Button11"_s)->isHidden());
+
+        const std::pair<const char*, bool> panels[] = {
+            {"Laden", true}, {"CategoryPanel1", false}, {"CategoryPanel2", false}, {"Tabelle", false}};
+        for (const auto& [name, open] : panels) {
+            auto* panel = form.findChild<CategoryPanel*>(QString::fromLatin1(name));
+            QVERIFY2(panel != nullptr, name);
+            QCOMPARE(panel->isOpen(), open);
+        }
+        auto* tabs = form.findChild<QTabWidget*>(u"PageControl1"_s);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(tabs->tabText(0), u"Original-Daten"_s);
+        QCOMPARE(tabs->tabText(1), u"gefilterte Daten"_s);
+    }
+
+    void panelsOpenAndCloseAlone()
+    {
+        TestWindow w;
+        auto* gestaltung = w.form->findChild<CategoryPanel*>(u"CategoryPanel1"_s);
+        auto* laden = w.form->findChild<CategoryPanel*>(u"Laden"_s);
+        w.form->findChild<QLineEdit*>(u"Edit3"_s)->setText(u"Jetzt kaufen"_s);
+        gestaltung->header()->click();
+        QVERIFY(gestaltung->isOpen());
+        QVERIFY(laden->isOpen());
+        QCOMPARE(gestaltung->height(), 227);
+        gestaltung->header()->click();
+        QVERIFY(!gestaltung->isOpen());
+        QCOMPARE(gestaltung->height(), 30);
+        QCOMPARE(w.form->findChild<QLineEdit*>(u"Edit3"_s)->text(), u"Jetzt kaufen"_s);
+    }
+
+    void loadAndCancel()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        auto* tabs = form.findChild<QTabWidget*>(u"PageControl1"_s);
+        tabs->setCurrentIndex(1);
+        LoadSample(w);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL 40 Elemente geladen ..."_s);
+        QCOMPARE(form.StringGrid1().Cells(1, 0), u"Produktname (1)"_s);
+        QCOMPARE(form.StringGrid1().Cells(1, 1), u"Sneaker Classic (Gr. 38)"_s);
+        QCOMPARE(form.Edit1(), u";"_s);
+        QCOMPARE(form.Edit2(), u"8"_s);
+        QVERIFY(form.StringGrid1().ColWidth(1) > 64); // fitted
+        GridView* view = View(form, "StringGrid1");
+        QCOMPARE(view->model()->rowCount(), 40);
+        QCOMPARE(view->columnWidth(1), form.StringGrid1().ColWidth(1));
+
+        // Cancelling the dialog changes nothing.
+        form.setWindowTitle(u"unverändert"_s);
+        w.chosen.clear();
+        Click(form, "Button1");
+        QCOMPARE(form.StringGrid1().Cells(1, 0), u"Produktname (1)"_s);
+        QCOMPARE(form.windowTitle(), u"unverändert"_s);
+
+        // A file that cannot be opened leaves the table.
+        w.chosen = w.dir.filePath(u"fehlt.csv"_s);
+        Click(form, "Button1");
+        QCOMPARE(w.boxes.errors.size(), 1);
+        QVERIFY(w.boxes.errors.front().startsWith(u"Datei "_s));
+        QVERIFY(w.boxes.errors.front().endsWith(u"."_s));
+        QCOMPARE(form.StringGrid1().RowCount(), 41);
+    }
+
+    void columnCommands()
+    {
+        TestWindow w([] { return 0u; }); // every draw 0: the tag length is the minimum
+        TForm1& form = *w.form;
+        QAbstractItemModelTester tester(View(form, "StringGrid1")->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        LoadSample(w);
+        Grid& grid = form.StringGrid1();
+
+        Click(form, "Button2"); // DB erweitern
+        QCOMPARE(grid.ColCount(), 10);
+        QCOMPARE(grid.Cells(8, 0), u"external"_s);
+        QCOMPARE(grid.Cells(9, 40), u"Zum Shop"_s);
+        QCOMPARE(View(form, "StringGrid1")->model()->columnCount(), 10);
+
+        Click(form, "Button3"); // Konvertiere column 3
+        QCOMPARE(grid.Cells(3, 1), u"Herren|Schuhe|Sneaker"_s);
+
+        Type(form, "Edit8", u"schuhe"_s);
+        Type(form, "Edit12", u"Stiefel"_s);
+        Click(form, "Button15"); // austauschen
+        QCOMPARE(grid.Cells(3, 1), u"Herren|Stiefel|Sneaker"_s);
+
+        Type(form, "Edit10", u"4"_s);
+        Click(form, "Button12"); // Clean Preisspalte
+        QCOMPARE(grid.Cells(4, 1), u"1299.90"_s);
+
+        Click(form, "Button10"); // Clean Bildspalte (5)
+        QCOMPARE(grid.Cells(5, 2), u"lederstiefel-1-0.jpg|lederstiefel-1-1.jpg"_s);
+
+        Type(form, "Edit11", u"0"_s);
+        Click(form, "Button13"); // Clonen
+        QCOMPARE(grid.Cells(10, 0), u"Artikelnummer (0)"_s);
+        QCOMPARE(grid.ColWidth(10), 64);
+
+        Type(form, "Edit8", u"Sale"_s);
+        Click(form, "Button9"); // Spalte hinzufügen
+        QCOMPARE(grid.Cells(11, 0), u"Kategorien"_s);
+        QCOMPARE(grid.Cells(11, 3), u"Sale"_s);
+
+        Type(form, "Edit31", u"7"_s);
+        Click(form, "Button7"); // Tagge Daten
+        QCOMPARE(grid.Cells(12, 0), u"Tags"_s);
+        QCOMPARE(grid.Cells(12, 1), u"Sneaker|Classic"_s);
+        QCOMPARE(w.boxes.notices, QStringList{u"Verschlagwortung beendet ..."_s});
+        QVERIFY(w.boxes.errors.isEmpty());
+    }
+
+    void aFailingCommandShowsItsMessageAndTheWindowGoesOn()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        LoadSample(w);
+        Type(form, "Edit4", u"x"_s);
+        Click(form, "Button3");
+        QCOMPARE(w.boxes.errors, QStringList{u"''x'' ist kein gültiger Integer-Wert."_s});
+        QCOMPARE(form.StringGrid1().Cells(3, 1), u"Herren>Schuhe>Sneaker"_s);
+        Type(form, "Edit4", u"3"_s);
+        Click(form, "Button3");
+        QCOMPARE(form.StringGrid1().Cells(3, 1), u"Herren|Schuhe|Sneaker"_s);
+        QCOMPARE(w.boxes.errors.size(), 1);
+    }
+
+    void selectionAndDeletingMarkedColumns()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        LoadSample(w);
+        GridView* view = View(form, "StringGrid1");
+        view->setFocus();
+        // A click marks one cell, Shift or not.
+        const QRect cell = view->visualRect(view->model()->index(2, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell.center());
+        QCOMPARE(form.StringGrid1().Col(), 1);
+        QCOMPARE(form.StringGrid1().Row(), 3);
+        QCOMPARE(form.StringGrid1().Selection(), (GridRect{1, 3, 1, 3}));
+        // Shift with the cursor keys widens it.
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(form.StringGrid1().Selection(), (GridRect{1, 3, 3, 3}));
+
+        // The popup opened over the filtered table deletes columns of the loaded data.
+        form.findChild<QTabWidget*>(u"PageControl1"_s)->setCurrentIndex(1);
+        Trigger(form, "markierteSpalteentfernen1");
+        QCOMPARE(form.StringGrid1().ColCount(), 5);
+        QCOMPARE(form.StringGrid1().Cells(1, 0), u"Preis (4)"_s);
+        QCOMPARE(view->model()->columnCount(), 5);
+        QCOMPARE(form.StringGrid2().ColCount(), 5); // untouched: still the start table
+    }
+
+    void filters()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        QAbstractItemModelTester tester(View(form, "StringGrid2")->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        LoadSample(w);
+        auto* tabs = form.findChild<QTabWidget*>(u"PageControl1"_s);
+        // Mark the brand "Lederwerk" (row 1, column 2), then filter from the
+        // popup while the filtered table is in front.
+        GridView* view1 = View(form, "StringGrid1");
+        view1->setCurrentIndex(view1->model()->index(0, 2));
+        tabs->setCurrentIndex(1);
+        Trigger(form, "nachmarkierterZelle1");
+        const Grid& filtered = form.StringGrid2();
+        QCOMPARE(filtered.RowCount(), 6);
+        for (int r = 1; r < filtered.RowCount(); ++r) {
+            QCOMPARE(filtered.Cells(2, r), u"Lederwerk"_s);
+        }
+        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL 5 Elemente geladen ..."_s);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(form.StringGrid1().RowCount(), 41);
+
+        Trigger(form, "zurcksetzenOriginal1");
+        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL 40 Elemente geladen ..."_s);
+        QCOMPARE(filtered.RowCount(), 6);
+
+        tabs->setCurrentIndex(0);
+        Type(form, "Start", u"1"_s);
+        Type(form, "Schluss", u"4"_s);
+        Click(form, "Button14");
+        QCOMPARE(filtered.RowCount(), 4);
+        QCOMPARE(filtered.Cells(0, 3), u"A-1002"_s);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL 40 Elemente geladen ..."_s);
+
+        Type(form, "Start", u""_s);
+        Click(form, "Button14");
+        QCOMPARE(w.boxes.errors, QStringList{u"'''' ist kein gültiger Integer-Wert."_s});
+        QCOMPARE(filtered.RowCount(), 4);
+    }
+
+    void exports()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        LoadSample(w);
+        const QString folder = QDir(w.dir.path()).filePath(u"export"_s);
+        const QString file = QDir(folder).filePath(u"export.csv"_s);
+
+        Trigger(form, "alleDaten1");
+        QCOMPARE(w.boxes.notices, QStringList{u"Datei unter :%1  gespeichert ..."_s.arg(QDir::toNativeSeparators(file))});
+        QVERIFY(FileBytes(file).startsWith("\xEF\xBB\xBF\"Artikelnummer (0)\",\"Produktname (1)\""));
+        QCOMPARE(FileText(file).count(u"\r\n"_s), 41);
+
+        // "Tabelle speichern" from the popup over the filtered table writes the loaded data.
+        Type(form, "Start", u"1"_s);
+        Type(form, "Schluss", u"3"_s);
+        Click(form, "Button14");
+        w.boxes.notices.clear();
+        Trigger(form, "abellespeichern1");
+        QCOMPARE(FileText(file).count(u"\r\n"_s), 41);
+
+        form.findChild<QCheckBox*>(u"CheckBox1"_s)->setChecked(true);
+        Type(form, "Edit6", u"2"_s);
+        w.boxes.notices.clear();
+        Trigger(form, "gefilterteDaten1");
+        QCOMPARE(FileText(file).count(u"\r\n"_s), 3);
+        QCOMPARE(w.boxes.notices.size(), 2);
+        QCOMPARE(w.boxes.notices.front(), u"Daten gesplittet abgelegt ... "_s);
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(u"export_split2.csv"_s)));
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(u"export_split3.csv"_s)));
+    }
+
+    void droppingAFileLoadsIt()
+    {
+        TestWindow w;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(kSample)});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.form.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.form.get(), &drop);
+        QCOMPARE(w.boxes.errors, QStringList());
+        QCOMPARE(w.form->StringGrid1().RowCount(), 41);
+    }
+
+    void everyControlHasItsOwnName()
+    {
+        TestWindow w;
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+        QStringList names;
+        QStringList nameless;
+        const QList<QAccessible::Role> controls = {
+            QAccessible::PushButton, QAccessible::CheckBox, QAccessible::RadioButton,
+            QAccessible::EditableText, QAccessible::PageTab, QAccessible::Table, QAccessible::MenuItem};
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (node == nullptr || node->state().invisible) {
+                return;
+            }
+            if (controls.contains(node->role())) {
+                const QString name = node->text(QAccessible::Name);
+                (name.isEmpty() ? nameless : names).append(name.isEmpty() ? QString::number(node->role()) : name);
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                walk(node->child(i));
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(w.form.get()));
+        for (auto* panel : w.form->findChildren<CategoryPanel*>()) {
+            panel->setOpen(true); // closed panels hide their fields
+        }
+        names.clear();
+        walk(QAccessible::queryAccessibleInterface(w.form.get()));
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u", ")));
+        const QStringList expected = {
+            u"Laden"_s, u"UTF-8"_s, u"Ansi"_s, u"Gestaltungsoptionen"_s, u"Kaufbutton-Text"_s,
+            u"DB erweitern"_s, u"Produktname - Spalte"_s, u"Zeichen von"_s, u"Zeichen bis"_s,
+            u"Tagge Daten"_s, u"Kategorien"_s, u"Kategorie-Spalte"_s, u"Kategorie-Trennzeichen"_s,
+            u"Konvertiere"_s, u"Kategorie"_s, u"Spalte hinzufügen"_s, u"neue Bezeichnung"_s,
+            u"austauschen"_s, u"Tabelle und Daten"_s, u"teile die Daten bei:"_s, u"Zeilen je Datei"_s,
+            u"markierte Spalte löschen"_s, u"Bildspalte"_s, u"Clean Bildspalte"_s, u"Preisspalte"_s,
+            u"Clean Preisspalte"_s, u"Spalte"_s, u"Clonen"_s, u"Zeile - Beginn"_s, u"Zeile - Ende"_s,
+            u"Filter"_s, u"Original-Daten"_s, u"gefilterte Daten"_s, u"Programm"_s, u"Datei"_s};
+        for (const QString& name : expected) {
+            QVERIFY2(names.count(name) >= 1, qPrintable(name));
+        }
+        QStringList seen;
+        for (const QString& name : names) {
+            // A tab and the table it shows share their caption; every control else is alone.
+            if (name != u"Original-Daten"_s && name != u"gefilterte Daten"_s) {
+                QVERIFY2(!seen.contains(name), qPrintable(u"twice: "_s + name));
+            }
+            seen.append(name);
+        }
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
