@@ -9,6 +9,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
 
+QFont WindowFont()
+{
+    QFont font(u"Tahoma"_s);
+    font.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
+    font.setPixelSize(11);
+    return font;
+}
+
 QString TitleText()
 {
     return u"Karvestad Tabulonconverter 0.6b FINAL"_s;

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 namespace tabulon {
+
+// Tahoma 8 pt (11 pixels) where the system has it, else the closest
+// sans-serif; drawn without kerning and ligatures, as the grids of the
+// original tool draw, which also makes width fitting exact and fast.
+[[nodiscard]] QFont WindowFont();
 
 // The window title at start; the status title begins with it.
 [[nodiscard]] QString TitleText();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cmath>
 #include <vector>
 
 namespace tabulon {
@@ -15,97 +17,151 @@ namespace {
 
 constexpr int kGridLineWidth = 1;
 constexpr int kMargin = 5;
+constexpr std::size_t kFirstMeasured = 16;
 
-// Upper bounds for the width of a text, from its bytes alone: an ASCII
-// character takes its own advance, any other character at most the font's
-// widest one (it has a lead byte and continuation bytes, which take nothing).
-// A sum of advances bounds a text as long as kerning only narrows pairs, as
-// it does in the usual interface fonts; a glyph that a fallback font draws
-// wider than the grid font's widest is the one case this can miss.
-class WidthBounds {
+// The width of a text as the sum of its characters' advances, learnt once
+// per character (in fractions of a pixel, as the text is laid out). The
+// grids draw without kerning (WindowFont), so for most scripts the sum,
+// rounded as the drawn width is, is the width; where shaping narrows a text
+// it is still an upper bound. Only texts whose sum beats the widest so far
+// are measured for real, and the first of them usually settles it.
+class AdvanceSums {
 public:
-    explicit WidthBounds(const QFontMetrics& metrics)
-        : m_widest(std::max(metrics.maxWidth(), 1))
+    explicit AdvanceSums(const QFont& font) : m_metrics(font), m_bmp(0x10000, -1)
     {
-        for (int b = 0; b < 256; ++b) {
-            if (b < 0x80) {
-                const QChar ch = (b == '\r' || b == '\n') ? QChar(u' ') : QChar(static_cast<char16_t>(b));
-                m_byByte[static_cast<std::size_t>(b)] = std::max(metrics.horizontalAdvance(ch), 0);
-                m_widest = std::max(m_widest, m_byByte[static_cast<std::size_t>(b)]);
-            } else if (b >= 0xC0) {
-                m_byByte[static_cast<std::size_t>(b)] = -1; // filled in below
-            }
+        std::int64_t widestAscii = 0;
+        for (char16_t ch = 0; ch < 0x80; ++ch) {
+            m_ascii[ch] = Advance(ch);
+            widestAscii = std::max(widestAscii, m_ascii[ch]);
         }
-        for (int& width : m_byByte) {
-            if (width < 0) {
-                width = m_widest;
-            }
-        }
+        // Any other character takes at least two bytes and at most the
+        // font's widest advance.
+        m_perByte = std::max(widestAscii, ToFixed(std::max(m_metrics.maxWidth(), 1.0)) / 2 + 1);
     }
 
     // No text of this many bytes is wider.
-    [[nodiscard]] qint64 ByLength(std::size_t bytes) const noexcept { return static_cast<qint64>(bytes) * m_widest; }
-
-    [[nodiscard]] qint64 ByText(std::string_view text) const noexcept
+    [[nodiscard]] qint64 ByLength(std::size_t bytes) const noexcept
     {
-        qint64 width = 0;
-        for (const char ch : text) {
-            width += m_byByte[static_cast<unsigned char>(ch)];
+        return Rounded(static_cast<std::int64_t>(bytes) * m_perByte);
+    }
+
+    [[nodiscard]] qint64 Sum(std::string_view utf8)
+    {
+        std::int64_t width = 0;
+        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+        const auto* end = p + utf8.size();
+        while (p < end) {
+            // Runs of ASCII, the bulk of a product list, add from a small table.
+            while (p + 4 <= end && (p[0] | p[1] | p[2] | p[3]) < 0x80) {
+                width += m_ascii[p[0]] + m_ascii[p[1]] + m_ascii[p[2]] + m_ascii[p[3]];
+                p += 4;
+            }
+            if (p == end) {
+                break;
+            }
+            char32_t ch = *p++;
+            if (ch >= 0x80) {
+                int more = ch >= 0xF0 ? 3 : ch >= 0xE0 ? 2 : 1;
+                ch &= more == 3 ? 0x07 : more == 2 ? 0x0F : 0x1F;
+                while (more-- > 0 && p < end) {
+                    ch = (ch << 6) | (*p++ & 0x3F);
+                }
+                width += Advance(ch);
+            } else {
+                width += m_ascii[ch];
+            }
         }
-        return width;
+        return Rounded(width);
     }
 
 private:
-    std::array<int, 256> m_byByte{};
-    int m_widest;
+    // Advances are kept in 1/64 pixel, the unit text layout works in, so
+    // that sums are exact.
+    static std::int64_t ToFixed(double pixels) { return std::llround(pixels * 64); }
+    // The drawn width is the laid-out width rounded to whole pixels.
+    static qint64 Rounded(std::int64_t fixed) { return (fixed + 32) >> 6; }
+
+    std::int64_t Advance(char32_t ch)
+    {
+        if (ch == u'\r' || ch == u'\n') {
+            ch = u' '; // a cell is drawn on one line
+        }
+        if (ch < 0x10000) {
+            std::int64_t& known = m_bmp[ch];
+            if (known < 0) {
+                known = ToFixed(std::max(m_metrics.horizontalAdvance(QChar(static_cast<char16_t>(ch))), 0.0));
+            }
+            return known;
+        }
+        auto found = m_beyond.constFind(ch);
+        if (found == m_beyond.constEnd()) {
+            const QString text = QString::fromUcs4(&ch, 1);
+            found = m_beyond.insert(ch, ToFixed(std::max(m_metrics.horizontalAdvance(text), 0.0)));
+        }
+        return *found;
+    }
+
+    QFontMetricsF m_metrics;
+    std::array<std::int64_t, 128> m_ascii{};
+    std::vector<std::int64_t> m_bmp;
+    QHash<char32_t, std::int64_t> m_beyond;
+    std::int64_t m_perByte = 64;
 };
 
-// A cell is drawn on one line: its line breaks take the room of a space.
-QString AsDrawn(std::string_view utf8)
+int Measure(const QFontMetrics& metrics, std::string_view utf8)
 {
     QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     text.replace(u'\r', u' ').replace(u'\n', u' ');
-    return text;
+    return metrics.horizontalAdvance(text);
 }
 
-int WidestText(const Grid& grid, int column, const QFontMetrics& metrics, const WidthBounds& bounds)
+int WidestText(const Grid& grid, int column, const QFontMetrics& metrics, AdvanceSums& sums)
 {
     const int rows = grid.RowCount();
-    std::vector<std::pair<std::uint32_t, int>> byLength; // (bytes, row), longest first
-    byLength.reserve(static_cast<std::size_t>(rows));
+    // The longest texts by bytes give a first widest, so that most others
+    // fall away by their length alone.
+    std::vector<std::pair<std::uint32_t, int>> longest; // (bytes, row)
     for (int r = 0; r < rows; ++r) {
         const auto bytes = static_cast<std::uint32_t>(grid.CellUtf8(column, r).size());
-        if (bytes > 0) {
-            byLength.emplace_back(bytes, r);
+        if (longest.size() < kFirstMeasured) {
+            longest.emplace_back(bytes, r);
+            std::push_heap(longest.begin(), longest.end(), std::greater<>());
+        } else if (bytes > longest.front().first) {
+            std::pop_heap(longest.begin(), longest.end(), std::greater<>());
+            longest.back() = {bytes, r};
+            std::push_heap(longest.begin(), longest.end(), std::greater<>());
         }
     }
     int widest = 0;
-    QHash<QString, int> measured; // repeated texts are measured once
-    // The whole column need not be sorted: the longest come in growing batches.
-    std::size_t done = 0;
-    std::size_t batch = 256;
-    while (done < byLength.size()) {
-        const std::size_t end = std::min(byLength.size(), done + batch);
-        std::partial_sort(byLength.begin() + static_cast<std::ptrdiff_t>(done),
-                          byLength.begin() + static_cast<std::ptrdiff_t>(end), byLength.end(),
-                          std::greater<>());
-        for (std::size_t i = done; i < end; ++i) {
-            if (bounds.ByLength(byLength[i].first) <= widest) {
-                return widest; // nothing shorter can be wider
-            }
-            const std::string_view cell = grid.CellUtf8(column, byLength[i].second);
-            if (bounds.ByText(cell) <= widest) {
-                continue;
-            }
-            const QString text = AsDrawn(cell);
-            auto found = measured.constFind(text);
-            if (found == measured.constEnd()) {
-                found = measured.insert(text, metrics.horizontalAdvance(text));
-            }
-            widest = std::max(widest, *found);
+    for (const auto& [bytes, row] : longest) {
+        if (bytes > 0) {
+            widest = std::max(widest, Measure(metrics, grid.CellUtf8(column, row)));
         }
-        done = end;
-        batch *= 4;
+    }
+
+    std::vector<std::pair<qint64, int>> candidates; // (advance sum, row)
+    for (int r = 0; r < rows; ++r) {
+        const std::string_view cell = grid.CellUtf8(column, r);
+        if (sums.ByLength(cell.size()) <= widest) {
+            continue;
+        }
+        const qint64 sum = sums.Sum(cell);
+        if (sum > widest) {
+            candidates.emplace_back(sum, r);
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(), std::greater<>());
+    QHash<std::string_view, int> measured; // repeated texts are measured once
+    for (const auto& [sum, row] : candidates) {
+        if (sum <= widest) {
+            break;
+        }
+        const std::string_view cell = grid.CellUtf8(column, row);
+        auto found = measured.constFind(cell);
+        if (found == measured.constEnd()) {
+            found = measured.insert(cell, Measure(metrics, cell));
+        }
+        widest = std::max(widest, *found);
     }
     return widest;
 }
@@ -115,9 +171,9 @@ int WidestText(const Grid& grid, int column, const QFontMetrics& metrics, const 
 void FitColumnWidths(Grid& grid, int minWidth, const QFont& font)
 {
     const QFontMetrics metrics(font);
-    const WidthBounds bounds(metrics);
+    AdvanceSums sums(font);
     for (int c = 0; c < grid.ColCount(); ++c) {
-        const int widest = WidestText(grid, c, metrics, bounds);
+        const int widest = WidestText(grid, c, metrics, sums);
         if (widest > minWidth) {
             grid.SetColWidth(c, widest + kGridLineWidth + kMargin);
         }

@@ -36,15 +36,6 @@ QString ChooseCsvFile(QWidget* parent)
     return QFileDialog::getOpenFileName(parent, QString(), QString(), u"CSV-Datensätze (*.csv)"_s);
 }
 
-// Tahoma 8 pt (11 pixels) where the system has it, else the closest sans-serif.
-QFont WindowFont()
-{
-    QFont font(u"Tahoma"_s);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
 } // namespace
 
 TForm1::TForm1(Options options)

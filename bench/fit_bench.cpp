@@ -1,0 +1,44 @@
+// Times the column width fitting on a loaded feed, as the load runs it.
+//
+//   QT_QPA_PLATFORM=offscreen fit_bench FEED.csv
+
+#include "csv/csv_import.h"
+#include "ui/app_values.h"
+#include "ui/fit_column_widths.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <chrono>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: fit_bench FEED.csv\n");
+        return 2;
+    }
+    tabulon::ImportOptions options;
+    options.utf8 = true;
+    std::optional<tabulon::ImportResult> loaded =
+        tabulon::ImportCsvFile(QString::fromLocal8Bit(argv[1]), options);
+    if (!loaded) {
+        return 1;
+    }
+    const QFont font = tabulon::WindowFont();
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        tabulon::FitColumnWidths(loaded->table, 40, font);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("fit %d rows x %d columns: %.3f s\n", loaded->table.RowCount(),
+                    loaded->table.ColCount(), seconds);
+    }
+    std::printf("widths:");
+    for (int c = 0; c < loaded->table.ColCount(); ++c) {
+        std::printf(" %d", loaded->table.ColWidth(c));
+    }
+    std::printf("\n");
+    return 0;
+}
