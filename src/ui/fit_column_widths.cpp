@@ -6,6 +6,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <array>
 #include <cstdint>
 #include <cmath>
@@ -170,12 +172,31 @@ int WidestText(const Grid& grid, int column, const QFontMetrics& metrics, Advanc
 
 void FitColumnWidths(Grid& grid, int minWidth, const QFont& font)
 {
-    const QFontMetrics metrics(font);
-    AdvanceSums sums(font);
-    for (int c = 0; c < grid.ColCount(); ++c) {
-        const int widest = WidestText(grid, c, metrics, sums);
-        if (widest > minWidth) {
-            grid.SetColWidth(c, widest + kGridLineWidth + kMargin);
+    // Columns are measured on every core; each thread keeps metrics of its
+    // own, as Qt's font engines are made per thread.
+    const int columns = grid.ColCount();
+    std::vector<int> widest(static_cast<std::size_t>(columns), 0);
+    std::atomic<int> next{0};
+    const auto work = [&grid, &font, &widest, &next, columns] {
+        const QFontMetrics metrics(font);
+        AdvanceSums sums(font);
+        for (int c = next++; c < columns; c = next++) {
+            widest[static_cast<std::size_t>(c)] = WidestText(grid, c, metrics, sums);
+        }
+    };
+    const qint64 cells = static_cast<qint64>(columns) * grid.RowCount();
+    const unsigned helpers = cells < 100'000 ? 0 : std::min(std::thread::hardware_concurrency(), 8u) - 1;
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int c = 0; c < columns; ++c) {
+        if (widest[static_cast<std::size_t>(c)] > minWidth) {
+            grid.SetColWidth(c, widest[static_cast<std::size_t>(c)] + kGridLineWidth + kMargin);
         }
     }
 }

@@ -33,7 +33,7 @@ private Q_SLOTS:
                                   u"ä"_s,  u"ß"_s,  u"€"_s,  u" "_s,   u"中"_s, u"😀"_s, u"\r\n"_s,
                                   u"1.299,90"_s, u"https://example.org/p?id="_s};
         QRandomGenerator random(11);
-        Grid grid(6, 3000);
+        Grid grid(6, 20000); // enough cells to be measured on several threads
         for (int c = 0; c < grid.ColCount(); ++c) {
             for (int r = 0; r < grid.RowCount(); ++r) {
                 QString text;
