@@ -32,8 +32,14 @@ Grid CopyRows(const Grid& loaded, Pick&& pick)
 
 int FilterByCellValue(const Grid& loaded, Grid& filtered)
 {
-    const int column = loaded.Col();
-    const std::string_view marked = loaded.CellUtf8(column, loaded.Row());
+    return FilterByValue(loaded, filtered, loaded.Col(), loaded.CellUtf8(loaded.Col(), loaded.Row()));
+}
+
+int FilterByValue(const Grid& loaded, Grid& filtered, int column, std::string_view marked)
+{
+    if (column < 0 || column >= loaded.ColCount()) {
+        throw ListIndexError(column);
+    }
     int found = 0;
     filtered = CopyRows(loaded, [&](const auto& copy) {
         for (int r = 1; r < loaded.RowCount(); ++r) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 namespace tabulon {
 
 class Grid;
@@ -11,6 +13,11 @@ class Grid;
 // cell's text exactly (an empty cell matches empty cells), in their order.
 // `loaded` is only read. Returns the number of rows copied.
 int FilterByCellValue(const Grid& loaded, Grid& filtered);
+
+// The same for a given column and text, as if a cell of that column holding
+// the text were marked. Throws the list index message for a column that is
+// not in the table.
+int FilterByValue(const Grid& loaded, Grid& filtered, int column, std::string_view value);
 
 // "Filter": makes `filtered` the header row of `loaded` and its rows `start`
 // to `end` - 1 that exist (`start` 0 copies the header as a data row). Both

@@ -6,6 +6,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
 
+QString ErrorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.') {
+        return message + u'.';
+    }
+    return message;
+}
+
 Error ListIndexError(qint64 index)
 {
     return Error(u"Listenindex überschreitet das Maximum (%1)"_s.arg(index));

@@ -22,6 +22,10 @@ private:
     QByteArray m_utf8;
 };
 
+// The text a failure is shown with: the message, with a full stop added
+// when its last character's code lies above that of ".".
+[[nodiscard]] QString ErrorBoxText(const QString& message);
+
 // The messages shared by several parts of the system.
 [[nodiscard]] Error ListIndexError(qint64 index);
 [[nodiscard]] Error NotAnIntegerError(const QString& text);

@@ -62,12 +62,4 @@ QString StatusTitle(int rowCount)
     return TitleText() + u' ' + FormatInteger(rowCount - 1) + u" Elemente geladen ..."_s;
 }
 
-QString ErrorBoxText(const QString& message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.') {
-        return message + u'.';
-    }
-    return message;
-}
-
 } // namespace tabulon

@@ -29,8 +29,4 @@ void EnsureExportFolder(const QString& appDir);
 // "<TitleText> <rowCount - 1> Elemente geladen ..."
 [[nodiscard]] QString StatusTitle(int rowCount);
 
-// The text the error box shows: the message, with a full stop added when its
-// last character's code lies above that of ".".
-[[nodiscard]] QString ErrorBoxText(const QString& message);
-
 } // namespace tabulon

@@ -1,3 +1,4 @@
+#include "batch/batch.h"
 #include "test_window.h"
 #include "ui/category_panel.h"
 #include "ui/grid_view.h"
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
@@ -319,6 +321,49 @@ private Q_SLOTS:
         QCOMPARE(w.boxes.notices.front(), u"Daten gesplittet abgelegt ... "_s);
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(u"export_split2.csv"_s)));
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath(u"export_split3.csv"_s)));
+    }
+
+    void theWindowAndTheBatchGiveTheSameFiles()
+    {
+        const QString feed = QStringLiteral(TABULON_BATCH_FIXTURES) + u"/feed.csv"_s;
+        quint32 tick = 1;
+        TestWindow w([&tick] { return tick++; });
+        TForm1& form = *w.form;
+        form.findChild<QRadioButton*>(u"RadioButton1"_s)->setChecked(true);
+        w.chosen = feed;
+        Click(form, "Button1");
+        Click(form, "Button2");
+        Click(form, "Button3");
+        Type(form, "Edit10", u"4"_s);
+        Click(form, "Button12");
+        Click(form, "Button7");
+        form.findChild<QCheckBox*>(u"CheckBox1"_s)->setChecked(true);
+        Type(form, "Edit6", u"3"_s);
+        Trigger(form, "alleDaten1");
+        QVERIFY(w.boxes.errors.isEmpty());
+
+        QTemporaryDir batchFolder;
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        BatchIo io;
+        io.out = &outStream;
+        io.err = &errStream;
+        const int code = RunBatch({u"--utf8"_s, u"--ausgabe"_s, batchFolder.path(), u"--db-erweitern"_s,
+                                   u"--konvertiere"_s, u"--preisspalte"_s, u"4"_s, u"--preis-clean"_s,
+                                   u"--tagge"_s, u"--zufall"_s, u"1"_s, u"--teilen"_s, u"3"_s, feed},
+                                  io);
+        QCOMPARE(code, 0);
+        const QString windowFolder = QDir(w.dir.path()).filePath(u"export"_s);
+        for (const QString& file : {u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
+                                    u"export_split3.csv"_s}) {
+            QCOMPARE(FileBytes(QDir(windowFolder).filePath(file)), FileBytes(QDir(batchFolder.path()).filePath(file)));
+        }
+        // The window shows as notices what the batch prints.
+        outStream.flush();
+        QCOMPARE(w.boxes.notices.join(u'\n') + u'\n',
+                 QString(out).replace(batchFolder.path(), windowFolder));
     }
 
     void droppingAFileLoadsIt()

@@ -1,0 +1,110 @@
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run Batch(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(TABULON_BATCH), args);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
+}
+
+const QString kFixtures = QStringLiteral(TABULON_FIXTURES);
+
+} // namespace
+
+class BatchTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aNightlyPreparationGivesTheExpectedFiles()
+    {
+        QTemporaryDir out;
+        const Run run = Batch({u"--utf8"_s, u"--ausgabe"_s, out.path(), u"--db-erweitern"_s,
+                               u"--konvertiere"_s, u"--preisspalte"_s, u"4"_s, u"--preis-clean"_s,
+                               u"--tagge"_s, u"--zufall"_s, u"1"_s, u"--teilen"_s, u"3"_s,
+                               kFixtures + u"/feed.csv"_s});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, u"Verschlagwortung beendet ...\nDaten gesplittet abgelegt ... \n"
+                          "Datei unter :%1  gespeichert ...\n"_s.arg(QDir::toNativeSeparators(out.filePath(u"export.csv"_s))));
+        const QStringList files = {u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
+                                   u"export_split3.csv"_s};
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), files);
+        for (const QString& file : files) {
+            QCOMPARE(Bytes(out.filePath(file)), Bytes(kFixtures + u"/expected/"_s + file));
+        }
+    }
+
+    void fieldsAffectOnlyTheCommandsAfterThem()
+    {
+        QTemporaryDir out;
+        // The first --konvertiere works on column 3 with ">", the second on
+        // column 2 with "e" after the fields changed.
+        const Run run = Batch({u"--ausgabe"_s, out.path(), u"--konvertiere"_s, u"--kategorie-spalte"_s,
+                               u"2"_s, u"--trennzeichen"_s, u"e"_s, u"--konvertiere"_s,
+                               u"--filter-wert"_s, u"2"_s, u"Fj|ll"_s, u"--export-gefiltert"_s,
+                               kFixtures + u"/feed.csv"_s});
+        QCOMPARE(run.code, 0);
+        const QString text = QString::fromUtf8(Bytes(out.filePath(u"export.csv"_s)));
+        QVERIFY(text.contains(u"Damen|Taschen"_s));
+        QCOMPARE(text.count(u"\r\n"_s), 3); // header and the two Fjell rows
+    }
+
+    void aFailingCommandExportsNothing()
+    {
+        QTemporaryDir out;
+        const Run run = Batch({u"--ausgabe"_s, out.path(), u"--db-erweitern"_s, u"--kategorie-spalte"_s,
+                               u"42"_s, u"--konvertiere"_s, kFixtures + u"/feed.csv"_s});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, u"Listenindex überschreitet das Maximum (42)\n"_s);
+        QCOMPARE(run.out, QString());
+        QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+
+        const Run notANumber = Batch({u"--ausgabe"_s, out.path(), u"--preisspalte"_s, u"vier"_s,
+                                      u"--preis-clean"_s, kFixtures + u"/feed.csv"_s});
+        QCOMPARE(notANumber.code, 1);
+        QCOMPARE(notANumber.err, u"''vier'' ist kein gültiger Integer-Wert.\n"_s);
+
+        const Run missing = Batch({u"--ausgabe"_s, out.path(), out.filePath(u"fehlt.csv"_s)});
+        QCOMPARE(missing.code, 1);
+        QVERIFY(missing.err.startsWith(u"Datei "_s));
+        QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void aMisusedCommandLineShowsTheUsage()
+    {
+        for (const QStringList& args : {QStringList{}, QStringList{u"--gibtsnicht"_s, u"a.csv"_s},
+                                        QStringList{u"a.csv"_s, u"--kaufbutton"_s},
+                                        QStringList{u"a.csv"_s, u"b.csv"_s}}) {
+            const Run run = Batch(args);
+            QCOMPARE(run.code, 2);
+            QVERIFY(run.err.contains(u"Aufruf: tabulonconverter-batch [OPTIONEN] DATEI"_s));
+        }
+        const Run help = Batch({u"--help"_s});
+        QCOMPARE(help.code, 0);
+        QVERIFY(help.out.contains(u"--filter-wert SPALTE TEXT"_s));
+        QVERIFY(help.out.contains(u"Beispiel"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(BatchTest)
+#include "batch_test.moc"
