@@ -1,9 +1,31 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, headless.
+# Builds everything and runs every test, headless: the tests of the normal
+# build, the same tests once more built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and, where clang with libFuzzer is installed,
+# a 60-second run of the load fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+export QT_QPA_PLATFORM=offscreen
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
-export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure
+
+echo "== the tests once more, with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON \
+  -DTABULON_BUILD_BENCH=OFF
+cmake --build build-sanitize
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure
+
+if command -v clang++ >/dev/null 2>&1 &&
+   printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' |
+     clang++ -x c++ -fsanitize=fuzzer -o /dev/null - >/dev/null 2>&1; then
+  echo "== a short run of the load fuzzer"
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTABULON_FUZZ=ON -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF
+  cmake --build build-fuzz --target load_fuzzer
+  bash fuzz/run.sh 60
+else
+  echo "== clang with libFuzzer is not installed: the fuzz run is left out"
+fi

@@ -34,7 +34,9 @@ public:
         if (m_size + max > m_capacity) {
             const std::size_t capacity = std::max(m_size + max, m_capacity * 2);
             auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-            std::memcpy(bigger.get(), m_data.get(), m_size);
+            if (m_size > 0) {
+                std::memcpy(bigger.get(), m_data.get(), m_size);
+            }
             m_data = std::move(bigger);
             m_capacity = capacity;
         }
@@ -73,17 +75,28 @@ std::size_t AsciiPrefix(std::string_view bytes) noexcept
     return i;
 }
 
+// Wider than any product list, and still light to hold: a file with more
+// columns is refused rather than eat the memory of the machine.
+constexpr int kMaxColumns = 65536;
+
 // Fills a new table record by record, the fields turned into UTF-8.
 class TableBuilder {
 public:
-    explicit TableBuilder(FieldEncoding encoding) : m_encoding(encoding) {}
+    TableBuilder(FieldEncoding encoding, const QString& name) : m_encoding(encoding), m_name(name) {}
 
-    // Bytes of the buffer that need no conversion: fields that end before
-    // this are stored as they are.
-    void SetCleanPrefix(const char* end) { m_cleanEnd = end; }
+    // Whether the whole buffer is known to need no conversion (all ASCII, or
+    // valid UTF-8 for a UTF-8 file); otherwise each field is looked at. The
+    // parser unquotes fields in place, which moves their bytes, so a part of
+    // the buffer tells nothing about one field.
+    void SetAllClean(bool clean) { m_allClean = clean; }
 
     void AddRecord(const Fields& fields)
     {
+        if (fields.size() > static_cast<std::size_t>(kMaxColumns)) {
+            throw Error(u"Datei %1 hat mehr als %2 Spalten; so breite Tabellen kann der Tabulonconverter nicht laden."_s
+                            .arg(QDir::toNativeSeparators(m_name))
+                            .arg(kMaxColumns));
+        }
         const int count = static_cast<int>(fields.size());
         if (m_rows == 0) {
             m_columnCount = count;
@@ -118,11 +131,14 @@ public:
 private:
     std::string_view Converted(std::string_view field)
     {
-        if (field.data() + field.size() <= m_cleanEnd) {
+        if (m_allClean) {
             return field;
         }
         m_scratch.clear();
         if (m_encoding == FieldEncoding::Utf8) {
+            if (ValidUtf8Prefix(field) == field.size()) {
+                return field;
+            }
             AppendRepairedUtf8(field, m_scratch);
         } else {
             if (AsciiPrefix(field) == field.size()) {
@@ -134,10 +150,11 @@ private:
     }
 
     FieldEncoding m_encoding;
+    const QString& m_name;
     Grid m_table{1, 1};
     int m_rows = 0;
     int m_columnCount = 0;
-    const char* m_cleanEnd = nullptr;
+    bool m_allClean = false;
     std::string m_scratch;
 };
 
@@ -195,7 +212,7 @@ std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
         }
     }
 
-    TableBuilder builder(encoding);
+    TableBuilder builder(encoding, name);
     std::optional<RecordParser> parser;
     char separator = options.separator;
     while (true) {
@@ -209,12 +226,13 @@ std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
             }
         }
         if (parser) {
-            std::size_t clean = buffer.size();
-            if (!allValid) {
-                clean = encoding == FieldEncoding::Utf8 ? ValidUtf8Prefix(buffer.View())
-                                                        : AsciiPrefix(buffer.View());
-            }
-            builder.SetCleanPrefix(buffer.Bytes().data() + clean);
+            // Records completed now end at a line break; what follows the last
+            // one waits for more bytes (and may end inside a character).
+            const std::string_view view = buffer.View();
+            const std::size_t parsedUpTo = atEnd ? view.size() : view.find_last_of("\r\n") + 1;
+            const std::size_t clean =
+                encoding == FieldEncoding::Utf8 ? ValidUtf8Prefix(view) : AsciiPrefix(view);
+            builder.SetAllClean(allValid || clean >= parsedUpTo);
             const std::size_t consumed = parser->Parse(
                 buffer.Bytes(), atEnd, [&builder](const Fields& fields) { builder.AddRecord(fields); });
             buffer.Consume(consumed);

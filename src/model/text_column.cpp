@@ -12,10 +12,12 @@ namespace tabulon {
 
 namespace {
 
-// A column starts small; once it outgrows the first slab it moves on to big
-// ones, which are backed by huge pages where the system has them.
-constexpr std::size_t kFirstSlab = std::size_t{64} << 10;
-constexpr std::size_t kSecondSlab = std::size_t{4} << 20;
+// A column starts small, so that a table of very many short columns stays
+// small; its slabs grow fourfold up to 64 KiB, then it moves on to big ones,
+// which are backed by huge pages where the system has them.
+constexpr std::size_t kFirstSlab = 256;
+constexpr std::size_t kLastSmallSlab = std::size_t{64} << 10;
+constexpr std::size_t kFirstBigSlab = std::size_t{4} << 20;
 constexpr std::size_t kLargestSlab = std::size_t{16} << 20;
 
 void CheckBlockSize(std::size_t bytes)
@@ -47,10 +49,11 @@ TextColumn& TextColumn::operator=(const TextColumn& other)
 
 void TextColumn::AddSlab(std::size_t atLeast)
 {
-    const std::size_t size = m_slabs.empty() ? kFirstSlab
-                             : m_slabs.size() == 1
-                                 ? kSecondSlab
-                                 : std::min(m_slabs.back()->size() * 2, kLargestSlab);
+    std::size_t size = kFirstSlab;
+    if (!m_slabs.empty()) {
+        const std::size_t last = m_slabs.back()->size();
+        size = last < kLastSmallSlab ? last * 4 : last < kFirstBigSlab ? kFirstBigSlab : std::min(last * 2, kLargestSlab);
+    }
     m_slabs.push_back(std::make_shared<BigMemory>(std::max(size, atLeast)));
     m_slabUsed = 0;
 }
@@ -96,9 +99,6 @@ void TextColumn::AppendToGrowing(std::size_t blockIndex, std::size_t i, std::str
     if (m_growing != blockIndex) {
         SealGrowing();
         m_growing = blockIndex;
-        if (m_growingEnds.capacity() < static_cast<std::size_t>(kBlockRows)) {
-            m_growingEnds.reserve(static_cast<std::size_t>(kBlockRows));
-        }
     }
     const std::size_t length = m_growingEnds.empty() ? 0 : m_growingEnds.back();
     const std::size_t needed = length + text.size();

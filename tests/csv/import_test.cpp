@@ -148,6 +148,16 @@ TEST(Import, Encodings)
     }
 }
 
+// Unquoting moves a field's bytes; a broken byte right behind a doubled
+// quote must still be repaired, never stored as it is (found by fuzzing).
+TEST(Import, UnquotingDoesNotHideABrokenByte)
+{
+    ImportOptions utf8;
+    utf8.utf8 = true;
+    EXPECT_EQ(Load("h;g\r\n1;\"x\"\"\x82\"\r\n", utf8).table.Cells(1, 1), u"x\"\uFFFD"_s);
+    EXPECT_EQ(Load("h;g\r\n1;\"x\"\"\xFC\"\r\n").table.Cells(1, 1), u"x\"ü"_s);
+}
+
 TEST(Import, NulBytesAreRefused)
 {
     EXPECT_EQ(LoadError(std::string("a;b\r\n1;\0", 8)),

@@ -1,0 +1,74 @@
+// libFuzzer target over the whole load path: bytes in, decoded by mark or
+// option, records, table. Checks, not just "no crash": the table has at
+// least a header row and a column, and exporting it and loading the export
+// gives the same cells (the header with one more " (c)", as every load does).
+
+#include "csv/comma_text.h"
+#include "csv/csv_import.h"
+#include "model/error.h"
+#include "model/grid.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace tabulon;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, int col, int row)
+{
+    std::fprintf(stderr, "load fuzzer: %s at column %d, row %d\n", what, col, row);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    // The first byte chooses the options; the rest is the file.
+    ImportOptions options;
+    options.utf8 = (data[0] & 1) != 0;
+    options.separator = "|;,"[data[0] % 3];
+    options.chunkBytes = (data[0] & 0x80) != 0 ? 7 : std::size_t{16} << 20;
+    const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    std::optional<ImportResult> loaded;
+    try {
+        loaded = ImportCsvBytes(file, options);
+    } catch (const Error&) {
+        return 0; // refused with a message: NUL bytes, too many columns
+    }
+    const Grid& table = loaded->table;
+    if (table.RowCount() < 1 || table.ColCount() < 1) {
+        Fail("empty table", table.ColCount(), table.RowCount());
+    }
+
+    std::string exported = "\xEF\xBB\xBF";
+    for (int r = 0; r < table.RowCount(); ++r) {
+        FormatCommaText(table, r, exported);
+        exported += "\r\n";
+    }
+    ImportOptions again;
+    again.separator = ',';
+    const std::optional<ImportResult> reloaded = ImportCsvBytes(exported, again);
+    const Grid& back = reloaded->table;
+    if (back.ColCount() != table.ColCount() || back.RowCount() != table.RowCount()) {
+        Fail("size changed", back.ColCount(), back.RowCount());
+    }
+    for (int c = 0; c < table.ColCount(); ++c) {
+        const std::string header = std::string(table.CellUtf8(c, 0)) + " (" + std::to_string(c) + ")";
+        if (back.CellUtf8(c, 0) != header) {
+            Fail("header changed", c, 0);
+        }
+        for (int r = 1; r < table.RowCount(); ++r) {
+            if (back.CellUtf8(c, r) != table.CellUtf8(c, r)) {
+                Fail("cell changed", c, r);
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs the load fuzzer for SECONDS (default 60) on the seed corpus: the small
+# hand-made files in fuzz/corpus plus two big ones made here. Needs a fuzz
+# build in build-fuzz (see README.md). Exits non-zero when it finds a crash;
+# the crashing input is then in build-fuzz/crash-*.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+seeds=build-fuzz/seeds
+work=build-fuzz/corpus
+mkdir -p "$seeds" "$work"
+# The first byte of an input picks the options: 0x00 reads in the code page
+# in one chunk, 0x81 reads as UTF-8 in chunks of 7 bytes.
+for f in fuzz/corpus/*; do
+  name=$(basename "$f")
+  { printf '\000'; cat "$f"; } > "$seeds/cp-$name"
+  { printf '\201'; cat "$f"; } > "$seeds/utf8-$name"
+done
+# inputs that once failed, kept as they were found (with their option byte)
+cp fuzz/regressions/* "$seeds"/
+# a 1 MB single line, and 100,000 one-character lines (the first byte picks the options)
+python3 -c "import sys; sys.stdout.write(';' + 'x' * (1 << 20))" > "$seeds/long_line.csv"
+python3 -c "import sys; sys.stdout.write(';a\n' + 'b\n' * 100000)" > "$seeds/many_lines.csv"
+cd build-fuzz
+./fuzz/load_fuzzer -max_total_time="$seconds" -max_len=1200000 -rss_limit_mb=4096 \
+  -timeout=20 -print_final_stats=1 corpus seeds
