@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, headless: the tests of the normal
-# build, the same tests once more built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and, where clang with libFuzzer is installed,
-# a 60-second run of the load fuzzer.
+# build; where clang with libFuzzer is installed, a 60-second run of the load
+# fuzzer; then the same tests once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,12 +11,6 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 ctest --test-dir build --output-on-failure
-
-echo "== the tests once more, with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON \
-  -DTABULON_BUILD_BENCH=OFF
-cmake --build build-sanitize
-ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure
 
 if command -v clang++ >/dev/null 2>&1 &&
    printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' |
@@ -29,3 +23,9 @@ if command -v clang++ >/dev/null 2>&1 &&
 else
   echo "== clang with libFuzzer is not installed: the fuzz run is left out"
 fi
+
+echo "== the tests once more, with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON \
+  -DTABULON_BUILD_BENCH=OFF
+cmake --build build-sanitize
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure
