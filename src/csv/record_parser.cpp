@@ -100,7 +100,8 @@ std::optional<std::size_t> RecordParser::ParseOne(std::span<char> text, std::siz
     }
 
     while (true) {
-        if (pos < n && data[pos] == '"') {
+        bool plainFieldNext = true;
+        if (data[pos] == '"') {
             // A quoted field: find the closing quote, one not followed by another.
             std::size_t q = pos + 1;
             bool paired = false;
@@ -146,19 +147,10 @@ std::optional<std::size_t> RecordParser::ParseOne(std::span<char> text, std::siz
             if (pos == n || IsLineBreak(data[pos])) {
                 break;
             }
-            if (data[pos] != sep) {
-                // Text after the closing quote is a field of its own.
-                const std::size_t end = FieldEnd(view, pos, sep);
-                if (end == n && !atEnd) {
-                    return std::nullopt;
-                }
-                m_fields.emplace_back(data + pos, end - pos);
-                pos = end;
-                if (pos == n || IsLineBreak(data[pos])) {
-                    break;
-                }
-            }
-        } else {
+            // Text after the closing quote is a field of its own.
+            plainFieldNext = data[pos] != sep;
+        }
+        if (plainFieldNext) {
             const std::size_t end = FieldEnd(view, pos, sep);
             if (end == n && !atEnd) {
                 return std::nullopt;
