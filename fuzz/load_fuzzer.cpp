@@ -1,7 +1,8 @@
 // libFuzzer target over the whole load path: bytes in, decoded by mark or
 // option, records, table. Checks, not just "no crash": the table has at
 // least a header row and a column, and exporting it and loading the export
-// gives the same cells (the header with one more " (c)", as every load does).
+// gives the same cells (the header with one more " (c)", as every load does);
+// the table stays within a small multiple of its input.
 
 #include "csv/comma_text.h"
 #include "csv/csv_import.h"
@@ -45,6 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const Grid& table = loaded->table;
     if (table.RowCount() < 1 || table.ColCount() < 1) {
         Fail("empty table", table.ColCount(), table.RowCount());
+    }
+    // The table costs little more than its text: a few bytes a cell and a
+    // small start for each column, whatever the input.
+    const std::size_t budget = 4 * size + 16 * static_cast<std::size_t>(table.RowCount()) +
+                               2048 * static_cast<std::size_t>(table.ColCount()) + 65536;
+    if (table.MemoryBytes() > budget) {
+        Fail("table too big for its input", table.ColCount(), table.RowCount());
     }
 
     std::string exported = "\xEF\xBB\xBF";

@@ -220,6 +220,61 @@ private Q_SLOTS:
         QCOMPARE(w.boxes.errors.size(), 1);
     }
 
+    // For each family of commands: a bad field shows its message, the window
+    // stays usable, and the same command with the field corrected succeeds.
+    void eachCommandFamilyRecoversFromABadField()
+    {
+        struct Case {
+            const char* family;
+            std::function<void(TestWindow&)> breakIt;
+            std::function<void(TestWindow&)> run;
+            QString message;
+            std::function<void(TestWindow&)> mendIt;
+            std::function<bool(TestWindow&)> done;
+        };
+        const QString notANumber = u"''x'' ist kein gültiger Integer-Wert."_s;
+        const Case cases[] = {
+            {"Laden", [](TestWindow& w) { w.chosen = w.dir.filePath(u"fehlt.csv"_s); },
+             [](TestWindow& w) { Click(*w.form, "Button1"); }, u"Datei %1 kann nicht geöffnet werden. "_s,
+             [](TestWindow& w) { w.chosen = kSample; },
+             [](TestWindow& w) { return w.form->StringGrid1().RowCount() == 41; }},
+            {"Spalten", [](TestWindow& w) { Type(*w.form, "Edit11", u"x"_s); },
+             [](TestWindow& w) { Click(*w.form, "Button13"); }, notANumber,
+             [](TestWindow& w) { Type(*w.form, "Edit11", u"2"_s); },
+             [](TestWindow& w) { return w.form->StringGrid1().Cells(8, 0) == u"Marke (2)"_s; }},
+            {"Tags", [](TestWindow& w) { Type(*w.form, "Edit42", u"x"_s); },
+             [](TestWindow& w) { Click(*w.form, "Button7"); }, notANumber,
+             [](TestWindow& w) { Type(*w.form, "Edit42", u"10"_s); },
+             [](TestWindow& w) { return w.form->StringGrid1().Cells(8, 0) == u"Tags"_s; }},
+            {"Filter", [](TestWindow& w) { Type(*w.form, "Start", u"x"_s); },
+             [](TestWindow& w) { Click(*w.form, "Button14"); }, notANumber,
+             [](TestWindow& w) { Type(*w.form, "Start", u"1"_s); Type(*w.form, "Schluss", u"3"_s); },
+             [](TestWindow& w) { return w.form->StringGrid2().RowCount() == 3; }},
+            {"Export", [](TestWindow& w) {
+                 w.form->findChild<QCheckBox*>(u"CheckBox1"_s)->setChecked(true);
+                 Type(*w.form, "Edit6", u"x"_s);
+             },
+             [](TestWindow& w) { Trigger(*w.form, "alleDaten1"); }, notANumber,
+             [](TestWindow& w) { Type(*w.form, "Edit6", u"20"_s); },
+             [](TestWindow& w) { return w.boxes.notices.size() == 2; }},
+        };
+        for (const Case& c : cases) {
+            TestWindow w;
+            LoadSample(w);
+            c.breakIt(w);
+            c.run(w);
+            QVERIFY2(w.boxes.errors.size() == 1, c.family);
+            const QString expected =
+                c.message.contains(u"%1"_s) ? c.message.arg(w.dir.filePath(u"fehlt.csv"_s)) : c.message;
+            QVERIFY2(w.boxes.errors.front().startsWith(expected), c.family);
+            QVERIFY2(w.boxes.notices.isEmpty(), c.family);
+            c.mendIt(w);
+            c.run(w);
+            QVERIFY2(w.boxes.errors.size() == 1, c.family);
+            QVERIFY2(c.done(w), c.family);
+        }
+    }
+
     void selectionAndDeletingMarkedColumns()
     {
         TestWindow w;
