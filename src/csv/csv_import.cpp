@@ -32,7 +32,7 @@ public:
     char* Reserve(std::size_t max)
     {
         if (m_size + max > m_capacity) {
-            const std::size_t capacity = std::max(m_size + max, m_capacity * 2);
+            const std::size_t capacity = m_size + max; // the reads themselves grow geometrically
             auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
             if (m_size > 0) {
                 std::memcpy(bigger.get(), m_data.get(), m_size);
@@ -98,14 +98,24 @@ public:
                             .arg(kMaxColumns));
         }
         const int count = static_cast<int>(fields.size());
-        if (m_rows == 0) {
-            m_columnCount = count;
-        }
         if (m_rows >= m_table.RowCount()) {
             m_table.SetRowCount(std::max(m_table.RowCount() * 2, 1024));
         }
-        if (count > m_table.ColCount()) {
+        if (m_rows == 0) {
+            // The header cells are numbered as they are stored, so that no
+            // block is written twice.
+            m_columnCount = count;
             m_table.SetColCount(count);
+            for (int c = 0; c < count; ++c) {
+                m_table.SetCellUtf8(c, 0, Numbered(Converted(fields[static_cast<std::size_t>(c)]), c));
+            }
+            ++m_rows;
+            return;
+        }
+        // Columns that only a data row opens get their number in the header.
+        for (int c = m_table.ColCount(); c < count; ++c) {
+            m_table.AppendColumn();
+            m_table.SetCellUtf8(c, 0, Numbered({}, c));
         }
         for (int c = 0; c < count; ++c) {
             m_table.SetCellUtf8(c, m_rows, Converted(fields[static_cast<std::size_t>(c)]));
@@ -115,20 +125,25 @@ public:
 
     ImportResult Finish(char separator)
     {
-        m_table.SetRowCount(std::max(m_rows, 1));
-        std::string header;
-        for (int c = 0; c < m_table.ColCount(); ++c) {
-            header.assign(m_table.CellUtf8(c, 0));
-            header += " (";
-            header += std::to_string(c);
-            header += ')';
-            m_table.SetCellUtf8(c, 0, header);
+        if (m_rows == 0) {
+            m_table.SetCellUtf8(0, 0, Numbered({}, 0)); // an empty file: one empty header cell
         }
+        m_table.SetRowCount(std::max(m_rows, 1));
         m_table.Squeeze();
         return {std::move(m_table), separator, std::max(m_columnCount, 1)};
     }
 
 private:
+    // The header text with the column number the fields of the window use.
+    std::string_view Numbered(std::string_view text, int column)
+    {
+        m_header.assign(text);
+        m_header += " (";
+        m_header += std::to_string(column);
+        m_header += ')';
+        return m_header;
+    }
+
     std::string_view Converted(std::string_view field)
     {
         if (m_allClean) {
@@ -156,6 +171,7 @@ private:
     int m_columnCount = 0;
     bool m_allClean = false;
     std::string m_scratch;
+    std::string m_header;
 };
 
 Error NulBytesError(const QString& name)
@@ -243,9 +259,9 @@ std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
         if (options.progress && !options.progress(static_cast<qint64>(readSoFar), totalBytes)) {
             return std::nullopt;
         }
-        // A record longer than a chunk makes the next read as long as what is
-        // left over, so that it is not parsed again and again.
-        const std::string_view added = read(std::max(chunk, buffer.size()));
+        // A record longer than a chunk makes the next read half as long as
+        // what is left over, so that it is not parsed again and again.
+        const std::string_view added = read(std::max(chunk, buffer.size() / 2));
         if (std::memchr(added.data(), 0, added.size()) != nullptr) {
             throw NulBytesError(name);
         }

@@ -104,8 +104,15 @@ void TextColumn::AppendToGrowing(std::size_t blockIndex, std::size_t i, std::str
     const std::size_t needed = length + text.size();
     CheckBlockSize(needed);
     if (m_slabs.empty() || m_slabUsed + needed > m_slabs.back()->size()) {
-        // Too little room left: the block moves on to a new slab.
-        const char* old = m_slabs.empty() ? nullptr : m_slabs.back()->data() + m_slabUsed;
+        // Too little room left: the block moves on to a new slab. A slab that
+        // held nothing but this block is given back.
+        std::shared_ptr<BigMemory> previous;
+        if (!m_slabs.empty() && m_slabUsed == 0) {
+            previous = std::move(m_slabs.back());
+            m_slabs.pop_back();
+        }
+        const char* old = previous ? previous->data()
+                                   : m_slabs.empty() ? nullptr : m_slabs.back()->data() + m_slabUsed;
         AddSlab(needed * 2);
         if (length > 0) {
             std::memcpy(m_slabs.back()->data(), old, length);
