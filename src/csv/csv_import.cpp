@@ -32,7 +32,7 @@ public:
     char* Reserve(std::size_t max)
     {
         if (m_size + max > m_capacity) {
-            const std::size_t capacity = m_size + max; // the reads themselves grow geometrically
+            const std::size_t capacity = std::max(m_size + max, m_capacity + m_capacity / 2);
             auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
             if (m_size > 0) {
                 std::memcpy(bigger.get(), m_data.get(), m_size);
