@@ -6,6 +6,7 @@
 #include "model/error.h"
 #include "tools/column_tools.h"
 #include "ui/app_values.h"
+#include "ui/background_work.h"
 #include "ui/fit_column_widths.h"
 #include "ui/grid_view.h"
 
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -41,6 +43,7 @@ QString ChooseCsvFile(QWidget* parent)
 TForm1::TForm1(Options options)
     : m_chooseFile(options.chooseFile ? std::move(options.chooseFile) : ChooseCsvFile),
       m_ticks(options.ticks ? std::move(options.ticks) : SystemTicks()),
+      m_progressAfterMs(options.progressAfterMs), m_progressShown(std::move(options.progressShown)),
       m_appDir(std::move(options.appDir))
 {
     if (options.boxes != nullptr) {
@@ -86,6 +89,15 @@ void TForm1::RunCommand(const std::function<void()>& command)
         return;
     }
     m_commandRunning = true;
+    // Nothing else can be clicked or typed while a command runs, also while
+    // long work goes on in the background and the window keeps painting.
+    centralWidget()->setEnabled(false);
+    menuBar()->setEnabled(false);
+    const auto enable = qScopeGuard([this] {
+        centralWidget()->setEnabled(true);
+        menuBar()->setEnabled(true);
+        m_commandRunning = false;
+    });
     try {
         command();
     } catch (const Error& e) {
@@ -93,7 +105,6 @@ void TForm1::RunCommand(const std::function<void()>& command)
     } catch (const std::bad_alloc&) {
         m_boxes->ShowError(this, ErrorBoxText(u"Zu wenig Arbeitsspeicher"_s));
     }
-    m_commandRunning = false;
 }
 
 void TForm1::FitWidths(GridView* view)
@@ -116,7 +127,13 @@ void TForm1::LoadFile(const QString& path)
     ImportOptions options;
     options.utf8 = m_radioButton1->isChecked();
     options.separator = m_edit1.isEmpty() ? ';' : static_cast<char>(m_edit1.front().toLatin1());
-    std::optional<ImportResult> loaded = ImportCsvFile(path, options);
+    std::optional<ImportResult> loaded;
+    // The new table is made on a thread of its own; the window keeps the old
+    // one until the new one is complete.
+    RunInBackground(this, u"Lade Datei ..."_s, m_progressAfterMs, [&](const Progress& progress) {
+        options.progress = progress;
+        loaded = ImportCsvFile(path, options);
+    }, m_progressShown);
     if (!loaded) {
         return;
     }
@@ -201,7 +218,13 @@ void TForm1::ExportTable(const Grid& table)
     options.folder = ExportFolder(m_appDir);
     options.split = m_checkBox1->isChecked();
     options.splitSize = Text("Edit6");
-    const std::optional<ExportResult> result = tabulon::ExportTable(table, options);
+    std::optional<ExportResult> result;
+    // The tables only are read meanwhile: the window takes no input until the
+    // export is done (RunCommand).
+    RunInBackground(this, u"Exportiere ..."_s, m_progressAfterMs, [&](const Progress& progress) {
+        options.progress = progress;
+        result = tabulon::ExportTable(table, options);
+    }, m_progressShown);
     if (!result) {
         return;
     }

@@ -13,6 +13,7 @@ class QAction;
 class QCheckBox;
 class QLineEdit;
 class QMenu;
+class QProgressDialog;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -37,6 +38,10 @@ public:
         std::function<QString(QWidget* parent)> chooseFile;
         // The clock behind the tag lengths; empty: the real one.
         TickSource ticks;
+        // Long loads and exports show their progress dialog after this long.
+        int progressAfterMs = 500;
+        // Told of each progress dialog before its work starts (for tests).
+        std::function<void(QProgressDialog*)> progressShown;
     };
 
     explicit TForm1(Options options);
@@ -107,6 +112,8 @@ private:
     MessageBoxes* m_boxes = nullptr;
     std::function<QString(QWidget*)> m_chooseFile;
     TickSource m_ticks;
+    int m_progressAfterMs;
+    std::function<void(QProgressDialog*)> m_progressShown;
     QString m_appDir;
     QString m_edit1 = QStringLiteral(";");
     QString m_edit2 = QStringLiteral("10");

@@ -3,7 +3,10 @@
 #include "recording_boxes.h"
 #include "ui/unit1.h"
 
+#include <QProgressDialog>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <memory>
 
@@ -17,11 +20,18 @@ struct TestWindow {
         options.boxes = &boxes;
         options.chooseFile = [this](QWidget*) { return chosen; };
         options.ticks = std::move(ticks);
+        options.progressShown = [this](QProgressDialog* dialog) {
+            if (onProgress) {
+                onProgress(dialog);
+            }
+        };
         form = std::make_unique<tabulon::TForm1>(options);
     }
 
     QTemporaryDir dir;
     RecordingBoxes boxes;
     QString chosen;
+    // Told of every progress dialog before its work starts.
+    std::function<void(QProgressDialog*)> onProgress;
     std::unique_ptr<tabulon::TForm1> form;
 };

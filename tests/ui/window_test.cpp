@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -419,6 +420,55 @@ private Q_SLOTS:
         outStream.flush();
         QCOMPARE(w.boxes.notices.join(u'\n') + u'\n',
                  QString(out).replace(batchFolder.path(), windowFolder));
+    }
+
+    void cancellingLeavesTablesAndFilesAsTheyWere()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        LoadSample(w);
+        // A large list: 200,000 rows of the sample's lines.
+        const QString big = w.dir.filePath(u"gross.csv"_s);
+        {
+            QFile file(big);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray sample = FileBytes(kSample);
+            const QByteArray row = sample.mid(sample.indexOf('\n') + 1, sample.indexOf('\n', sample.indexOf('\n') + 1) - sample.indexOf('\n'));
+            file.write("Nr;Name\r\n");
+            for (int i = 0; i < 200000; ++i) {
+                file.write(row);
+            }
+        }
+        QStringList labels;
+        w.onProgress = [&labels](QProgressDialog* dialog) {
+            labels.append(dialog->labelText());
+            QCOMPARE(dialog->findChild<QPushButton*>()->text(), u"Abbrechen"_s);
+            dialog->cancel();
+        };
+        const std::vector<QString> before = {form.StringGrid1().Cells(1, 1), form.windowTitle()};
+        w.chosen = big;
+        Click(form, "Button1");
+        QCOMPARE(labels, QStringList{u"Lade Datei ..."_s});
+        QCOMPARE(form.StringGrid1().RowCount(), 41);
+        QCOMPARE(form.StringGrid1().Cells(1, 1), before[0]);
+        QCOMPARE(form.windowTitle(), before[1]);
+
+        const QString file = QDir(w.dir.path()).filePath(u"export/export.csv"_s);
+        QFile previous(file);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("vorher");
+        previous.close();
+        Trigger(form, "alleDaten1");
+        QCOMPARE(labels.last(), u"Exportiere ..."_s);
+        QCOMPARE(FileBytes(file), QByteArray("vorher"));
+        QVERIFY(w.boxes.notices.isEmpty());
+        QVERIFY(w.boxes.errors.isEmpty());
+
+        // Without a cancel the same commands go through.
+        w.onProgress = {};
+        Trigger(form, "alleDaten1");
+        QCOMPARE(w.boxes.notices.size(), 1);
+        QVERIFY(form.centralWidget()->isEnabled());
     }
 
     void droppingAFileLoadsIt()
