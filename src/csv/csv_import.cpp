@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -51,7 +52,10 @@ public:
     void Assign(std::string_view bytes)
     {
         m_size = 0;
-        std::memcpy(Reserve(bytes.size()), bytes.data(), bytes.size());
+        char* to = Reserve(bytes.size());
+        if (!bytes.empty()) {
+            std::memcpy(to, bytes.data(), bytes.size());
+        }
         m_size = bytes.size();
     }
 
@@ -69,6 +73,13 @@ enum class FieldEncoding { Utf8, CodePage };
 std::size_t AsciiPrefix(std::string_view bytes) noexcept
 {
     std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) {
+            break;
+        }
+    }
     while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) {
         ++i;
     }
