@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <deque>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -18,7 +20,30 @@ namespace tabulon {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr int kRowsBetweenProgress = 4096;
+constexpr int kRowsPerBlock = 8192;
+constexpr int kBlocksAhead = 3;
+
+// The comma text of a run of rows, each followed by CR LF; ends[i] is where
+// row first + i starts, the last entry the end of the text.
+struct FormattedRows {
+    int first = 0;
+    std::string text;
+    std::vector<std::size_t> ends;
+};
+
+FormattedRows FormatRows(const Grid& table, int first, int end)
+{
+    FormattedRows rows;
+    rows.first = first;
+    rows.ends.reserve(static_cast<std::size_t>(end - first) + 1);
+    for (int r = first; r < end; ++r) {
+        rows.ends.push_back(rows.text.size());
+        FormatCommaText(table, r, rows.text);
+        rows.text.append("\r\n");
+    }
+    rows.ends.push_back(rows.text.size());
+    return rows;
+}
 
 // Writes the split files next to export.csv. A failure stops the split only:
 // the export goes on and the failure is raised once export.csv is in place.
@@ -102,21 +127,43 @@ std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& 
 
     PendingFile file(target);
     file.Write(kByteOrderMark);
-    std::string line;
-    for (int r = 0; r < rows; ++r) {
-        line.clear();
-        FormatCommaText(table, r, line);
-        line.append("\r\n");
-        file.Write(line);
+    // Rows are formatted in blocks on other threads while this one writes
+    // the blocks before them, in order. The futures wait for their threads
+    // when they go, so no thread outlives the table it reads.
+    std::deque<std::future<FormattedRows>> pending;
+    int nextBlock = 0;
+    const auto startNext = [&] {
+        const int first = nextBlock * kRowsPerBlock;
+        if (first < rows) {
+            const int end = std::min(rows, first + kRowsPerBlock);
+            pending.push_back(std::async(std::launch::async, [&table, first, end] {
+                return FormatRows(table, first, end);
+            }));
+            ++nextBlock;
+        }
+    };
+    for (int i = 0; i < kBlocksAhead; ++i) {
+        startNext();
+    }
+    while (!pending.empty()) {
+        const FormattedRows block = pending.front().get();
+        pending.pop_front();
+        startNext();
+        file.Write(block.text);
         if (split) {
-            if (r == 0) {
-                split->SetHeader(line);
-            } else {
-                split->AddDataRow(line, r == rows - 1);
+            for (std::size_t i = 0; i + 1 < block.ends.size(); ++i) {
+                const std::string_view line = std::string_view(block.text).substr(
+                    block.ends[i], block.ends[i + 1] - block.ends[i]);
+                const int r = block.first + static_cast<int>(i);
+                if (r == 0) {
+                    split->SetHeader(line);
+                } else {
+                    split->AddDataRow(line, r == rows - 1);
+                }
             }
         }
-        if (options.progress && r % kRowsBetweenProgress == kRowsBetweenProgress - 1 &&
-            !options.progress(r + 1, rows)) {
+        const int done = block.first + static_cast<int>(block.ends.size()) - 1;
+        if (options.progress && done < rows && !options.progress(done, rows)) {
             return std::nullopt;
         }
     }

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Load + export side by side: Tabulonconverter (its batch program: load as
+# "Laden", export as "alle Daten") against the tools people use instead, on
+# the same feed, in alternation. Prints the median wall time and peak memory
+# of each and the ratio of ours to each peer's.
+#
+#   bash bench/compare_peers.sh [FEED.csv ...]
+#
+# Without feeds it makes the 100 MB and 1 GB feeds with gen_feed.py in
+# /tmp/tabulon-bench. Peers that are not installed are left out with a note:
+#   apt-get install miller python3-pandas
+#   npm install --prefix /tmp/tabulon-peers @duckdb/node-api   (or set TABULON_PEERS)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${RUNS:-3}
+peers_dir=${TABULON_PEERS:-/tmp/tabulon-peers}
+work=$(mktemp -d /tmp/tabulon-compare.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+feeds=("$@")
+if [ ${#feeds[@]} -eq 0 ]; then
+  mkdir -p /tmp/tabulon-bench
+  for spec in "130000 feed-100mb.csv" "1300000 feed-1gb.csv"; do
+    set -- $spec
+    [ -s "/tmp/tabulon-bench/$2" ] || python3 ../shared/bench/gen_feed.py --rows "$1" --out "/tmp/tabulon-bench/$2"
+    feeds+=("/tmp/tabulon-bench/$2")
+  done
+fi
+
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-bench --target tabulonconverter-batch >/dev/null
+batch=$PWD/build-bench/src/tabulonconverter-batch
+
+tools=(tabulon)
+command -v node >/dev/null && [ -d "$peers_dir/node_modules/@duckdb/node-api" ] && tools+=(duckdb) \
+  || echo "note: DuckDB left out (npm install --prefix $peers_dir @duckdb/node-api)"
+command -v mlr >/dev/null && tools+=(miller) || echo "note: Miller left out (apt-get install miller)"
+/usr/bin/python3 -c 'import pandas' 2>/dev/null && tools+=(pandas) \
+  || echo "note: pandas left out (apt-get install python3-pandas)"
+tools+=(python-csv)
+
+run_tool() { # tool feed out
+  case "$1" in
+    tabulon) "$batch" --utf8 --ausgabe "$3" "$2" >/dev/null ;;
+    duckdb) NODE_PATH="$peers_dir/node_modules" node --preserve-symlinks \
+              "$peers_dir/duckdb_copy.mjs" "$2" "$3/export.csv" ;;
+    miller) mlr --icsv --ifs ';' --ocsv cat "$2" > "$3/export.csv" ;;
+    pandas) /usr/bin/python3 -c 'import sys, pandas as pd
+pd.read_csv(sys.argv[1], sep=";", dtype=str, keep_default_na=False).to_csv(sys.argv[2], index=False)' "$2" "$3/export.csv" ;;
+    python-csv) python3 -c 'import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline="", encoding="utf-8"), delimiter=";"))
+csv.writer(open(sys.argv[2], "w", newline="", encoding="utf-8")).writerows(rows)' "$2" "$3/export.csv" ;;
+  esac
+}
+# ES modules resolve packages from the script's folder: it runs from there.
+cp bench/peers/duckdb_copy.mjs "$peers_dir/" 2>/dev/null || true
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+for feed in "${feeds[@]}"; do
+  size=$(stat -c %s "$feed")
+  echo
+  echo "feed: $feed ($((size / 1000000)) MB), $runs runs each, in turn"
+  for tool in "${tools[@]}"; do : > "$work/$tool.times"; done
+  for ((i = 0; i < runs; i++)); do
+    for tool in "${tools[@]}"; do
+      rm -rf "$work/out" && mkdir -p "$work/out"
+      /usr/bin/time -f '%e %M' -o "$work/one" bash -c "$(declare -f run_tool); batch='$batch' peers_dir='$peers_dir' run_tool $tool '$feed' '$work/out'"
+      cat "$work/one" >> "$work/$tool.times"
+    done
+  done
+  ours=$(cut -d' ' -f1 "$work/tabulon.times" | median)
+  printf '%-12s %10s %14s %16s\n' tool "wall (s)" "peak (MiB)" "ours / theirs"
+  for tool in "${tools[@]}"; do
+    wall=$(cut -d' ' -f1 "$work/$tool.times" | median)
+    peak=$(cut -d' ' -f2 "$work/$tool.times" | median)
+    printf '%-12s %10s %14d %16s\n' "$tool" "$wall" $((peak / 1024)) \
+      "$(awk -v a="$ours" -v b="$wall" 'BEGIN {printf "%.2f", a / b}')"
+  done
+done
