@@ -9,6 +9,11 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -90,7 +95,40 @@ std::size_t AsciiPrefix(std::string_view bytes) noexcept
 // columns is refused rather than eat the memory of the machine.
 constexpr int kMaxColumns = 65536;
 
-// Fills a new table record by record, the fields turned into UTF-8.
+// Turns a field into UTF-8 for the store; one for each thread that stores.
+class FieldConverter {
+public:
+    FieldConverter(FieldEncoding encoding, bool allClean) : m_encoding(encoding), m_allClean(allClean) {}
+
+    std::string_view operator()(std::string_view field)
+    {
+        if (m_allClean) {
+            return field;
+        }
+        if (m_encoding == FieldEncoding::Utf8) {
+            if (ValidUtf8Prefix(field) == field.size()) {
+                return field;
+            }
+            m_scratch.clear();
+            AppendRepairedUtf8(field, m_scratch);
+            return m_scratch;
+        }
+        if (AsciiPrefix(field) == field.size()) {
+            return field;
+        }
+        m_scratch.clear();
+        AppendWindows1252AsUtf8(field, m_scratch);
+        return m_scratch;
+    }
+
+private:
+    FieldEncoding m_encoding;
+    bool m_allClean;
+    std::string m_scratch;
+};
+
+// Fills a new table: the records of a chunk are gathered column by column,
+// then each column is stored on its own, on every core.
 class TableBuilder {
 public:
     TableBuilder(FieldEncoding encoding, const QString& name) : m_encoding(encoding), m_name(name) {}
@@ -109,33 +147,83 @@ public:
                             .arg(kMaxColumns));
         }
         const int count = static_cast<int>(fields.size());
-        if (m_rows >= m_table.RowCount()) {
-            m_table.SetRowCount(std::max(m_table.RowCount() * 2, 1024));
-        }
         if (m_rows == 0) {
             // The header cells are numbered as they are stored, so that no
             // block is written twice.
             m_columnCount = count;
             m_table.SetColCount(count);
+            m_pending.resize(static_cast<std::size_t>(count));
+            FieldConverter convert(m_encoding, m_allClean);
             for (int c = 0; c < count; ++c) {
-                m_table.SetCellUtf8(c, 0, Numbered(Converted(fields[static_cast<std::size_t>(c)]), c));
+                m_table.SetCellUtf8(c, 0, Numbered(convert(fields[static_cast<std::size_t>(c)]), c));
             }
-            ++m_rows;
+            m_rows = 1;
             return;
         }
         // Columns that only a data row opens get their number in the header.
         for (int c = m_table.ColCount(); c < count; ++c) {
             m_table.AppendColumn();
             m_table.SetCellUtf8(c, 0, Numbered({}, c));
+            m_pending.emplace_back(m_pendingRows); // empty in the rows gathered so far
         }
-        for (int c = 0; c < count; ++c) {
-            m_table.SetCellUtf8(c, m_rows, Converted(fields[static_cast<std::size_t>(c)]));
+        for (std::size_t c = 0; c < m_pending.size(); ++c) {
+            m_pending[c].push_back(c < fields.size() ? fields[c] : std::string_view());
         }
-        ++m_rows;
+        ++m_pendingRows;
+        if (m_pendingRows * m_pending.size() >= kMostPendingFields) {
+            StorePending(); // many tiny fields: their views would outweigh the text
+        }
+    }
+
+    // Stores the gathered rows; their fields point into the read buffer,
+    // which must stay as it is until then.
+    void StorePending()
+    {
+        if (m_pendingRows == 0) {
+            return;
+        }
+        const int first = m_rows;
+        m_rows += static_cast<int>(m_pendingRows);
+        if (m_rows > m_table.RowCount()) {
+            m_table.SetRowCount(std::max(m_rows, m_table.RowCount() * 2));
+        }
+        std::atomic<std::size_t> nextColumn{0};
+        std::exception_ptr failure;
+        std::mutex failureLock;
+        const auto store = [&] {
+            try {
+                FieldConverter convert(m_encoding, m_allClean);
+                for (std::size_t c = nextColumn++; c < m_pending.size(); c = nextColumn++) {
+                    const std::vector<std::string_view>& column = m_pending[c];
+                    for (std::size_t i = 0; i < column.size(); ++i) {
+                        m_table.SetCellUtf8(static_cast<int>(c), first + static_cast<int>(i), convert(column[i]));
+                    }
+                }
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureLock);
+                failure = std::current_exception();
+                nextColumn = m_pending.size(); // the other thread stops too
+            }
+        };
+        if (m_pendingRows * m_pending.size() >= kFieldsForThreads) {
+            std::thread helper(store);
+            store();
+            helper.join();
+        } else {
+            store();
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        for (std::vector<std::string_view>& column : m_pending) {
+            column.clear();
+        }
+        m_pendingRows = 0;
     }
 
     ImportResult Finish(char separator)
     {
+        StorePending();
         if (m_rows == 0) {
             m_table.SetCellUtf8(0, 0, Numbered({}, 0)); // an empty file: one empty header cell
         }
@@ -145,6 +233,10 @@ public:
     }
 
 private:
+    // Below this many fields a chunk is stored on this thread alone.
+    static constexpr std::size_t kFieldsForThreads = 20000;
+    static constexpr std::size_t kMostPendingFields = std::size_t{1} << 20;
+
     // The header text with the column number the fields of the window use.
     std::string_view Numbered(std::string_view text, int column)
     {
@@ -155,33 +247,14 @@ private:
         return m_header;
     }
 
-    std::string_view Converted(std::string_view field)
-    {
-        if (m_allClean) {
-            return field;
-        }
-        m_scratch.clear();
-        if (m_encoding == FieldEncoding::Utf8) {
-            if (ValidUtf8Prefix(field) == field.size()) {
-                return field;
-            }
-            AppendRepairedUtf8(field, m_scratch);
-        } else {
-            if (AsciiPrefix(field) == field.size()) {
-                return field;
-            }
-            AppendWindows1252AsUtf8(field, m_scratch);
-        }
-        return m_scratch;
-    }
-
     FieldEncoding m_encoding;
     const QString& m_name;
     Grid m_table{1, 1};
     int m_rows = 0;
     int m_columnCount = 0;
     bool m_allClean = false;
-    std::string m_scratch;
+    std::vector<std::vector<std::string_view>> m_pending; // by column
+    std::size_t m_pendingRows = 0;
     std::string m_header;
 };
 
@@ -262,6 +335,7 @@ std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
             builder.SetAllClean(allValid || clean >= parsedUpTo);
             const std::size_t consumed = parser->Parse(
                 buffer.Bytes(), atEnd, [&builder](const Fields& fields) { builder.AddRecord(fields); });
+            builder.StorePending();
             buffer.Consume(consumed);
         }
         if (atEnd) {

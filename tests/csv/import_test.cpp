@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
 
@@ -183,6 +185,33 @@ TEST(Import, ChunkBordersChangeNothing)
         ImportOptions options;
         options.chunkBytes = chunk;
         EXPECT_EQ(TableTexts(Load(text, options).table), whole) << "chunk " << chunk;
+    }
+}
+
+// A big chunk is stored column by column on several threads, a small one on
+// one: both give the same table.
+TEST(Import, StoringOnSeveralThreadsChangesNothing)
+{
+    std::mt19937 rng(5);
+    const char* pieces[] = {"a", "Tür", "\"\"", ";", " ", "\xFC", "\xC3", "x\r\ny", "12,50"};
+    std::string text = "h0;h1;h2;h3;h4;h5\r\n";
+    for (int r = 0; r < 6000; ++r) {
+        const int fields = 1 + static_cast<int>(rng() % 8); // short and long records too
+        for (int c = 0; c < fields; ++c) {
+            std::string cell;
+            for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
+                cell += pieces[rng() % std::size(pieces)];
+            }
+            text += (c ? ";\"" : "\"") + cell + "\"";
+        }
+        text += "\r\n";
+    }
+    for (const bool utf8 : {false, true}) {
+        ImportOptions whole;
+        whole.utf8 = utf8;
+        ImportOptions small = whole;
+        small.chunkBytes = 97;
+        EXPECT_EQ(TableTexts(Load(text, whole).table), TableTexts(Load(text, small).table));
     }
 }
 
