@@ -10,6 +10,7 @@
 #include "ui/fit_column_widths.h"
 #include "ui/grid_view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -91,11 +93,15 @@ void TForm1::RunCommand(const std::function<void()>& command)
     m_commandRunning = true;
     // Nothing else can be clicked or typed while a command runs, also while
     // long work goes on in the background and the window keeps painting.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     centralWidget()->setEnabled(false);
     menuBar()->setEnabled(false);
-    const auto enable = qScopeGuard([this] {
+    const auto enable = qScopeGuard([this, focused] {
         centralWidget()->setEnabled(true);
         menuBar()->setEnabled(true);
+        if (focused) {
+            focused->setFocus(); // the user goes on where they were
+        }
         m_commandRunning = false;
     });
     try {
