@@ -19,8 +19,8 @@ done
 # inputs that once failed, kept as they were found (with their option byte)
 cp fuzz/regressions/* "$seeds"/
 # a 1 MB single line, and 100,000 one-character lines (the first byte picks the options)
-python3 -c "import sys; sys.stdout.write(';' + 'x' * (1 << 20))" > "$seeds/long_line.csv"
-python3 -c "import sys; sys.stdout.write(';a\n' + 'b\n' * 100000)" > "$seeds/many_lines.csv"
+{ printf ';'; head -c 1048576 /dev/zero | tr '\000' 'x'; } > "$seeds/long_line.csv"
+{ printf ';a\n'; awk 'BEGIN { for (i = 0; i < 100000; i++) print "b" }'; } > "$seeds/many_lines.csv"
 cd build-fuzz
 ./fuzz/load_fuzzer -max_total_time="$seconds" -max_len=1200000 -rss_limit_mb=4096 \
   -timeout=20 -print_final_stats=1 corpus seeds
