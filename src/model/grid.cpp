@@ -168,20 +168,26 @@ void Grid::CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count)
     count = std::min(count, m_rowCount - dstRow);
     const int n = std::min(ColCount(), source.ColCount());
     constexpr int K = TextColumn::kBlockRows;
-    const bool aligned = (srcRow - dstRow) % K == 0;
     for (int c = 0; c < n; ++c) {
         TextColumn& to = m_columns[static_cast<std::size_t>(c)];
         const TextColumn& from = source.m_columns[static_cast<std::size_t>(c)];
         int r = 0;
         while (r < count) {
             const int d = dstRow + r;
-            if (aligned && d % K == 0 && srcRow + r < source.m_rowCount &&
-                to.ShareBlock(from, static_cast<std::size_t>((srcRow + r) / K),
-                              static_cast<std::size_t>(d / K), count - r)) {
-                r += K;
-                continue;
+            const int s = srcRow + r;
+            if (d % K == 0) {
+                // A whole block of the copy shares its text with the source.
+                const int rows = std::min(K, count - r);
+                const bool shared = s % K == 0
+                                        ? to.ShareBlock(from, static_cast<std::size_t>(s / K),
+                                                        static_cast<std::size_t>(d / K), rows)
+                                        : to.ShareRows(from, s, static_cast<std::size_t>(d / K), rows);
+                if (shared) {
+                    r += rows;
+                    continue;
+                }
             }
-            to.Set(d, source.CellUtf8(c, srcRow + r));
+            to.Set(d, source.CellUtf8(c, s));
             ++r;
         }
     }

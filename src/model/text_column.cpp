@@ -70,6 +70,38 @@ char* TextColumn::SlabAllocate(std::size_t bytes, std::size_t align)
     return m_slabs.back()->data() + offset;
 }
 
+std::uint32_t* TextColumn::EndsAllocate(std::size_t count)
+{
+    const std::size_t bytes = count * sizeof(std::uint32_t);
+    if (m_endSlabs.empty() || m_endsUsed + bytes > m_endSlabs.back()->size()) {
+        const std::size_t last = m_endSlabs.empty() ? 0 : m_endSlabs.back()->size();
+        const std::size_t size = last == 0 ? kFirstSlab : last < kFirstBigSlab ? last * 4 : kFirstBigSlab;
+        m_endSlabs.push_back(std::make_shared<BigMemory>(std::max(size, bytes)));
+        m_endsUsed = 0;
+    }
+    auto* ends = reinterpret_cast<std::uint32_t*>(m_endSlabs.back()->data() + m_endsUsed);
+    m_endsUsed += bytes;
+    m_slabBytes += bytes;
+    return ends;
+}
+
+void TextColumn::KeepSlabsOf(const TextColumn& source)
+{
+    for (const auto* slabs : {&source.m_slabs, &source.m_endSlabs, &source.m_foreignSlabs}) {
+        for (const std::shared_ptr<BigMemory>& slab : *slabs) {
+            if (std::find(m_foreignSlabs.begin(), m_foreignSlabs.end(), slab) == m_foreignSlabs.end()) {
+                m_foreignSlabs.push_back(slab);
+            }
+        }
+    }
+}
+
+bool TextColumn::IsSealed(std::size_t blockIndex) const noexcept
+{
+    return blockIndex >= m_blocks.size() ||
+           (!m_blocks[blockIndex].owned && m_growing != blockIndex);
+}
+
 void TextColumn::SealGrowing()
 {
     if (m_growing >= m_blocks.size()) {
@@ -83,12 +115,12 @@ void TextColumn::SealGrowing()
         b.ends = nullptr;
         return;
     }
-    // The text stays where it was written; the ends go behind it.
+    // The text stays where it was written, so the next block's text follows
+    // it directly; the ends go to their own slabs.
     const std::size_t length = b.ends[b.count - 1];
     m_slabUsed += length;
     m_slabBytes += length;
-    auto* ends = reinterpret_cast<std::uint32_t*>(
-        SlabAllocate(b.count * sizeof(std::uint32_t), alignof(std::uint32_t)));
+    std::uint32_t* ends = EndsAllocate(b.count);
     std::memcpy(ends, m_growingEnds.data(), b.count * sizeof(std::uint32_t));
     b.ends = ends;
     m_growingEnds.clear();
@@ -229,6 +261,9 @@ bool TextColumn::ShareBlock(const TextColumn& source, std::size_t sourceBlock,
     if (from.owned || source.m_growing == sourceBlock || from.count > static_cast<std::uint32_t>(rows)) {
         return false;
     }
+    if (blockIndex < m_blocks.size() && m_blocks[blockIndex].count > static_cast<std::uint32_t>(rows)) {
+        return false; // rows past the range would be lost
+    }
     if (m_blocks.size() <= blockIndex) {
         m_blocks.resize(blockIndex + 1);
     }
@@ -241,14 +276,62 @@ bool TextColumn::ShareBlock(const TextColumn& source, std::size_t sourceBlock,
     to.bytes = from.bytes;
     to.ends = from.ends;
     to.count = from.count;
-    // The source's slabs live on as long as this column needs them.
-    for (const auto* slabs : {&source.m_slabs, &source.m_foreignSlabs}) {
-        for (const std::shared_ptr<BigMemory>& slab : *slabs) {
-            if (std::find(m_foreignSlabs.begin(), m_foreignSlabs.end(), slab) == m_foreignSlabs.end()) {
-                m_foreignSlabs.push_back(slab);
-            }
-        }
+    KeepSlabsOf(source); // the source's slabs live on as long as this column needs them
+    return true;
+}
+
+bool TextColumn::ShareRows(const TextColumn& source, int sourceRow, std::size_t blockIndex, int rows)
+{
+    const auto firstBlock = static_cast<std::size_t>(sourceRow / kBlockRows);
+    const auto lastBlock = static_cast<std::size_t>((sourceRow + rows - 1) / kBlockRows);
+    if (!source.IsSealed(firstBlock) || !source.IsSealed(lastBlock)) {
+        return false;
     }
+    if (blockIndex < m_blocks.size() && m_blocks[blockIndex].count > static_cast<std::uint32_t>(rows)) {
+        return false; // rows past the range would be lost
+    }
+    // The rows' text must lie back to back: within a block it does, across
+    // the border of two blocks when the second was written right after the first.
+    const char* base = nullptr;
+    const char* previousEnd = nullptr;
+    std::uint32_t count = 0;
+    std::vector<std::uint32_t> ends(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        const std::string_view cell = source.Get(sourceRow + i);
+        if (!cell.empty()) {
+            if (base == nullptr) {
+                base = cell.data();
+            } else if (cell.data() != previousEnd) {
+                return false;
+            }
+            previousEnd = cell.data() + cell.size();
+            if (static_cast<std::size_t>(previousEnd - base) > std::numeric_limits<std::uint32_t>::max()) {
+                return false;
+            }
+            count = static_cast<std::uint32_t>(i + 1);
+        }
+        ends[static_cast<std::size_t>(i)] =
+            base == nullptr ? 0 : static_cast<std::uint32_t>(previousEnd - base);
+    }
+
+    if (m_blocks.size() <= blockIndex) {
+        m_blocks.resize(blockIndex + 1);
+    }
+    if (m_growing == blockIndex) {
+        m_growing = SIZE_MAX;
+        m_growingEnds.clear();
+    }
+    Block& to = m_blocks[blockIndex];
+    to.owned.reset();
+    to.count = count;
+    to.bytes = base;
+    to.ends = nullptr;
+    if (count > 0) {
+        std::uint32_t* stored = EndsAllocate(count);
+        std::memcpy(stored, ends.data(), count * sizeof(std::uint32_t));
+        to.ends = stored;
+    }
+    KeepSlabsOf(source);
     return true;
 }
 
@@ -265,8 +348,7 @@ void TextColumn::SealOwned(Block& block)
     } else {
         char* bytes = SlabAllocate(owned.bytes.size(), 1);
         std::memcpy(bytes, owned.bytes.data(), owned.bytes.size());
-        auto* ends = reinterpret_cast<std::uint32_t*>(
-            SlabAllocate(block.count * sizeof(std::uint32_t), alignof(std::uint32_t)));
+        std::uint32_t* ends = EndsAllocate(block.count);
         std::memcpy(ends, owned.ends.data(), block.count * sizeof(std::uint32_t));
         block.bytes = bytes;
         block.ends = ends;

@@ -22,7 +22,7 @@ namespace tabulon {
 // The column's text lies in slabs of big memory. Appends in row order write
 // straight to the end of the last slab (the growing block); when they move on
 // to the next block, the finished one is sealed where it stands and its end
-// offsets are put behind it. A write into the middle of a block gives that
+// offsets are put in slabs of their own. A write into the middle of a block gives that
 // block buffers of its own, which costs that block only. Sealed text is never
 // written again, so a copy of whole blocks may share it with its source.
 class TextColumn {
@@ -66,6 +66,12 @@ public:
     // Returns false, changing nothing, when it cannot.
     bool ShareBlock(const TextColumn& source, std::size_t sourceBlock, std::size_t blockIndex,
                     int rows);
+    // Makes the first `rows` rows (at most kBlockRows) of block `blockIndex`
+    // those of `source` from `sourceRow` on, sharing their text, when the
+    // source rows are sealed and their text lies back to back, and this
+    // block holds nothing past them. Only the end offsets are new. Returns
+    // false, changing nothing, when it cannot.
+    bool ShareRows(const TextColumn& source, int sourceRow, std::size_t blockIndex, int rows);
 
     [[nodiscard]] std::size_t MemoryBytes() const noexcept;
 
@@ -87,9 +93,16 @@ private:
     void SealOwned(Block& block);
     char* SlabAllocate(std::size_t bytes, std::size_t align);
     void AddSlab(std::size_t atLeast);
+    std::uint32_t* EndsAllocate(std::size_t count);
+    void KeepSlabsOf(const TextColumn& source);
+    [[nodiscard]] bool IsSealed(std::size_t blockIndex) const noexcept;
 
     std::vector<Block> m_blocks;
     std::vector<std::shared_ptr<BigMemory>> m_slabs;
+    // End offsets of sealed blocks live apart from the text, so that the text
+    // of consecutive blocks lies back to back.
+    std::vector<std::shared_ptr<BigMemory>> m_endSlabs;
+    std::size_t m_endsUsed = 0; // bytes of the last end slab taken
     // Slabs of other columns whose sealed blocks this column shares.
     std::vector<std::shared_ptr<BigMemory>> m_foreignSlabs;
     std::size_t m_slabUsed = 0;  // bytes of the last slab taken by sealed data

@@ -255,9 +255,11 @@ TEST(Grid, CopyRowsSharesBlocksButStaysACopy)
     };
     for (const Range range : {Range{0, 0, rows}, Range{1, 1, 2 * K + 5}, Range{K + 1, 1, K + 50},
                               Range{5, 1, 2 * K}, Range{K, 0, K - 1}}) {
-        Grid copy(4, range.dst + range.count);
+        Grid copy(4, range.dst + range.count + 3);
         copy.SetCells(3, range.dst, u"bleibt"_s);
+        copy.SetCells(1, range.dst + range.count + 1, u"dahinter"_s); // past the range: stays
         copy.CopyRowsFrom(*source, range.src, range.dst, range.count);
+        EXPECT_EQ(copy.Cells(1, range.dst + range.count + 1), u"dahinter"_s);
         for (int r = 0; r < range.count; ++r) {
             for (int c = 0; c < 3; ++c) {
                 ASSERT_EQ(copy.Cells(c, range.dst + r), source->Cells(c, range.src + r))
