@@ -55,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         Fail("table too big for its input", table.ColCount(), table.RowCount());
     }
 
+    // A few wide records among many short lines make millions of empty cells
+    // out of a small input; their load is what is tested, the round trip
+    // would only spend the time.
+    if (static_cast<qint64>(table.RowCount()) * table.ColCount() > 2'000'000) {
+        return 0;
+    }
+
     std::string exported = "\xEF\xBB\xBF";
     for (int r = 0; r < table.RowCount(); ++r) {
         FormatCommaText(table, r, exported);

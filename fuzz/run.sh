@@ -21,6 +21,10 @@ cp fuzz/regressions/* "$seeds"/
 # a 1 MB single line, and 100,000 one-character lines (the first byte picks the options)
 { printf ';'; head -c 1048576 /dev/zero | tr '\000' 'x'; } > "$seeds/long_line.csv"
 { printf ';a\n'; awk 'BEGIN { for (i = 0; i < 100000; i++) print "b" }'; } > "$seeds/many_lines.csv"
+# a few records of 86 fields among many of one: millions of empty cells (once far too slow)
+{ printf ';a\n'; awk 'BEGIN { for (i = 0; i < 200000; i++) {
+    if (i % 50000 == 7) { for (j = 0; j < 85; j++) printf "x;"; print "x" } else print "b" } }'; } \
+  > "$seeds/wide_among_short.csv"
 cd build-fuzz
 ./fuzz/load_fuzzer -max_total_time="$seconds" -max_len=1200000 -rss_limit_mb=4096 \
   -timeout=20 -print_final_stats=1 corpus seeds

@@ -164,13 +164,17 @@ public:
         for (int c = m_table.ColCount(); c < count; ++c) {
             m_table.AppendColumn();
             m_table.SetCellUtf8(c, 0, Numbered({}, c));
-            m_pending.emplace_back(m_pendingRows); // empty in the rows gathered so far
+            m_pending.emplace_back();
         }
-        for (std::size_t c = 0; c < m_pending.size(); ++c) {
-            m_pending[c].push_back(c < fields.size() ? fields[c] : std::string_view());
+        // Empty fields need no storage, so they are not gathered either.
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            if (!fields[c].empty()) {
+                m_pending[c].push_back({static_cast<std::uint32_t>(m_pendingRows), fields[c]});
+                ++m_pendingFields;
+            }
         }
         ++m_pendingRows;
-        if (m_pendingRows * m_pending.size() >= kMostPendingFields) {
+        if (m_pendingFields >= kMostPendingFields) {
             StorePending(); // many tiny fields: their views would outweigh the text
         }
     }
@@ -194,9 +198,9 @@ public:
             try {
                 FieldConverter convert(m_encoding, m_allClean);
                 for (std::size_t c = nextColumn++; c < m_pending.size(); c = nextColumn++) {
-                    const std::vector<std::string_view>& column = m_pending[c];
-                    for (std::size_t i = 0; i < column.size(); ++i) {
-                        m_table.SetCellUtf8(static_cast<int>(c), first + static_cast<int>(i), convert(column[i]));
+                    for (const PendingCell& cell : m_pending[c]) {
+                        m_table.SetCellUtf8(static_cast<int>(c), first + static_cast<int>(cell.row),
+                                            convert(cell.text));
                     }
                 }
             } catch (...) {
@@ -205,7 +209,7 @@ public:
                 nextColumn = m_pending.size(); // the other thread stops too
             }
         };
-        if (m_pendingRows * m_pending.size() >= kFieldsForThreads) {
+        if (m_pendingFields >= kFieldsForThreads) {
             std::thread helper(store);
             store();
             helper.join();
@@ -215,10 +219,11 @@ public:
         if (failure) {
             std::rethrow_exception(failure);
         }
-        for (std::vector<std::string_view>& column : m_pending) {
+        for (std::vector<PendingCell>& column : m_pending) {
             column.clear();
         }
         m_pendingRows = 0;
+        m_pendingFields = 0;
     }
 
     ImportResult Finish(char separator)
@@ -253,8 +258,13 @@ private:
     int m_rows = 0;
     int m_columnCount = 0;
     bool m_allClean = false;
-    std::vector<std::vector<std::string_view>> m_pending; // by column
+    struct PendingCell {
+        std::uint32_t row; // counted from the first pending row
+        std::string_view text;
+    };
+    std::vector<std::vector<PendingCell>> m_pending; // by column
     std::size_t m_pendingRows = 0;
+    std::size_t m_pendingFields = 0;
     std::string m_header;
 };
 
