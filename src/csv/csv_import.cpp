@@ -9,16 +9,12 @@
 #include <QFile>
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
-#include <thread>
-#include <vector>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -95,7 +91,7 @@ std::size_t AsciiPrefix(std::string_view bytes) noexcept
 // columns is refused rather than eat the memory of the machine.
 constexpr int kMaxColumns = 65536;
 
-// Turns a field into UTF-8 for the store; one for each thread that stores.
+// Turns a field into UTF-8 for the store.
 class FieldConverter {
 public:
     FieldConverter(FieldEncoding encoding, bool allClean) : m_encoding(encoding), m_allClean(allClean) {}
@@ -127,8 +123,10 @@ private:
     std::string m_scratch;
 };
 
-// Fills a new table: the records of a chunk are gathered column by column,
-// then each column is stored on its own, on every core.
+// Fills a new table record by record, the fields turned into UTF-8. Storing
+// row by row keeps to the order of the bytes in the read buffer, which is
+// what makes it fast; gathering a chunk column by column for several
+// threads was slower on two cores.
 class TableBuilder {
 public:
     TableBuilder(FieldEncoding encoding, const QString& name) : m_encoding(encoding), m_name(name) {}
@@ -137,7 +135,7 @@ public:
     // valid UTF-8 for a UTF-8 file); otherwise each field is looked at. The
     // parser unquotes fields in place, which moves their bytes, so a part of
     // the buffer tells nothing about one field.
-    void SetAllClean(bool clean) { m_allClean = clean; }
+    void SetAllClean(bool clean) { m_convert = FieldConverter(m_encoding, clean); }
 
     void AddRecord(const Fields& fields)
     {
@@ -147,15 +145,16 @@ public:
                             .arg(kMaxColumns));
         }
         const int count = static_cast<int>(fields.size());
+        if (m_rows >= m_table.RowCount()) {
+            m_table.SetRowCount(std::max(m_table.RowCount() * 2, 1024));
+        }
         if (m_rows == 0) {
             // The header cells are numbered as they are stored, so that no
             // block is written twice.
             m_columnCount = count;
             m_table.SetColCount(count);
-            m_pending.resize(static_cast<std::size_t>(count));
-            FieldConverter convert(m_encoding, m_allClean);
             for (int c = 0; c < count; ++c) {
-                m_table.SetCellUtf8(c, 0, Numbered(convert(fields[static_cast<std::size_t>(c)]), c));
+                m_table.SetCellUtf8(c, 0, Numbered(m_convert(fields[static_cast<std::size_t>(c)]), c));
             }
             m_rows = 1;
             return;
@@ -164,71 +163,15 @@ public:
         for (int c = m_table.ColCount(); c < count; ++c) {
             m_table.AppendColumn();
             m_table.SetCellUtf8(c, 0, Numbered({}, c));
-            m_pending.emplace_back();
         }
-        // Empty fields need no storage, so they are not gathered either.
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            if (!fields[c].empty()) {
-                m_pending[c].push_back({static_cast<std::uint32_t>(m_pendingRows), fields[c]});
-                ++m_pendingFields;
-            }
+        for (int c = 0; c < count; ++c) {
+            m_table.SetCellUtf8(c, m_rows, m_convert(fields[static_cast<std::size_t>(c)]));
         }
-        ++m_pendingRows;
-        if (m_pendingFields >= kMostPendingFields) {
-            StorePending(); // many tiny fields: their views would outweigh the text
-        }
-    }
-
-    // Stores the gathered rows; their fields point into the read buffer,
-    // which must stay as it is until then.
-    void StorePending()
-    {
-        if (m_pendingRows == 0) {
-            return;
-        }
-        const int first = m_rows;
-        m_rows += static_cast<int>(m_pendingRows);
-        if (m_rows > m_table.RowCount()) {
-            m_table.SetRowCount(std::max(m_rows, m_table.RowCount() * 2));
-        }
-        std::atomic<std::size_t> nextColumn{0};
-        std::exception_ptr failure;
-        std::mutex failureLock;
-        const auto store = [&] {
-            try {
-                FieldConverter convert(m_encoding, m_allClean);
-                for (std::size_t c = nextColumn++; c < m_pending.size(); c = nextColumn++) {
-                    for (const PendingCell& cell : m_pending[c]) {
-                        m_table.SetCellUtf8(static_cast<int>(c), first + static_cast<int>(cell.row),
-                                            convert(cell.text));
-                    }
-                }
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(failureLock);
-                failure = std::current_exception();
-                nextColumn = m_pending.size(); // the other thread stops too
-            }
-        };
-        if (m_pendingFields >= kFieldsForThreads) {
-            std::thread helper(store);
-            store();
-            helper.join();
-        } else {
-            store();
-        }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-        for (std::vector<PendingCell>& column : m_pending) {
-            column.clear();
-        }
-        m_pendingRows = 0;
-        m_pendingFields = 0;
+        ++m_rows;
     }
 
     ImportResult Finish(char separator)
     {
-        StorePending();
         if (m_rows == 0) {
             m_table.SetCellUtf8(0, 0, Numbered({}, 0)); // an empty file: one empty header cell
         }
@@ -238,10 +181,6 @@ public:
     }
 
 private:
-    // Below this many fields a chunk is stored on this thread alone.
-    static constexpr std::size_t kFieldsForThreads = 20000;
-    static constexpr std::size_t kMostPendingFields = std::size_t{1} << 20;
-
     // The header text with the column number the fields of the window use.
     std::string_view Numbered(std::string_view text, int column)
     {
@@ -254,17 +193,10 @@ private:
 
     FieldEncoding m_encoding;
     const QString& m_name;
+    FieldConverter m_convert{FieldEncoding::Utf8, false};
     Grid m_table{1, 1};
     int m_rows = 0;
     int m_columnCount = 0;
-    bool m_allClean = false;
-    struct PendingCell {
-        std::uint32_t row; // counted from the first pending row
-        std::string_view text;
-    };
-    std::vector<std::vector<PendingCell>> m_pending; // by column
-    std::size_t m_pendingRows = 0;
-    std::size_t m_pendingFields = 0;
     std::string m_header;
 };
 
@@ -345,7 +277,6 @@ std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
             builder.SetAllClean(allValid || clean >= parsedUpTo);
             const std::size_t consumed = parser->Parse(
                 buffer.Bytes(), atEnd, [&builder](const Fields& fields) { builder.AddRecord(fields); });
-            builder.StorePending();
             buffer.Consume(consumed);
         }
         if (atEnd) {

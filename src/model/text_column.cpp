@@ -19,6 +19,7 @@ constexpr std::size_t kFirstSlab = 256;
 constexpr std::size_t kLastSmallSlab = std::size_t{64} << 10;
 constexpr std::size_t kFirstBigSlab = std::size_t{4} << 20;
 constexpr std::size_t kLargestSlab = std::size_t{16} << 20;
+constexpr std::size_t kLargestEndSlab = std::size_t{1} << 20;
 
 void CheckBlockSize(std::size_t bytes)
 {
@@ -74,8 +75,10 @@ std::uint32_t* TextColumn::EndsAllocate(std::size_t count)
 {
     const std::size_t bytes = count * sizeof(std::uint32_t);
     if (m_endSlabs.empty() || m_endsUsed + bytes > m_endSlabs.back()->size()) {
+        // End offsets are a small part of a column: plain memory serves,
+        // with no huge pages that a few offsets would leave mostly empty.
         const std::size_t last = m_endSlabs.empty() ? 0 : m_endSlabs.back()->size();
-        const std::size_t size = last == 0 ? kFirstSlab : last < kFirstBigSlab ? last * 4 : kFirstBigSlab;
+        const std::size_t size = last == 0 ? kFirstSlab : std::min(last * 4, kLargestEndSlab);
         m_endSlabs.push_back(std::make_shared<BigMemory>(std::max(size, bytes)));
         m_endsUsed = 0;
     }
