@@ -68,5 +68,7 @@ int main(int argc, char** argv)
     const QString all = QString::number(table.RowCount());
     Time("Filter, rows 1 to all", [&] { FilterRowRange(table, filtered, u"1"_s, all); });
     std::printf("  %d rows copied\n", filtered.RowCount() - 1);
+    Time("Filter, rows 2 to all", [&] { FilterRowRange(table, filtered, u"2"_s, all); });
+    std::printf("  %d rows copied\n", filtered.RowCount() - 1);
     return 0;
 }
