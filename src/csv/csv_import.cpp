@@ -47,7 +47,9 @@ public:
     void Grow(std::size_t added) noexcept { m_size += added; }
     void Consume(std::size_t count) noexcept
     {
-        std::memmove(m_data.get(), m_data.get() + count, m_size - count);
+        if (count > 0 && count < m_size) {
+            std::memmove(m_data.get(), m_data.get() + count, m_size - count);
+        }
         m_size -= count;
     }
     void Assign(std::string_view bytes)
@@ -323,8 +325,10 @@ std::optional<ImportResult> ImportCsvBytes(std::string_view bytes, const ImportO
     std::size_t offset = 0;
     const ReadMore readMore = [&bytes, &offset](ReadBuffer& buffer, std::size_t max) {
         const std::string_view piece = bytes.substr(offset, max);
-        std::memcpy(buffer.Reserve(piece.size()), piece.data(), piece.size());
-        buffer.Grow(piece.size());
+        if (!piece.empty()) {
+            std::memcpy(buffer.Reserve(piece.size()), piece.data(), piece.size());
+            buffer.Grow(piece.size());
+        }
         offset += piece.size();
         return piece.size();
     };

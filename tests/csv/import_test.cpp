@@ -119,6 +119,10 @@ TEST(Import, SmallFiles)
     EXPECT_EQ(empty.table.Cells(0, 0), u" (0)"_s);
     EXPECT_EQ(empty.columnCount, 1);
 
+    ImportOptions small;
+    small.chunkBytes = 7;
+    EXPECT_EQ(Load("", small).table.Cells(0, 0), u" (0)"_s); // nothing to read at all
+
     const ImportResult headerOnly = Load("Nr;Name");
     EXPECT_EQ(headerOnly.table.RowCount(), 1);
     EXPECT_EQ(RowTexts(headerOnly.table, 0), (QStringList{u"Nr (0)"_s, u"Name (1)"_s}));
