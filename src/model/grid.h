@@ -74,8 +74,8 @@ public:
     // `source` may be this grid.
     void CopyRowFrom(const Grid& source, int srcRow, int dstRow);
     // Copies `count` rows from `srcRow` of `source` to `dstRow` on, as
-    // CopyRowFrom does; whole blocks of rows at the same place in their
-    // columns share their text with the source instead of copying it.
+    // CopyRowFrom does; each whole block of the copy shares the source's
+    // text instead of copying it, where the source's text lies back to back.
     // `source` must be another grid.
     void CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count);
     // Empties every cell; size, current cell and widths stay.
