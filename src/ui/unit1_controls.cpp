@@ -55,6 +55,13 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int
     return label;
 }
 
+QAction* Item(QMenu* menu, const QString& caption, const char* name)
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int x, int y,
                     int width, int height)
 {
@@ -77,41 +84,30 @@ void TForm1::BuildMenus()
 {
     QMenu* programm1 = menuBar()->addMenu(u"Programm"_s);
     programm1->setObjectName(u"Programm1"_s);
-    QAction* beenden1 = programm1->addAction(u"Beenden"_s);
-    beenden1->setObjectName(u"Beenden1"_s);
-    connect(beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
+    connect(Item(programm1, u"Beenden"_s, "Beenden1"), &QAction::triggered, this, &TForm1::Beenden1Click);
 
     QMenu* datei1 = menuBar()->addMenu(u"Datei"_s);
     datei1->setObjectName(u"Datei1"_s);
     QMenu* speichern1 = datei1->addMenu(u"Speichern"_s);
     speichern1->setObjectName(u"Speichern1"_s);
-    QAction* alleDaten1 = speichern1->addAction(u"alle Daten"_s);
-    alleDaten1->setObjectName(u"alleDaten1"_s);
-    Wire(alleDaten1, &TForm1::alleDaten1Click);
-    QAction* gefilterteDaten1 = speichern1->addAction(u"gefilterte Daten"_s);
-    gefilterteDaten1->setObjectName(u"gefilterteDaten1"_s);
-    Wire(gefilterteDaten1, &TForm1::gefilterteDaten1Click);
+    Wire(Item(speichern1, u"alle Daten"_s, "alleDaten1"), &TForm1::alleDaten1Click);
+    Wire(Item(speichern1, u"gefilterte Daten"_s, "gefilterteDaten1"), &TForm1::gefilterteDaten1Click);
 }
 
 void TForm1::BuildPopupMenu()
 {
     m_popupMenu1 = new QMenu(this);
     m_popupMenu1->setObjectName(u"PopupMenu1"_s);
-    QAction* entfernen = m_popupMenu1->addAction(u"markierte Spalte entfernen"_s);
-    entfernen->setObjectName(u"markierteSpalteentfernen1"_s);
-    Wire(entfernen, &TForm1::markierteSpalteentfernen1Click);
+    Wire(Item(m_popupMenu1, u"markierte Spalte entfernen"_s, "markierteSpalteentfernen1"),
+         &TForm1::markierteSpalteentfernen1Click);
     QMenu* filter1 = m_popupMenu1->addMenu(u"Filter"_s);
     filter1->setObjectName(u"Filter1"_s);
     filter1->menuAction()->setObjectName(u"Filter1Action"_s);
-    QAction* nachZelle = filter1->addAction(u"nach markierter Zelle"_s);
-    nachZelle->setObjectName(u"nachmarkierterZelle1"_s);
-    Wire(nachZelle, &TForm1::nachmarkierterZelle1Click);
-    QAction* zurueck = filter1->addAction(u"zurück setzen / Original"_s);
-    zurueck->setObjectName(u"zurcksetzenOriginal1"_s);
-    Wire(zurueck, &TForm1::zurcksetzenOriginal1Click);
-    QAction* speichern = m_popupMenu1->addAction(u"Tabelle speichern"_s);
-    speichern->setObjectName(u"abellespeichern1"_s);
-    Wire(speichern, &TForm1::abellespeichern1Click);
+    Wire(Item(filter1, u"nach markierter Zelle"_s, "nachmarkierterZelle1"),
+         &TForm1::nachmarkierterZelle1Click);
+    Wire(Item(filter1, u"zurück setzen / Original"_s, "zurcksetzenOriginal1"),
+         &TForm1::zurcksetzenOriginal1Click);
+    Wire(Item(m_popupMenu1, u"Tabelle speichern"_s, "abellespeichern1"), &TForm1::abellespeichern1Click);
 
     // One menu for both tables; its items always work on the loaded data.
     for (GridView* view : {m_gridView1, m_gridView2}) {
