@@ -47,10 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (table.RowCount() < 1 || table.ColCount() < 1) {
         Fail("empty table", table.ColCount(), table.RowCount());
     }
-    // The table costs little more than its text: a few bytes a cell and a
-    // small start for each column, whatever the input.
-    const std::size_t budget = 4 * size + 16 * static_cast<std::size_t>(table.RowCount()) +
-                               2048 * static_cast<std::size_t>(table.ColCount()) + 65536;
+    // The table costs little more than its text: an end offset of 4 bytes
+    // for each row of a block up to its last stored cell, and a small start
+    // for each column, whatever the input.
+    const std::size_t cells =
+        static_cast<std::size_t>(table.RowCount()) * static_cast<std::size_t>(table.ColCount());
+    const std::size_t budget =
+        4 * size + 4 * cells + 2048 * static_cast<std::size_t>(table.ColCount()) + 65536;
     if (table.MemoryBytes() > budget) {
         Fail("table too big for its input", table.ColCount(), table.RowCount());
     }

@@ -26,5 +26,7 @@ cp fuzz/regressions/* "$seeds"/
     if (i % 50000 == 7) { for (j = 0; j < 85; j++) printf "x;"; print "x" } else print "b" } }'; } \
   > "$seeds/wide_among_short.csv"
 cd build-fuzz
+# FUZZ_SEED fixes the random choices (the test command does, so that its
+# short run takes the same path every time); without it each run differs.
 ./fuzz/load_fuzzer -max_total_time="$seconds" -max_len=1200000 -rss_limit_mb=4096 \
-  -timeout=20 -print_final_stats=1 corpus seeds
+  -timeout=20 -print_final_stats=1 ${FUZZ_SEED:+-seed="$FUZZ_SEED"} corpus seeds

@@ -19,7 +19,7 @@ if command -v clang++ >/dev/null 2>&1 &&
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTABULON_FUZZ=ON -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF
   cmake --build build-fuzz --target load_fuzzer
-  bash fuzz/run.sh 60
+  FUZZ_SEED=1 bash fuzz/run.sh 60
 else
   echo "== clang with libFuzzer is not installed: the fuzz run is left out"
 fi
