@@ -73,22 +73,6 @@ using ReadMore = std::function<std::size_t(ReadBuffer& buffer, std::size_t max)>
 
 enum class FieldEncoding { Utf8, CodePage };
 
-std::size_t AsciiPrefix(std::string_view bytes) noexcept
-{
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        if ((word & 0x8080808080808080ull) != 0) {
-            break;
-        }
-    }
-    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) {
-        ++i;
-    }
-    return i;
-}
-
 // Wider than any product list, and still light to hold: a file with more
 // columns is refused rather than eat the memory of the machine.
 constexpr int kMaxColumns = 65536;

@@ -28,6 +28,9 @@ struct ByteOrderMark {
 // Appends the UTF-8 form of Windows-1252 bytes to `out`.
 void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out);
 
+// How many bytes at the start of `bytes` are below 0x80.
+[[nodiscard]] std::size_t AsciiPrefix(std::string_view bytes) noexcept;
+
 // Broken sequences become U+FFFD.
 [[nodiscard]] QString DecodeUtf8(std::string_view bytes);
 // How many bytes at the start of `bytes` are well-formed UTF-8 (a sequence

@@ -1,5 +1,6 @@
 #include "model/text_ops.h"
 
+#include "model/encodings.h"
 #include "model/error.h"
 
 #include <QChar>
@@ -149,20 +150,7 @@ int ParseInteger(QStringView text)
 
 bool IsAscii(std::string_view bytes) noexcept
 {
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        if ((word & 0x8080808080808080ull) != 0) {
-            return false;
-        }
-    }
-    for (; i < bytes.size(); ++i) {
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
+    return AsciiPrefix(bytes) == bytes.size();
 }
 
 namespace {
