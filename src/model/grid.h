@@ -31,7 +31,9 @@ struct GridRect {
 //
 // Cells are stored column by column as UTF-8 (TextColumn), so adding or
 // deleting a column touches no other column and a big feed costs little
-// more than its text.
+// more than its text. A copy of a grid shares the text of its source until
+// one of them writes, so a command can work on a copy and keep it only when
+// it completes.
 class Grid {
 public:
     static constexpr int kDefaultColWidth = 64;

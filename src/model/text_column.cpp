@@ -32,9 +32,30 @@ void CheckBlockSize(std::size_t bytes)
 
 TextColumn::TextColumn(const TextColumn& other)
 {
-    const int rows = static_cast<int>(other.m_blocks.size()) * kBlockRows;
-    for (int r = 0; r < rows; ++r) {
-        Set(r, other.Get(r));
+    // Sealed text is never written again, so the copy shares it; only a block
+    // that is still growing or was written out of order is copied.
+    m_blocks.resize(other.m_blocks.size());
+    bool shares = false;
+    for (std::size_t k = 0; k < other.m_blocks.size(); ++k) {
+        const Block& from = other.m_blocks[k];
+        if (other.IsSealed(k) && from.count > 0) {
+            Block& to = m_blocks[k];
+            to.bytes = from.bytes;
+            to.ends = from.ends;
+            to.count = from.count;
+            shares = true;
+        }
+    }
+    for (std::size_t k = 0; k < other.m_blocks.size(); ++k) {
+        if (!other.IsSealed(k)) {
+            const int first = static_cast<int>(k) * kBlockRows;
+            for (int i = 0; i < static_cast<int>(other.m_blocks[k].count); ++i) {
+                Set(first + i, other.Get(first + i));
+            }
+        }
+    }
+    if (shares) {
+        KeepSlabsOf(other);
     }
     Squeeze();
 }

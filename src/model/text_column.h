@@ -24,7 +24,8 @@ namespace tabulon {
 // to the next block, the finished one is sealed where it stands and its end
 // offsets are put in slabs of their own. A write into the middle of a block gives that
 // block buffers of its own, which costs that block only. Sealed text is never
-// written again, so a copy of whole blocks may share it with its source.
+// written again, so a copy of whole blocks may share it with its source; a
+// copy of the column shares all its sealed blocks and costs little.
 class TextColumn {
 public:
     static constexpr int kBlockRows = 1024;

@@ -286,3 +286,62 @@ TEST(Grid, CopyRowsSharesBlocksButStaysACopy)
     EXPECT_EQ(copy.Cells(1, K + 4), u""_s);
     EXPECT_EQ(copy.Cells(1, K + 5), u"r%1c1"_s.arg(K + 5));
 }
+
+// A copy of a whole grid shares its text, also with a source that is still
+// being filled (a growing block) or was edited out of order; both sides go on
+// on their own, and the copy outlives the source.
+TEST(Grid, CopyOfAGridSharesItsTextAndStaysACopy)
+{
+    constexpr int K = tabulon::TextColumn::kBlockRows;
+    const int rows = 4 * K + 10;
+    auto source = std::make_unique<Grid>(2, rows + 5);
+    for (int r = 0; r < rows; ++r) {
+        source->SetCells(0, r, u"Zeile %1 mit etwas Text"_s.arg(r));
+        if (r % 3 == 0) {
+            source->SetCells(1, r, u"r%1"_s.arg(r));
+        }
+    }
+    source->SetCells(0, K + 7, u"außer der Reihe"_s); // a block of its own
+    source->SetColWidth(1, 120);
+    source->MoveCurrent(1, 5);
+    // The last block of each column is still growing: no Squeeze.
+
+    auto snapshot = [](const Grid& g) {
+        std::vector<QString> cells;
+        for (int r = 0; r < g.RowCount(); ++r) {
+            for (int c = 0; c < g.ColCount(); ++c) {
+                cells.push_back(g.Cells(c, r));
+            }
+        }
+        return cells;
+    };
+    const std::vector<QString> before = snapshot(*source);
+
+    Grid copy = *source;
+    EXPECT_EQ(snapshot(copy), before);
+    EXPECT_EQ(copy.ColWidth(1), 120);
+    EXPECT_EQ(copy.Col(), 1);
+    EXPECT_EQ(copy.Row(), 5);
+    EXPECT_LT(copy.MemoryBytes(), source->MemoryBytes() / 4); // sealed text is shared
+
+    // The source goes on filling its growing blocks and edits shared ones.
+    source->SetCells(0, rows, u"angehängt"_s);
+    source->SetCells(1, rows + 1, u"auch"_s);
+    source->SetCells(0, 2, u"neu"_s);
+    source->SetCells(0, K + 7, u"wieder neu"_s);
+    EXPECT_EQ(snapshot(copy), before);
+
+    // The copy changes on its own and outlives the source.
+    std::vector<QString> expected = before;
+    copy.SetCells(0, 3, u"nur in der Kopie"_s);
+    expected[3 * 2 + 0] = u"nur in der Kopie"_s;
+    copy.SetCells(0, rows, u"Kopie hängt an"_s);
+    expected[static_cast<std::size_t>(rows) * 2] = u"Kopie hängt an"_s;
+    source.reset();
+    EXPECT_EQ(snapshot(copy), expected);
+
+    // A copy of a copy, then an assignment over the first copy.
+    Grid second = copy;
+    copy = Grid(1, 1);
+    EXPECT_EQ(snapshot(second), expected);
+}
