@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     Grid filtered;
     table.MoveCurrent(4, 1); // brand_name after the deletion
     int found = 0;
-    Time("nach markierter Zelle (brand)", [&] { found = FilterByCellValue(table, filtered); });
+    Time("nach markierter Zelle (brand)", [&] { found = *FilterByCellValue(table, filtered); });
     std::printf("  %d rows found\n", found);
     const QString all = QString::number(table.RowCount());
     Time("Filter, rows 1 to all", [&] { FilterRowRange(table, filtered, u"1"_s, all); });

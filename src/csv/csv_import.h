@@ -1,6 +1,6 @@
 #pragma once
 
-#include "csv/progress.h"
+#include "model/progress.h"
 #include "model/grid.h"
 
 #include <QString>

@@ -10,19 +10,23 @@ namespace tabulon {
 
 namespace {
 
-// A new filtered table: the header of `loaded`, then the rows `pick` names.
+// A new filtered table: the header of `loaded`, then the rows `pick` names;
+// none when `pick` gives up.
 template <class Pick>
-Grid CopyRows(const Grid& loaded, Pick&& pick)
+std::optional<Grid> CopyRows(const Grid& loaded, Pick&& pick)
 {
     Grid result(loaded.ColCount(), 1);
     result.CopyRowFrom(loaded, 0, 0);
     int next = 1;
-    pick([&](int row) {
+    const bool complete = pick([&](int row) {
         if (next >= result.RowCount()) {
             result.SetRowCount(std::max(2 * result.RowCount(), 1024));
         }
         result.CopyRowFrom(loaded, row, next++);
     });
+    if (!complete) {
+        return std::nullopt;
+    }
     result.SetRowCount(next);
     result.Squeeze();
     return result;
@@ -30,30 +34,40 @@ Grid CopyRows(const Grid& loaded, Pick&& pick)
 
 } // namespace
 
-int FilterByCellValue(const Grid& loaded, Grid& filtered)
+std::optional<int> FilterByCellValue(const Grid& loaded, Grid& filtered, const Progress& progress)
 {
-    return FilterByValue(loaded, filtered, loaded.Col(), loaded.CellUtf8(loaded.Col(), loaded.Row()));
+    return FilterByValue(loaded, filtered, loaded.Col(), loaded.CellUtf8(loaded.Col(), loaded.Row()),
+                         progress);
 }
 
-int FilterByValue(const Grid& loaded, Grid& filtered, int column, std::string_view marked)
+std::optional<int> FilterByValue(const Grid& loaded, Grid& filtered, int column,
+                                 std::string_view marked, const Progress& progress)
 {
     if (column < 0 || column >= loaded.ColCount()) {
         throw ListIndexError(column);
     }
     int found = 0;
-    filtered = CopyRows(loaded, [&](const auto& copy) {
+    std::optional<Grid> result = CopyRows(loaded, [&](const auto& copy) {
         for (int r = 1; r < loaded.RowCount(); ++r) {
+            if (!GoOn(progress, r, loaded.RowCount())) {
+                return false;
+            }
             if (loaded.CellUtf8(column, r) == marked) {
                 copy(r);
                 ++found;
             }
         }
+        return true;
     });
+    if (!result) {
+        return std::nullopt;
+    }
+    filtered = std::move(*result);
     return found;
 }
 
-void FilterRowRange(const Grid& loaded, Grid& filtered, const QString& startField,
-                    const QString& endField)
+bool FilterRowRange(const Grid& loaded, Grid& filtered, const QString& startField,
+                    const QString& endField, const Progress& progress)
 {
     const int start = ParseInteger(startField);
     const int end = ParseInteger(endField);
@@ -63,16 +77,22 @@ void FilterRowRange(const Grid& loaded, Grid& filtered, const QString& startFiel
     const int last = std::min(end, loaded.RowCount());
     const int rows = std::max(last - start, 0);
     Grid result(loaded.ColCount(), rows + 1);
+    bool complete = true;
     if (start == 1) {
-        result.CopyRowsFrom(loaded, 0, 0, rows + 1); // the header and the rows in one run
+        // the header and the rows in one run
+        complete = result.CopyRowsFrom(loaded, 0, 0, rows + 1, progress);
     } else {
         result.CopyRowFrom(loaded, 0, 0);
         if (rows > 0) {
-            result.CopyRowsFrom(loaded, start, 1, rows);
+            complete = result.CopyRowsFrom(loaded, start, 1, rows, progress);
         }
+    }
+    if (!complete) {
+        return false;
     }
     result.Squeeze();
     filtered = std::move(result);
+    return true;
 }
 
 } // namespace tabulon

@@ -1,29 +1,38 @@
 #pragma once
 
+#include "model/progress.h"
+
 #include <QString>
 
+#include <optional>
 #include <string_view>
 
 namespace tabulon {
 
 class Grid;
 
+// Each filter tells `progress` how far it has come; when that answers false
+// the filter stops and leaves `filtered` as it was.
+
 // "nach markierter Zelle": makes `filtered` the header row of `loaded` and
 // every data row whose cell in the current cell's column equals the current
 // cell's text exactly (an empty cell matches empty cells), in their order.
-// `loaded` is only read. Returns the number of rows copied.
-int FilterByCellValue(const Grid& loaded, Grid& filtered);
+// `loaded` is only read. Returns the number of rows copied, none when
+// cancelled.
+std::optional<int> FilterByCellValue(const Grid& loaded, Grid& filtered,
+                                     const Progress& progress = {});
 
 // The same for a given column and text, as if a cell of that column holding
 // the text were marked. Throws the list index message for a column that is
 // not in the table.
-int FilterByValue(const Grid& loaded, Grid& filtered, int column, std::string_view value);
+std::optional<int> FilterByValue(const Grid& loaded, Grid& filtered, int column,
+                                 std::string_view value, const Progress& progress = {});
 
 // "Filter": makes `filtered` the header row of `loaded` and its rows `start`
 // to `end` - 1 that exist (`start` 0 copies the header as a data row). Both
 // fields are read and checked first, `start` first; a failure changes
-// nothing.
-void FilterRowRange(const Grid& loaded, Grid& filtered, const QString& startField,
-                    const QString& endField);
+// nothing. Returns false when cancelled.
+bool FilterRowRange(const Grid& loaded, Grid& filtered, const QString& startField,
+                    const QString& endField, const Progress& progress = {});
 
 } // namespace tabulon

@@ -161,7 +161,8 @@ void Grid::CopyRowFrom(const Grid& source, int srcRow, int dstRow)
     }
 }
 
-void Grid::CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count)
+bool Grid::CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count,
+                        const Progress& progress)
 {
     source.CheckIndex(0, srcRow);
     CheckIndex(0, dstRow);
@@ -169,6 +170,9 @@ void Grid::CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count)
     const int n = std::min(ColCount(), source.ColCount());
     constexpr int K = TextColumn::kBlockRows;
     for (int c = 0; c < n; ++c) {
+        if (progress && !progress(c, n)) {
+            return false;
+        }
         TextColumn& to = m_columns[static_cast<std::size_t>(c)];
         const TextColumn& from = source.m_columns[static_cast<std::size_t>(c)];
         int r = 0;
@@ -191,6 +195,7 @@ void Grid::CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count)
             ++r;
         }
     }
+    return true;
 }
 
 void Grid::Clear()
@@ -210,23 +215,28 @@ void Grid::RewriteColumn(int col, const std::function<QString(const QString&)>& 
     });
 }
 
-void Grid::RewriteColumnUtf8(
-    int col, const std::function<void(std::string_view cell, std::string& out)>& rewrite)
+bool Grid::RewriteColumnUtf8(
+    int col, const std::function<void(std::string_view cell, std::string& out)>& rewrite,
+    const Progress& progress)
 {
     CheckIndex(col, 0);
     if (col >= ColCount()) {
-        return;
+        return true;
     }
     TextColumn& column = m_columns[static_cast<std::size_t>(col)];
     TextColumn rebuilt;
     std::string out;
     for (int r = 0; r < m_rowCount; ++r) {
+        if (!GoOn(progress, r, m_rowCount)) {
+            return false;
+        }
         out.clear();
         rewrite(column.Get(r), out);
         rebuilt.Set(r, out);
     }
     rebuilt.Squeeze();
     column = std::move(rebuilt);
+    return true;
 }
 
 void Grid::Squeeze()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/progress.h"
 #include "model/text_column.h"
 
 #include <QString>
@@ -78,15 +79,20 @@ public:
     // Copies `count` rows from `srcRow` of `source` to `dstRow` on, as
     // CopyRowFrom does; each whole block of the copy shares the source's
     // text instead of copying it, where the source's text lies back to back.
-    // `source` must be another grid.
-    void CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count);
+    // `source` must be another grid. `progress` counts the columns done; a
+    // cancel leaves the columns not yet copied as they were and gives false.
+    bool CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count,
+                      const Progress& progress = {});
     // Empties every cell; size, current cell and widths stay.
     void Clear();
     // Replaces the cell text of every row of column `col` by what `rewrite`
-    // makes of it; the column is rebuilt in one pass.
+    // makes of it; the column is rebuilt in one pass and replaces the old one
+    // at the end. Cancelled through `progress`, the column stays as it was
+    // and false is given back.
     void RewriteColumn(int col, const std::function<QString(const QString&)>& rewrite);
-    void RewriteColumnUtf8(int col,
-                           const std::function<void(std::string_view cell, std::string& out)>& rewrite);
+    bool RewriteColumnUtf8(int col,
+                           const std::function<void(std::string_view cell, std::string& out)>& rewrite,
+                           const Progress& progress = {});
 
     // Gives back spare capacity after a bulk fill.
     void Squeeze();

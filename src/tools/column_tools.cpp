@@ -11,22 +11,41 @@ namespace tabulon {
 
 namespace {
 
+// Runs `change` on a copy of the table (it shares the table's text) and
+// keeps the copy only when the change completes, so a cancel changes nothing.
+template <class Change>
+bool ChangeOnCopy(Grid& table, Change&& change)
+{
+    Grid copy = table;
+    if (!change(copy)) {
+        return false;
+    }
+    table = std::move(copy);
+    return true;
+}
+
 // Fills the new last column: `header` in row 0, `data` in every other row.
-void AppendFilledColumn(Grid& table, std::string_view header, std::string_view data)
+bool AppendFilledColumn(Grid& table, std::string_view header, std::string_view data,
+                        const Progress& progress)
 {
     const int c = table.AppendColumn();
     table.SetCellUtf8(c, 0, header);
     for (int r = 1; r < table.RowCount(); ++r) {
+        if (!GoOn(progress, r, table.RowCount())) {
+            return false;
+        }
         table.SetCellUtf8(c, r, data);
     }
+    return true;
 }
 
-void ReplaceInColumn(Grid& table, int column, const QString& pattern, const QString& replacement)
+bool ReplaceInColumn(Grid& table, int column, const QString& pattern, const QString& replacement,
+                     const Progress& progress)
 {
     const Utf8Replacer replacer(pattern, replacement);
-    table.RewriteColumnUtf8(column, [&replacer](std::string_view cell, std::string& out) {
-        replacer.Apply(cell, out);
-    });
+    return table.RewriteColumnUtf8(
+        column, [&replacer](std::string_view cell, std::string& out) { replacer.Apply(cell, out); },
+        progress);
 }
 
 } // namespace
@@ -40,64 +59,88 @@ int ColumnNumber(const Grid& table, const QString& fieldText)
     return column;
 }
 
-void AddShopLinkColumns(Grid& table, const QString& buyButtonText)
+bool AddShopLinkColumns(Grid& table, const QString& buyButtonText, const Progress& progress)
 {
     const std::string text = buyButtonText.toStdString();
-    AppendFilledColumn(table, "external", "external");
-    AppendFilledColumn(table, text, text);
+    // Both columns count as one pass through the rows.
+    const auto half = [&](qint64 offset) -> Progress {
+        if (!progress) {
+            return {};
+        }
+        return [&progress, offset](qint64 done, qint64 total) { return progress(offset + done, 2 * total); };
+    };
+    return ChangeOnCopy(table, [&](Grid& copy) {
+        return AppendFilledColumn(copy, "external", "external", half(0)) &&
+               AppendFilledColumn(copy, text, text, half(copy.RowCount()));
+    });
 }
 
-void ConvertCategoryPaths(Grid& table, const QString& columnField, const QString& separator)
+bool ConvertCategoryPaths(Grid& table, const QString& columnField, const QString& separator,
+                          const Progress& progress)
 {
-    ReplaceInColumn(table, ColumnNumber(table, columnField), separator, u"|"_s);
+    return ReplaceInColumn(table, ColumnNumber(table, columnField), separator, u"|"_s, progress);
 }
 
-void AddCategoryColumn(Grid& table, const QString& category)
+bool AddCategoryColumn(Grid& table, const QString& category, const Progress& progress)
 {
-    AppendFilledColumn(table, "Kategorien", category.toStdString());
+    const std::string text = category.toStdString();
+    return ChangeOnCopy(table, [&](Grid& copy) { return AppendFilledColumn(copy, "Kategorien", text, progress); });
 }
 
-void ReplaceCategoryText(Grid& table, const QString& columnField, const QString& from,
-                         const QString& to)
+bool ReplaceCategoryText(Grid& table, const QString& columnField, const QString& from,
+                         const QString& to, const Progress& progress)
 {
-    ReplaceInColumn(table, ColumnNumber(table, columnField), from, to);
+    return ReplaceInColumn(table, ColumnNumber(table, columnField), from, to, progress);
 }
 
-void CleanImageColumn(Grid& table, const QString& columnField)
+bool CleanImageColumn(Grid& table, const QString& columnField, const Progress& progress)
 {
-    ReplaceInColumn(table, ColumnNumber(table, columnField), u","_s, u"|"_s);
+    return ReplaceInColumn(table, ColumnNumber(table, columnField), u","_s, u"|"_s, progress);
 }
 
-void CleanPriceColumn(Grid& table, const QString& columnField)
+bool CleanPriceColumn(Grid& table, const QString& columnField, const Progress& progress)
 {
-    table.RewriteColumnUtf8(ColumnNumber(table, columnField),
-                            [](std::string_view cell, std::string& out) { CleanPriceText(cell, out); });
+    return table.RewriteColumnUtf8(
+        ColumnNumber(table, columnField),
+        [](std::string_view cell, std::string& out) { CleanPriceText(cell, out); }, progress);
 }
 
-void CloneColumn(Grid& table, const QString& columnField)
+bool CloneColumn(Grid& table, const QString& columnField, const Progress& progress)
 {
     const int source = ColumnNumber(table, columnField);
-    const int copy = table.AppendColumn();
-    for (int r = 0; r < table.RowCount(); ++r) {
-        table.SetCellUtf8(copy, r, table.CellUtf8(source, r));
-    }
+    return ChangeOnCopy(table, [&](Grid& copy) {
+        const int clone = copy.AppendColumn();
+        for (int r = 0; r < copy.RowCount(); ++r) {
+            if (!GoOn(progress, r, copy.RowCount())) {
+                return false;
+            }
+            copy.SetCellUtf8(clone, r, copy.CellUtf8(source, r));
+        }
+        return true;
+    });
 }
 
-void TagProductNames(Grid& table, const QString& nameColumnField, const QString& minField,
-                     const QString& maxField, const TickSource& ticks)
+bool TagProductNames(Grid& table, const QString& nameColumnField, const QString& minField,
+                     const QString& maxField, const TickSource& ticks, const Progress& progress)
 {
     const int names = ColumnNumber(table, nameColumnField);
     const qint32 min = ParseInteger(minField);
     const qint32 max = ParseInteger(maxField);
     TagRandom random(ticks);
-    const int tags = table.AppendColumn();
-    table.SetCellUtf8(tags, 0, "Tags");
-    std::string list;
-    for (int r = 1; r < table.RowCount(); ++r) {
-        list.clear();
-        PickTagWords(table.CellUtf8(names, r), min, max, random, list);
-        table.SetCellUtf8(tags, r, list);
-    }
+    return ChangeOnCopy(table, [&](Grid& copy) {
+        const int tags = copy.AppendColumn();
+        copy.SetCellUtf8(tags, 0, "Tags");
+        std::string list;
+        for (int r = 1; r < copy.RowCount(); ++r) {
+            if (!GoOn(progress, r, copy.RowCount())) {
+                return false;
+            }
+            list.clear();
+            PickTagWords(copy.CellUtf8(names, r), min, max, random, list);
+            copy.SetCellUtf8(tags, r, list);
+        }
+        return true;
+    });
 }
 
 void DeleteMarkedColumns(Grid& table)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/progress.h"
 #include "tools/tag_generator.h"
 
 #include <QString>
@@ -12,6 +13,10 @@ class Grid;
 // it needs before it touches the table, so a command that fails changes
 // nothing. Cells are worked on one by one: an empty cell that a rewrite
 // leaves alone stays empty, and an empty result leaves an empty cell.
+//
+// Each command that goes through the rows tells `progress` of the rows done;
+// when it answers false the command stops, leaves the table as it was and
+// gives back false. A command that completes gives back true.
 
 // The column a field names: its text as a whole number, a column of the
 // table. Otherwise throws the integer message or the list index message.
@@ -19,33 +24,34 @@ class Grid;
 
 // "DB erweitern": appends a column of "external" and one of the buy-button
 // text, in every row, the header row too.
-void AddShopLinkColumns(Grid& table, const QString& buyButtonText);
+bool AddShopLinkColumns(Grid& table, const QString& buyButtonText, const Progress& progress = {});
 
 // "Konvertiere": the separator (any case, any length) becomes "|" in every
 // cell of the column, the header too.
-void ConvertCategoryPaths(Grid& table, const QString& columnField, const QString& separator);
+bool ConvertCategoryPaths(Grid& table, const QString& columnField, const QString& separator, const Progress& progress = {});
 
 // "Spalte hinzufügen": appends a column headed "Kategorien" with the
 // category text in every data row.
-void AddCategoryColumn(Grid& table, const QString& category);
+bool AddCategoryColumn(Grid& table, const QString& category, const Progress& progress = {});
 
 // "austauschen": `from` (any case) becomes `to` in every cell of the column.
-void ReplaceCategoryText(Grid& table, const QString& columnField, const QString& from,
-                         const QString& to);
+bool ReplaceCategoryText(Grid& table, const QString& columnField, const QString& from,
+                         const QString& to, const Progress& progress = {});
 
 // Image "Clean": "," becomes "|" in every cell of the column.
-void CleanImageColumn(Grid& table, const QString& columnField);
+bool CleanImageColumn(Grid& table, const QString& columnField, const Progress& progress = {});
 
 // Price "Clean": every price of the column in dot-decimal form.
-void CleanPriceColumn(Grid& table, const QString& columnField);
+bool CleanPriceColumn(Grid& table, const QString& columnField, const Progress& progress = {});
 
 // "Clonen": appends a copy of the column, header included.
-void CloneColumn(Grid& table, const QString& columnField);
+bool CloneColumn(Grid& table, const QString& columnField, const Progress& progress = {});
 
 // "Tagge Daten": appends a column "Tags" holding for every data row the tag
 // list of its product name.
-void TagProductNames(Grid& table, const QString& nameColumnField, const QString& minField,
-                     const QString& maxField, const TickSource& ticks);
+bool TagProductNames(Grid& table, const QString& nameColumnField, const QString& minField,
+                     const QString& maxField, const TickSource& ticks,
+                     const Progress& progress = {});
 
 // "markierte Spalte löschen": removes the columns of the selection, Left to
 // Right; the table keeps at least one column.

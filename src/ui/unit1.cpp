@@ -119,6 +119,34 @@ void TForm1::FitWidths(GridView* view)
     view->ShowGridState();
 }
 
+bool TForm1::ChangeLoadedData(const std::function<bool(Grid&, const Progress&)>& command)
+{
+    // The window keeps painting StringGrid1 meanwhile; the copy shares its
+    // text, so making it costs little.
+    Grid work = m_stringGrid1;
+    bool complete = false;
+    RunInBackground(this, u"Bearbeite Daten ..."_s, m_progressAfterMs, [&](const Progress& progress) {
+        complete = command(work, progress);
+    }, m_progressShown);
+    if (complete) {
+        m_stringGrid1 = std::move(work);
+    }
+    return complete;
+}
+
+bool TForm1::RunFilter(const std::function<bool(Grid& filtered, const Progress&)>& filter)
+{
+    Grid filtered;
+    bool complete = false;
+    RunInBackground(this, u"Filtere Daten ..."_s, m_progressAfterMs, [&](const Progress& progress) {
+        complete = filter(filtered, progress);
+    }, m_progressShown);
+    if (complete) {
+        m_gridView2->gridModel().ResetWith([&] { m_stringGrid2 = std::move(filtered); });
+    }
+    return complete;
+}
+
 void TForm1::Button1Click()
 {
     m_pageControl1->setCurrentIndex(0);
@@ -152,23 +180,38 @@ void TForm1::LoadFile(const QString& path)
 
 void TForm1::Button2Click()
 {
-    AddShopLinkColumns(m_stringGrid1, Text("Edit3"));
-    m_gridView1->gridModel().ColumnsAppended();
-    FitWidths(m_gridView1);
+    const QString buyButton = Text("Edit3");
+    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
+            return AddShopLinkColumns(table, buyButton, progress);
+        })) {
+        m_gridView1->gridModel().ColumnsAppended();
+        FitWidths(m_gridView1);
+    }
 }
 
 void TForm1::Button3Click()
 {
-    ConvertCategoryPaths(m_stringGrid1, Text("Edit4"), Text("Edit5"));
-    m_gridView1->gridModel().CellsChanged();
+    const QString column = Text("Edit4");
+    const QString separator = Text("Edit5");
+    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
+            return ConvertCategoryPaths(table, column, separator, progress);
+        })) {
+        m_gridView1->gridModel().CellsChanged();
+    }
 }
 
 void TForm1::Button7Click()
 {
-    TagProductNames(m_stringGrid1, Text("Edit7"), Text("Edit31"), Text("Edit42"), m_ticks);
-    m_gridView1->gridModel().ColumnsAppended();
-    FitWidths(m_gridView1);
-    m_boxes->ShowNotice(this, u"Verschlagwortung beendet ..."_s);
+    const QString column = Text("Edit7");
+    const QString min = Text("Edit31");
+    const QString max = Text("Edit42");
+    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
+            return TagProductNames(table, column, min, max, m_ticks, progress);
+        })) {
+        m_gridView1->gridModel().ColumnsAppended();
+        FitWidths(m_gridView1);
+        m_boxes->ShowNotice(this, u"Verschlagwortung beendet ..."_s);
+    }
 }
 
 void TForm1::Button8Click()
@@ -180,42 +223,67 @@ void TForm1::Button8Click()
 
 void TForm1::Button9Click()
 {
-    AddCategoryColumn(m_stringGrid1, Text("Edit8"));
-    m_gridView1->gridModel().ColumnsAppended();
-    FitWidths(m_gridView1);
+    const QString category = Text("Edit8");
+    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
+            return AddCategoryColumn(table, category, progress);
+        })) {
+        m_gridView1->gridModel().ColumnsAppended();
+        FitWidths(m_gridView1);
+    }
 }
 
 void TForm1::Button10Click()
 {
-    CleanImageColumn(m_stringGrid1, Text("Edit9"));
-    m_gridView1->gridModel().CellsChanged();
+    const QString column = Text("Edit9");
+    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
+            return CleanImageColumn(table, column, progress);
+        })) {
+        m_gridView1->gridModel().CellsChanged();
+    }
 }
 
 void TForm1::Button12Click()
 {
-    CleanPriceColumn(m_stringGrid1, Text("Edit10"));
-    m_gridView1->gridModel().CellsChanged();
+    const QString column = Text("Edit10");
+    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
+            return CleanPriceColumn(table, column, progress);
+        })) {
+        m_gridView1->gridModel().CellsChanged();
+    }
 }
 
 void TForm1::Button13Click()
 {
-    CloneColumn(m_stringGrid1, Text("Edit11"));
-    m_gridView1->gridModel().ColumnsAppended();
+    const QString column = Text("Edit11");
+    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
+            return CloneColumn(table, column, progress);
+        })) {
+        m_gridView1->gridModel().ColumnsAppended();
+    }
 }
 
 void TForm1::Button14Click()
 {
     const QString start = Text("Start");
     const QString end = Text("Schluss");
-    m_gridView2->gridModel().ResetWith([&] { FilterRowRange(m_stringGrid1, m_stringGrid2, start, end); });
-    FitWidths(m_gridView2);
-    m_pageControl1->setCurrentIndex(1);
+    if (RunFilter([&](Grid& filtered, const Progress& progress) {
+            return FilterRowRange(m_stringGrid1, filtered, start, end, progress);
+        })) {
+        FitWidths(m_gridView2);
+        m_pageControl1->setCurrentIndex(1);
+    }
 }
 
 void TForm1::Button15Click()
 {
-    ReplaceCategoryText(m_stringGrid1, Text("Edit4"), Text("Edit8"), Text("Edit12"));
-    m_gridView1->gridModel().CellsChanged();
+    const QString column = Text("Edit4");
+    const QString from = Text("Edit8");
+    const QString to = Text("Edit12");
+    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
+            return ReplaceCategoryText(table, column, from, to, progress);
+        })) {
+        m_gridView1->gridModel().CellsChanged();
+    }
 }
 
 void TForm1::ExportTable(const Grid& table)
@@ -262,9 +330,14 @@ void TForm1::markierteSpalteentfernen1Click()
 
 void TForm1::nachmarkierterZelle1Click()
 {
-    int found = 0;
-    m_gridView2->gridModel().ResetWith([&] { found = FilterByCellValue(m_stringGrid1, m_stringGrid2); });
-    setWindowTitle(StatusTitle(found + 1));
+    std::optional<int> found;
+    if (!RunFilter([&](Grid& filtered, const Progress& progress) {
+            found = FilterByCellValue(m_stringGrid1, filtered, progress);
+            return found.has_value();
+        })) {
+        return;
+    }
+    setWindowTitle(StatusTitle(*found + 1));
     FitWidths(m_gridView2);
     m_pageControl1->setCurrentIndex(1);
 }

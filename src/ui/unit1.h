@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/grid.h"
+#include "model/progress.h"
 #include "tools/tag_generator.h"
 #include "ui/message_boxes.h"
 
@@ -38,7 +39,7 @@ public:
         std::function<QString(QWidget* parent)> chooseFile;
         // The clock behind the tag lengths; empty: the real one.
         TickSource ticks;
-        // Long loads and exports show their progress dialog after this long.
+        // Long commands show their progress dialog after this long.
         int progressAfterMs = 500;
         // Told of each progress dialog before its work starts (for tests).
         std::function<void(QProgressDialog*)> progressShown;
@@ -105,6 +106,13 @@ private:
     void Wire(QAction* action, void (TForm1::*handler)());
 
     void FitWidths(GridView* view);
+    // Runs a column command on a copy of StringGrid1 on a thread of its own,
+    // with the progress dialog once it takes long; the copy becomes
+    // StringGrid1 only when the command completes. False when cancelled.
+    bool ChangeLoadedData(const std::function<bool(Grid&, const Progress&)>& command);
+    // Runs a filter of StringGrid1 in the same way; its result becomes
+    // StringGrid2 only when it completes. False when cancelled.
+    bool RunFilter(const std::function<bool(Grid& filtered, const Progress&)>& filter);
     void ExportTable(const Grid& table);
     [[nodiscard]] QString Text(const char* fieldName) const;
 

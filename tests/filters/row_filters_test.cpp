@@ -118,3 +118,43 @@ TEST(RangeFilter, FailuresChangeNothing)
         EXPECT_EQ(FirstColumn(filtered), (QStringList{u"vorher"_s, u"bleibt"_s}));
     }
 }
+
+// A cancelled filter leaves the filtered table as it was and reads the
+// loaded one only; the same filter without a cancel completes.
+TEST(Filters, CancelLeavesTheFilteredTable)
+{
+    const int rows = 2 * kProgressRows + 5;
+    Grid loaded(3, rows);
+    for (int r = 0; r < rows; ++r) {
+        loaded.SetCells(0, r, QString::number(r));
+        loaded.SetCells(1, r, r % 2 == 0 ? u"Tisch"_s : u"Stuhl"_s);
+    }
+    loaded.MoveCurrent(1, 2);
+    const std::vector<QStringList> loadedBefore = TableTexts(loaded);
+    const Grid previous = TenRows();
+
+    using Filter = std::function<bool(Grid&, const Progress&)>;
+    const std::vector<std::pair<const char*, Filter>> filters = {
+        {"nach markierter Zelle",
+         [&](Grid& f, const Progress& p) { return FilterByCellValue(loaded, f, p).has_value(); }},
+        {"Filter 1..", [&](Grid& f, const Progress& p) { return FilterRowRange(loaded, f, u"1"_s, u"99999"_s, p); }},
+        {"Filter 7..", [&](Grid& f, const Progress& p) { return FilterRowRange(loaded, f, u"7"_s, u"99999"_s, p); }},
+    };
+    for (const auto& [name, filter] : filters) {
+        SCOPED_TRACE(name);
+        for (const int cancelAt : {1, 2}) {
+            Grid filtered = previous;
+            int calls = 0;
+            EXPECT_FALSE(filter(filtered, [&](qint64 done, qint64 total) {
+                EXPECT_LE(done, total);
+                return ++calls < cancelAt;
+            }));
+            EXPECT_EQ(calls, cancelAt);
+            EXPECT_EQ(TableTexts(filtered), TableTexts(previous));
+        }
+        Grid filtered = previous;
+        EXPECT_TRUE(filter(filtered, [](qint64, qint64) { return true; }));
+        EXPECT_GT(filtered.RowCount(), kProgressRows);
+        EXPECT_EQ(TableTexts(loaded), loadedBefore);
+    }
+}

@@ -189,3 +189,63 @@ TEST(ColumnTools, DeleteMarkedColumns)
     EXPECT_EQ(three.ColCount(), 1);
     EXPECT_EQ(RowTexts(three, 1), QStringList{u"3"_s}); // the last column stays
 }
+
+// A command cancelled through its Progress stops and leaves the table as it
+// was, cells, size, current cell and widths; the calls it makes before count
+// up to the rows of the table. Without a cancel every command completes.
+TEST(ColumnTools, CancelLeavesTheTableAsItWas)
+{
+    const int rows = 3 * kProgressRows + 17;
+    Grid base(5, rows);
+    base.SetCells(0, 0, u"SKU (0)"_s);
+    for (int r = 1; r < rows; ++r) {
+        base.SetCells(0, r, u"A%1"_s.arg(r));
+        base.SetCells(1, r, u"Sneaker Classic Herren %1"_s.arg(r % 50));
+        base.SetCells(2, r, u"1.299,90"_s);
+        base.SetCells(3, r, u"Herren>Schuhe"_s);
+        base.SetCells(4, r, u"a.jpg,b.jpg"_s);
+    }
+    base.SetColWidth(2, 140);
+    base.MoveCurrent(1, 3);
+    base.MoveCurrent(3, 5, /*keepAnchor=*/true);
+    const std::vector<QStringList> before = TableTexts(base);
+    const TickSource ticks = [] { return 12345U; };
+
+    using Command = std::function<bool(Grid&, const Progress&)>;
+    const std::vector<std::pair<const char*, Command>> commands = {
+        {"DB erweitern", [](Grid& t, const Progress& p) { return AddShopLinkColumns(t, u"Kaufen"_s, p); }},
+        {"Konvertiere", [](Grid& t, const Progress& p) { return ConvertCategoryPaths(t, u"3"_s, u">"_s, p); }},
+        {"Spalte hinzufügen", [](Grid& t, const Progress& p) { return AddCategoryColumn(t, u"Sale"_s, p); }},
+        {"austauschen",
+         [](Grid& t, const Progress& p) { return ReplaceCategoryText(t, u"3"_s, u"schuhe"_s, u"Stiefel"_s, p); }},
+        {"Clean Bilder", [](Grid& t, const Progress& p) { return CleanImageColumn(t, u"4"_s, p); }},
+        {"Clean Preis", [](Grid& t, const Progress& p) { return CleanPriceColumn(t, u"2"_s, p); }},
+        {"Clonen", [](Grid& t, const Progress& p) { return CloneColumn(t, u"1"_s, p); }},
+        {"Tagge Daten",
+         [&ticks](Grid& t, const Progress& p) { return TagProductNames(t, u"1"_s, u"2"_s, u"4"_s, ticks, p); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        for (const int cancelAt : {1, 3}) {
+            Grid table = base;
+            int calls = 0;
+            qint64 lastDone = -1;
+            const bool complete = command(table, [&](qint64 done, qint64 total) {
+                EXPECT_GT(done, lastDone);
+                EXPECT_LE(done, total);
+                lastDone = done;
+                return ++calls < cancelAt;
+            });
+            EXPECT_FALSE(complete);
+            EXPECT_EQ(calls, cancelAt);
+            EXPECT_EQ(TableTexts(table), before);
+            EXPECT_EQ(table.Selection(), base.Selection());
+            EXPECT_EQ(table.ColWidth(2), 140);
+        }
+        Grid table = base;
+        int calls = 0;
+        EXPECT_TRUE(command(table, [&](qint64, qint64) { return ++calls > 0; }));
+        EXPECT_GE(calls, 3); // told along the way
+        EXPECT_NE(TableTexts(table), before);
+    }
+}

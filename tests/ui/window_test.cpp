@@ -1,4 +1,5 @@
 #include "batch/batch.h"
+#include "grid_text.h"
 #include "test_window.h"
 #include "ui/category_panel.h"
 #include "ui/grid_view.h"
@@ -469,6 +470,58 @@ private Q_SLOTS:
         Trigger(form, "alleDaten1");
         QCOMPARE(w.boxes.notices.size(), 1);
         QVERIFY(form.centralWidget()->isEnabled());
+
+        // Column commands and filters on the large list: a cancel keeps both
+        // tables, what the views show, the title and the page.
+        Click(form, "Button1");
+        QCOMPARE(form.StringGrid1().RowCount(), 200001);
+        Type(form, "Start", u"2"_s);
+        Type(form, "Schluss", u"150000"_s);
+        Click(form, "Button14");
+        QCOMPARE(form.StringGrid2().RowCount(), 149999);
+        auto* tabs = form.findChild<QTabWidget*>(u"PageControl1"_s);
+        tabs->setCurrentIndex(0);
+        const std::vector<QStringList> loaded = {RowTexts(form.StringGrid1(), 0),
+                                                 RowTexts(form.StringGrid1(), 200000)};
+        const std::vector<QStringList> filtered = {RowTexts(form.StringGrid2(), 1),
+                                                   RowTexts(form.StringGrid2(), 149998)};
+        const int columns = form.StringGrid1().ColCount();
+        const QString title = form.windowTitle();
+        w.onProgress = [&labels](QProgressDialog* dialog) {
+            labels.append(dialog->labelText());
+            dialog->cancel();
+        };
+        labels.clear();
+        Click(form, "Button7");  // Tagge Daten
+        Click(form, "Button3");  // Konvertiere
+        Click(form, "Button2");  // DB erweitern
+        Type(form, "Start", u"1"_s);
+        Click(form, "Button14"); // Filter
+        Trigger(form, "nachmarkierterZelle1");
+        QCOMPARE(labels, QStringList({u"Bearbeite Daten ..."_s, u"Bearbeite Daten ..."_s, u"Bearbeite Daten ..."_s,
+                                      u"Filtere Daten ..."_s, u"Filtere Daten ..."_s}));
+        QCOMPARE(form.StringGrid1().ColCount(), columns);
+        QCOMPARE(View(form, "StringGrid1")->model()->columnCount(), columns);
+        QCOMPARE(RowTexts(form.StringGrid1(), 0), loaded[0]);
+        QCOMPARE(RowTexts(form.StringGrid1(), 200000), loaded[1]);
+        QCOMPARE(form.StringGrid2().RowCount(), 149999);
+        QCOMPARE(View(form, "StringGrid2")->model()->rowCount(), 149998);
+        QCOMPARE(RowTexts(form.StringGrid2(), 1), filtered[0]);
+        QCOMPARE(RowTexts(form.StringGrid2(), 149998), filtered[1]);
+        QCOMPARE(form.windowTitle(), title);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(w.boxes.notices.size(), 1);
+        QVERIFY(w.boxes.errors.isEmpty());
+
+        // Without a cancel they go through.
+        w.onProgress = {};
+        Click(form, "Button7");
+        QCOMPARE(form.StringGrid1().ColCount(), columns + 1);
+        QCOMPARE(View(form, "StringGrid1")->model()->columnCount(), columns + 1);
+        QCOMPARE(w.boxes.notices.last(), u"Verschlagwortung beendet ..."_s);
+        Click(form, "Button14");
+        QCOMPARE(form.StringGrid2().RowCount(), 150000);
+        QCOMPARE(tabs->currentIndex(), 1);
     }
 
     void droppingAFileLoadsIt()
