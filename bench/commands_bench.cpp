@@ -1,7 +1,9 @@
 // Times every column command and both row filters on a loaded feed.
 //
-//   commands_bench FEED.csv
+//   commands_bench FEED.csv [--rows N] [--columns N]
 //
+// --rows and --columns cut the loaded table to N data rows and N columns
+// before the commands run (the targets speak of 1,000,000 x 25).
 // The feed is loaded as UTF-8 (gen_feed.py writes it so); its columns are
 // those gen_feed.py writes: 4 product_name, 5 brand_name, 6
 // merchant_category, 8 search_price, 15 alternate_image.
@@ -15,6 +17,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,9 +39,15 @@ void Time(const char* name, const std::function<void()>& command)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: commands_bench FEED.csv\n");
+    if (argc < 2 || argc % 2 != 0) {
+        std::fprintf(stderr, "usage: commands_bench FEED.csv [--rows N] [--columns N]\n");
         return 2;
+    }
+    int rows = 0;
+    int columns = 0;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        (option == "--rows" ? rows : columns) = std::atoi(argv[i + 1]);
     }
     ImportOptions options;
     options.utf8 = true;
@@ -46,29 +56,37 @@ int main(int argc, char** argv)
         return 1;
     }
     Grid& table = loaded->table;
+    if (rows > 0) {
+        table.SetRowCount(rows + 1);
+    }
+    if (columns > 0) {
+        table.SetColCount(columns);
+    }
+    // The window's commands are told of their progress; so are these.
+    const Progress progress = [](qint64, qint64) { return true; };
     std::printf("table: %d rows x %d columns\n", table.RowCount(), table.ColCount());
 
-    Time("Konvertiere (column 6, \">\")", [&] { ConvertCategoryPaths(table, u"6"_s, u">"_s); });
-    Time("austauschen (column 6)", [&] { ReplaceCategoryText(table, u"6"_s, u"schuhe"_s, u"Stiefel"_s); });
-    Time("Clean Bildspalte (column 15)", [&] { CleanImageColumn(table, u"15"_s); });
-    Time("Clean Preisspalte (column 8)", [&] { CleanPriceColumn(table, u"8"_s); });
-    Time("Clonen (column 4)", [&] { CloneColumn(table, u"4"_s); });
-    Time("Spalte hinzufügen", [&] { AddCategoryColumn(table, u"Sale"_s); });
-    Time("DB erweitern", [&] { AddShopLinkColumns(table, u"Zum Shop"_s); });
+    Time("Konvertiere (column 6, \">\")", [&] { ConvertCategoryPaths(table, u"6"_s, u">"_s, progress); });
+    Time("austauschen (column 6)", [&] { ReplaceCategoryText(table, u"6"_s, u"schuhe"_s, u"Stiefel"_s, progress); });
+    Time("Clean Bildspalte (column 15)", [&] { CleanImageColumn(table, u"15"_s, progress); });
+    Time("Clean Preisspalte (column 8)", [&] { CleanPriceColumn(table, u"8"_s, progress); });
+    Time("Clonen (column 4)", [&] { CloneColumn(table, u"4"_s, progress); });
+    Time("Spalte hinzufügen", [&] { AddCategoryColumn(table, u"Sale"_s, progress); });
+    Time("DB erweitern", [&] { AddShopLinkColumns(table, u"Zum Shop"_s, progress); });
     Time("Tagge Daten (column 4, 5 bis 10)",
-         [&] { TagProductNames(table, u"4"_s, u"5"_s, u"10"_s, SystemTicks()); });
+         [&] { TagProductNames(table, u"4"_s, u"5"_s, u"10"_s, SystemTicks(), progress); });
     table.MoveCurrent(0, 1);
     Time("markierte Spalte löschen (column 0)", [&] { DeleteMarkedColumns(table); });
 
     Grid filtered;
     table.MoveCurrent(4, 1); // brand_name after the deletion
     int found = 0;
-    Time("nach markierter Zelle (brand)", [&] { found = *FilterByCellValue(table, filtered); });
+    Time("nach markierter Zelle (brand)", [&] { found = *FilterByCellValue(table, filtered, progress); });
     std::printf("  %d rows found\n", found);
     const QString all = QString::number(table.RowCount());
-    Time("Filter, rows 1 to all", [&] { FilterRowRange(table, filtered, u"1"_s, all); });
+    Time("Filter, rows 1 to all", [&] { FilterRowRange(table, filtered, u"1"_s, all, progress); });
     std::printf("  %d rows copied\n", filtered.RowCount() - 1);
-    Time("Filter, rows 2 to all", [&] { FilterRowRange(table, filtered, u"2"_s, all); });
+    Time("Filter, rows 2 to all", [&] { FilterRowRange(table, filtered, u"2"_s, all, progress); });
     std::printf("  %d rows copied\n", filtered.RowCount() - 1);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "model/grid.h"
 
 #include "model/error.h"
+#include "model/parallel.h"
 
 #include <algorithm>
 
@@ -169,10 +170,8 @@ bool Grid::CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count,
     count = std::min(count, m_rowCount - dstRow);
     const int n = std::min(ColCount(), source.ColCount());
     constexpr int K = TextColumn::kBlockRows;
-    for (int c = 0; c < n; ++c) {
-        if (progress && !progress(c, n)) {
-            return false;
-        }
+    // Columns are independent of each other: they are copied on all cores.
+    return ParallelFor(n, [&](int c) {
         TextColumn& to = m_columns[static_cast<std::size_t>(c)];
         const TextColumn& from = source.m_columns[static_cast<std::size_t>(c)];
         int r = 0;
@@ -194,8 +193,7 @@ bool Grid::CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count,
             to.Set(d, source.CellUtf8(c, s));
             ++r;
         }
-    }
-    return true;
+    }, progress, count < K ? n + 1 : 2);
 }
 
 void Grid::Clear()

@@ -80,7 +80,7 @@ public:
     // CopyRowFrom does; each whole block of the copy shares the source's
     // text instead of copying it, where the source's text lies back to back.
     // `source` must be another grid. `progress` counts the columns done; a
-    // cancel leaves the columns not yet copied as they were and gives false.
+    // cancel may leave some columns copied and others not, and gives false.
     bool CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count,
                       const Progress& progress = {});
     // Empties every cell; size, current cell and widths stay.

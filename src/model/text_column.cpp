@@ -19,7 +19,9 @@ constexpr std::size_t kFirstSlab = 256;
 constexpr std::size_t kLastSmallSlab = std::size_t{64} << 10;
 constexpr std::size_t kFirstBigSlab = std::size_t{4} << 20;
 constexpr std::size_t kLargestSlab = std::size_t{16} << 20;
-constexpr std::size_t kLargestEndSlab = std::size_t{1} << 20;
+// End offsets take plain memory up to 1 MiB a slab; a column that needs
+// more (some 300,000 rows and up) moves on to big slabs as its text does.
+constexpr std::size_t kLastPlainEndSlab = std::size_t{1} << 20;
 
 void CheckBlockSize(std::size_t bytes)
 {
@@ -96,10 +98,13 @@ std::uint32_t* TextColumn::EndsAllocate(std::size_t count)
 {
     const std::size_t bytes = count * sizeof(std::uint32_t);
     if (m_endSlabs.empty() || m_endsUsed + bytes > m_endSlabs.back()->size()) {
-        // End offsets are a small part of a column: plain memory serves,
-        // with no huge pages that a few offsets would leave mostly empty.
+        // The offsets of a small column take plain memory, with no huge
+        // pages that a few offsets would leave mostly empty.
         const std::size_t last = m_endSlabs.empty() ? 0 : m_endSlabs.back()->size();
-        const std::size_t size = last == 0 ? kFirstSlab : std::min(last * 4, kLargestEndSlab);
+        const std::size_t size = last == 0                   ? kFirstSlab
+                                 : last < kLastPlainEndSlab ? last * 4
+                                 : last < kFirstBigSlab     ? kFirstBigSlab
+                                                            : std::min(last * 2, kLargestSlab);
         m_endSlabs.push_back(std::make_shared<BigMemory>(std::max(size, bytes)));
         m_endsUsed = 0;
     }
