@@ -64,7 +64,13 @@ TForm1::TForm1(Options options)
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The views show the grids, which are members and go before the window's
+    // child widgets would: the views go first, so that a window closed while
+    // it is shown never paints a grid that is gone.
+    delete takeCentralWidget();
+}
 
 void TForm1::FormCreate()
 {

@@ -524,6 +524,17 @@ private Q_SLOTS:
         QCOMPARE(tabs->currentIndex(), 1);
     }
 
+    void aShownWindowWithATableCanBeDestroyed()
+    {
+        TestWindow w;
+        LoadSample(w);
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+        Click(*w.form, "Button3"); // the header texts change: the views ask for them anew
+        w.form.reset(); // its views must not ask for the grids after them
+        QVERIFY(w.boxes.errors.isEmpty());
+    }
+
     void droppingAFileLoadsIt()
     {
         TestWindow w;
