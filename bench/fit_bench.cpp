@@ -1,6 +1,9 @@
 // Times the column width fitting on a loaded feed, as the load runs it.
 //
-//   QT_QPA_PLATFORM=offscreen fit_bench FEED.csv
+//   QT_QPA_PLATFORM=offscreen fit_bench FEED.csv [--rows N] [--columns N]
+//
+// --rows and --columns cut the loaded table to N data rows and N columns
+// first.
 
 #include "csv/csv_import.h"
 #include "ui/app_values.h"
@@ -11,12 +14,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: fit_bench FEED.csv\n");
+    if (argc < 2 || argc % 2 != 0) {
+        std::fprintf(stderr, "usage: fit_bench FEED.csv [--rows N] [--columns N]\n");
         return 2;
     }
     tabulon::ImportOptions options;
@@ -25,6 +30,14 @@ int main(int argc, char** argv)
         tabulon::ImportCsvFile(QString::fromLocal8Bit(argv[1]), options);
     if (!loaded) {
         return 1;
+    }
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const int n = std::atoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--rows") {
+            loaded->table.SetRowCount(n + 1);
+        } else {
+            loaded->table.SetColCount(n);
+        }
     }
     const QFont font = tabulon::WindowFont();
     for (int run = 0; run < 3; ++run) {
