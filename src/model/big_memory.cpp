@@ -1,11 +1,18 @@
 #include "model/big_memory.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <new>
 #include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #endif
 
 namespace tabulon {
@@ -13,6 +20,84 @@ namespace tabulon {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+// Zeroing fresh pages is most of what storing a big feed costs. This thread
+// faults the pages of new big memory in, 2 MiB at a time from its start,
+// while the thread that asked for the memory is still filling what comes
+// before; the data is never touched (MADV_POPULATE_WRITE only maps pages).
+class Prefaulter {
+public:
+    static Prefaulter& Instance()
+    {
+        // Never destroyed: the thread may outlive every static object.
+        static auto* prefaulter = new Prefaulter;
+        return *prefaulter;
+    }
+
+    void Add(char* data, std::size_t size)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_works) {
+            return;
+        }
+        m_jobs.push_back({data, size});
+        m_wake.notify_all();
+    }
+
+    // Drops the work on `data` and waits while a piece of it is faulted in,
+    // so that the memory can be unmapped.
+    void Forget(const char* data)
+    {
+        std::unique_lock lock(m_mutex);
+        std::erase_if(m_jobs, [data](const Job& job) { return job.data == data; });
+        m_wake.wait(lock, [&] { return m_busy != data; });
+    }
+
+private:
+    struct Job {
+        char* data;
+        std::size_t size;
+        std::size_t done = 0;
+    };
+
+    Prefaulter()
+    {
+        std::thread([this] { Run(); }).detach();
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [&] { return !m_jobs.empty(); });
+            Job& job = m_jobs.front();
+            char* piece = job.data + job.done;
+            const std::size_t length = std::min(kHugePage, job.size - job.done);
+            job.done += length;
+            m_busy = job.data;
+            if (job.done == job.size) {
+                m_jobs.pop_front();
+            }
+            lock.unlock();
+            const bool ok = madvise(piece, length, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
+            lock.lock();
+            m_busy = nullptr;
+            if (!ok) { // an older kernel: memory is faulted in as it is used
+                m_works = false;
+                m_jobs.clear();
+            }
+            m_wake.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    const char* m_busy = nullptr;
+    bool m_works = true;
+};
+#endif
 
 } // namespace
 
@@ -39,6 +124,9 @@ BigMemory::BigMemory(std::size_t bytes) : m_size(bytes)
         m_data = reinterpret_cast<char*>(aligned);
         madvise(m_data, bytes, MADV_HUGEPAGE); // a hint; without it the memory works all the same
         m_mapped = true;
+#if defined(MADV_POPULATE_WRITE)
+        Prefaulter::Instance().Add(m_data, bytes);
+#endif
         return;
     }
 #endif
@@ -67,6 +155,24 @@ BigMemory::~BigMemory()
     Release();
 }
 
+void BigMemory::GiveBackPast(std::size_t used) noexcept
+{
+#if defined(__linux__)
+    if (m_mapped) {
+#if defined(MADV_POPULATE_WRITE)
+        Prefaulter::Instance().Forget(m_data);
+#endif
+        constexpr std::size_t kPage = 4096;
+        const std::size_t from = (used + kPage - 1) / kPage * kPage;
+        if (from < m_size) {
+            madvise(m_data + from, m_size - from, MADV_DONTNEED);
+        }
+    }
+#else
+    (void)used;
+#endif
+}
+
 void BigMemory::Release() noexcept
 {
     if (m_data == nullptr) {
@@ -74,6 +180,9 @@ void BigMemory::Release() noexcept
     }
 #if defined(__linux__)
     if (m_mapped) {
+#if defined(MADV_POPULATE_WRITE)
+        Prefaulter::Instance().Forget(m_data);
+#endif
         munmap(m_data, m_size);
         m_data = nullptr;
         return;

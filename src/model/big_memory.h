@@ -8,7 +8,8 @@ namespace tabulon {
 // Memory for the bulk of a big table. Where the system offers it, a large
 // region is backed by huge pages: touching fresh memory page by page is what
 // costs most when a feed of a gigabyte is stored, and huge pages take a
-// fraction of the faults. Pages that are never touched cost nothing.
+// fraction of the faults. Pages that are never touched cost nothing; on
+// Linux another thread faults the pages of new big memory in ahead of use.
 class BigMemory {
 public:
     BigMemory() = default;
@@ -21,6 +22,10 @@ public:
 
     [[nodiscard]] char* data() const noexcept { return m_data; }
     [[nodiscard]] std::size_t size() const noexcept { return m_size; }
+
+    // Gives the pages past the first `used` bytes back to the system where it
+    // can; they read as zeros when they are used again.
+    void GiveBackPast(std::size_t used) noexcept;
 
 private:
     void Release() noexcept;

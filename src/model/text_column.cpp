@@ -392,6 +392,14 @@ void TextColumn::Squeeze()
         SealOwned(b);
     }
     m_growingEnds = {};
+    // The room left in the last slabs goes back; a later append gets fresh
+    // pages there.
+    if (!m_slabs.empty()) {
+        m_slabs.back()->GiveBackPast(m_slabUsed);
+    }
+    if (!m_endSlabs.empty()) {
+        m_endSlabs.back()->GiveBackPast(m_endsUsed);
+    }
 }
 
 std::size_t TextColumn::MemoryBytes() const noexcept

@@ -76,3 +76,35 @@ TEST(TextColumn, InOrderFillCostsTheTextAndFourBytesACell)
     EXPECT_EQ(column.Get(rows - 1), text);
     EXPECT_TRUE(column.Get(rows).empty());
 }
+
+// Big columns live in big memory that another thread faults in ahead of use
+// and whose unused tail a Squeeze gives back: cells written before and after
+// a Squeeze, over many slabs, read back exactly, and memory freed while it
+// is still being faulted in is no trouble.
+TEST(TextColumn, BigColumnsSurviveSqueezesAndEarlyRelease)
+{
+    TextColumn column;
+    std::map<int, std::string> model;
+    int row = 0;
+    const auto fill = [&](int rows) {
+        for (int end = row + rows; row < end; ++row) {
+            std::string text = std::to_string(row) + std::string(static_cast<std::size_t>(60 + row % 90), 'a' + row % 26);
+            column.Set(row, text);
+            model[row] = std::move(text);
+        }
+    };
+    fill(150'000); // some 17 MB: several big slabs
+    column.Squeeze();
+    fill(40'000); // appends into the given-back tail and beyond
+    column.Squeeze();
+    ExpectSame(column, model, row + 10);
+
+    for (int i = 0; i < 50; ++i) {
+        tabulon::BigMemory memory(std::size_t{16} << 20);
+        memory.data()[0] = 'x';
+        memory.data()[memory.size() - 1] = 'y';
+        EXPECT_EQ(memory.data()[memory.size() - 1], 'y');
+        memory.GiveBackPast(1);
+        EXPECT_EQ(memory.data()[0], 'x');
+    } // each freed at once, mostly while its pages are still being faulted in
+}
