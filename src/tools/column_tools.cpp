@@ -20,6 +20,7 @@ bool ChangeOnCopy(Grid& table, Change&& change)
     if (!change(copy)) {
         return false;
     }
+    copy.Squeeze(); // the new columns give back their spare room
     table = std::move(copy);
     return true;
 }
