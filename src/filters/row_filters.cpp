@@ -48,16 +48,19 @@ std::optional<int> FilterByValue(const Grid& loaded, Grid& filtered, int column,
     }
     int found = 0;
     std::optional<Grid> result = CopyRows(loaded, [&](const auto& copy) {
-        for (int r = 1; r < loaded.RowCount(); ++r) {
+        bool complete = true;
+        loaded.ForEachCell(column, [&](int r, std::string_view cell) {
             if (!GoOn(progress, r, loaded.RowCount())) {
+                complete = false;
                 return false;
             }
-            if (loaded.CellUtf8(column, r) == marked) {
+            if (r > 0 && cell == marked) { // row 0 is the header
                 copy(r);
                 ++found;
             }
-        }
-        return true;
+            return true;
+        });
+        return complete;
     });
     if (!result) {
         return std::nullopt;

@@ -61,6 +61,19 @@ public:
     [[nodiscard]] QString Cells(int col, int row) const;
     [[nodiscard]] std::string_view CellUtf8(int col, int row) const;
     void SetCells(int col, int row, QStringView text);
+    // Calls `visit(row, text)` for every row of column `col` in order, as
+    // CellUtf8 would give it but without looking each cell up; stops when it
+    // answers false.
+    template <class Visit>
+    void ForEachCell(int col, Visit&& visit) const
+    {
+        CheckIndex(col, 0);
+        if (col < ColCount()) {
+            m_columns[static_cast<std::size_t>(col)].ForEach(m_rowCount, visit);
+        } else {
+            TextColumn().ForEach(m_rowCount, visit); // every cell empty
+        }
+    }
     void SetCellUtf8(int col, int row, std::string_view text);
 
     [[nodiscard]] int ColWidth(int col) const;

@@ -2,6 +2,7 @@
 
 #include "model/big_memory.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -50,6 +51,37 @@ public:
         }
         const std::uint32_t start = i == 0 ? 0 : b.ends[i - 1];
         return {b.bytes + start, b.ends[i] - start};
+    }
+
+    // Calls `visit(row, text)` for the rows 0 to `rows` - 1 in order, empty
+    // cells included, block by block; stops when it answers false.
+    template <class Visit>
+    void ForEach(int rows, Visit&& visit) const
+    {
+        int r = 0;
+        for (std::size_t k = 0; k < m_blocks.size() && r < rows; ++k) {
+            const Block& b = m_blocks[k];
+            const int n = std::min(kBlockRows, rows - r);
+            const int stored = std::min(n, static_cast<int>(b.count));
+            std::uint32_t start = 0;
+            for (int i = 0; i < stored; ++i, ++r) {
+                const std::uint32_t end = b.ends[i];
+                if (!visit(r, std::string_view(b.bytes + start, end - start))) {
+                    return;
+                }
+                start = end;
+            }
+            for (int i = stored; i < n; ++i, ++r) {
+                if (!visit(r, std::string_view())) {
+                    return;
+                }
+            }
+        }
+        for (; r < rows; ++r) {
+            if (!visit(r, std::string_view())) {
+                return;
+            }
+        }
     }
 
     // Throws Error when one block would hold 4 GiB of text.

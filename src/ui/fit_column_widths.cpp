@@ -119,12 +119,11 @@ int Measure(const QFontMetrics& metrics, std::string_view utf8)
 
 int WidestText(const Grid& grid, int column, const QFontMetrics& metrics, AdvanceSums& sums)
 {
-    const int rows = grid.RowCount();
     // The longest texts by bytes give a first widest, so that most others
     // fall away by their length alone.
     std::vector<std::pair<std::uint32_t, int>> longest; // (bytes, row)
-    for (int r = 0; r < rows; ++r) {
-        const auto bytes = static_cast<std::uint32_t>(grid.CellUtf8(column, r).size());
+    grid.ForEachCell(column, [&longest](int r, std::string_view cell) {
+        const auto bytes = static_cast<std::uint32_t>(cell.size());
         if (longest.size() < kFirstMeasured) {
             longest.emplace_back(bytes, r);
             std::push_heap(longest.begin(), longest.end(), std::greater<>());
@@ -133,7 +132,8 @@ int WidestText(const Grid& grid, int column, const QFontMetrics& metrics, Advanc
             longest.back() = {bytes, r};
             std::push_heap(longest.begin(), longest.end(), std::greater<>());
         }
-    }
+        return true;
+    });
     int widest = 0;
     for (const auto& [bytes, row] : longest) {
         if (bytes > 0) {
@@ -142,16 +142,15 @@ int WidestText(const Grid& grid, int column, const QFontMetrics& metrics, Advanc
     }
 
     std::vector<std::pair<qint64, int>> candidates; // (advance sum, row)
-    for (int r = 0; r < rows; ++r) {
-        const std::string_view cell = grid.CellUtf8(column, r);
-        if (sums.ByLength(cell.size()) <= widest) {
-            continue;
+    grid.ForEachCell(column, [&](int r, std::string_view cell) {
+        if (sums.ByLength(cell.size()) > widest) {
+            const qint64 sum = sums.Sum(cell);
+            if (sum > widest) {
+                candidates.emplace_back(sum, r);
+            }
         }
-        const qint64 sum = sums.Sum(cell);
-        if (sum > widest) {
-            candidates.emplace_back(sum, r);
-        }
-    }
+        return true;
+    });
     std::sort(candidates.begin(), candidates.end(), std::greater<>());
     QHash<std::string_view, int> measured; // repeated texts are measured once
     for (const auto& [sum, row] : candidates) {

@@ -19,6 +19,14 @@ void ExpectSame(const TextColumn& column, const std::map<int, std::string>& mode
         const std::string expected = it == model.end() ? std::string() : it->second;
         ASSERT_EQ(column.Get(r), expected) << "row " << r;
     }
+    // A walk through the column gives the same cells, every row once, in order.
+    int next = 0;
+    column.ForEach(rows, [&](int r, std::string_view text) {
+        EXPECT_EQ(r, next++);
+        EXPECT_EQ(text, column.Get(r)) << "row " << r;
+        return true;
+    });
+    EXPECT_EQ(next, rows);
 }
 
 } // namespace
@@ -60,6 +68,12 @@ TEST(TextColumn, RandomWritesMatchAPlainMap)
     ExpectSame(column, model, rows);
     column.Squeeze();
     ExpectSame(column, model, rows);
+    int visited = 0;
+    column.ForEach(rows, [&visited](int r, std::string_view) {
+        ++visited;
+        return r < 10;
+    });
+    EXPECT_EQ(visited, 11); // stops where it is told to
 }
 
 TEST(TextColumn, InOrderFillCostsTheTextAndFourBytesACell)
