@@ -119,20 +119,20 @@ void TForm1::RunCommand(const std::function<void()>& command)
     }
 }
 
-void TForm1::FitWidths(GridView* view)
-{
-    FitColumnWidths(view->gridModel().grid(), kMinWidth, view->font());
-    view->ShowGridState();
-}
-
-bool TForm1::ChangeLoadedData(const std::function<bool(Grid&, const Progress&)>& command)
+bool TForm1::ChangeLoadedData(const std::function<bool(Grid&, const Progress&)>& command,
+                              FitAfter fit)
 {
     // The window keeps painting StringGrid1 meanwhile; the copy shares its
-    // text, so making it costs little.
+    // text, so making it costs little. Widths are fitted there too; the view
+    // takes them when it is told of the change.
     Grid work = m_stringGrid1;
     bool complete = false;
+    const QFont font = m_gridView1->font();
     RunInBackground(this, u"Bearbeite Daten ..."_s, m_progressAfterMs, [&](const Progress& progress) {
         complete = command(work, progress);
+        if (complete && fit == FitAfter::Yes) {
+            FitColumnWidths(work, kMinWidth, font);
+        }
     }, m_progressShown);
     if (complete) {
         m_stringGrid1 = std::move(work);
@@ -144,8 +144,12 @@ bool TForm1::RunFilter(const std::function<bool(Grid& filtered, const Progress&)
 {
     Grid filtered;
     bool complete = false;
+    const QFont font = m_gridView2->font();
     RunInBackground(this, u"Filtere Daten ..."_s, m_progressAfterMs, [&](const Progress& progress) {
         complete = filter(filtered, progress);
+        if (complete) {
+            FitColumnWidths(filtered, kMinWidth, font);
+        }
     }, m_progressShown);
     if (complete) {
         m_gridView2->gridModel().ResetWith([&] { m_stringGrid2 = std::move(filtered); });
@@ -168,11 +172,15 @@ void TForm1::LoadFile(const QString& path)
     options.utf8 = m_radioButton1->isChecked();
     options.separator = m_edit1.isEmpty() ? ';' : static_cast<char>(m_edit1.front().toLatin1());
     std::optional<ImportResult> loaded;
-    // The new table is made on a thread of its own; the window keeps the old
-    // one until the new one is complete.
+    // The new table is made and its widths fitted on a thread of its own; the
+    // window keeps the old one until the new one is complete.
+    const QFont font = m_gridView1->font();
     RunInBackground(this, u"Lade Datei ..."_s, m_progressAfterMs, [&](const Progress& progress) {
         options.progress = progress;
         loaded = ImportCsvFile(path, options);
+        if (loaded) {
+            FitColumnWidths(loaded->table, kMinWidth, font);
+        }
     }, m_progressShown);
     if (!loaded) {
         return;
@@ -180,7 +188,6 @@ void TForm1::LoadFile(const QString& path)
     m_gridView1->gridModel().ResetWith([&] { m_stringGrid1 = std::move(loaded->table); });
     m_edit1 = QString(QLatin1Char(loaded->separator));
     m_edit2 = QString::number(loaded->columnCount);
-    FitWidths(m_gridView1);
     UpdateStatusTitle();
 }
 
@@ -189,9 +196,8 @@ void TForm1::Button2Click()
     const QString buyButton = Text("Edit3");
     if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
             return AddShopLinkColumns(table, buyButton, progress);
-        })) {
+        }, FitAfter::Yes)) {
         m_gridView1->gridModel().ColumnsAppended();
-        FitWidths(m_gridView1);
     }
 }
 
@@ -213,9 +219,8 @@ void TForm1::Button7Click()
     const QString max = Text("Edit42");
     if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
             return TagProductNames(table, column, min, max, m_ticks, progress);
-        })) {
+        }, FitAfter::Yes)) {
         m_gridView1->gridModel().ColumnsAppended();
-        FitWidths(m_gridView1);
         m_boxes->ShowNotice(this, u"Verschlagwortung beendet ..."_s);
     }
 }
@@ -232,9 +237,8 @@ void TForm1::Button9Click()
     const QString category = Text("Edit8");
     if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
             return AddCategoryColumn(table, category, progress);
-        })) {
+        }, FitAfter::Yes)) {
         m_gridView1->gridModel().ColumnsAppended();
-        FitWidths(m_gridView1);
     }
 }
 
@@ -275,7 +279,6 @@ void TForm1::Button14Click()
     if (RunFilter([&](Grid& filtered, const Progress& progress) {
             return FilterRowRange(m_stringGrid1, filtered, start, end, progress);
         })) {
-        FitWidths(m_gridView2);
         m_pageControl1->setCurrentIndex(1);
     }
 }
@@ -344,7 +347,6 @@ void TForm1::nachmarkierterZelle1Click()
         return;
     }
     setWindowTitle(StatusTitle(*found + 1));
-    FitWidths(m_gridView2);
     m_pageControl1->setCurrentIndex(1);
 }
 

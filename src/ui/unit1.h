@@ -105,13 +105,16 @@ private:
     void Wire(QPushButton* button, void (TForm1::*handler)());
     void Wire(QAction* action, void (TForm1::*handler)());
 
-    void FitWidths(GridView* view);
+    enum class FitAfter { No, Yes };
     // Runs a column command on a copy of StringGrid1 on a thread of its own,
-    // with the progress dialog once it takes long; the copy becomes
-    // StringGrid1 only when the command completes. False when cancelled.
-    bool ChangeLoadedData(const std::function<bool(Grid&, const Progress&)>& command);
-    // Runs a filter of StringGrid1 in the same way; its result becomes
-    // StringGrid2 only when it completes. False when cancelled.
+    // with the progress dialog once it takes long, and fits the copy's column
+    // widths there if asked; the copy becomes StringGrid1 only when the
+    // command completes. False when cancelled.
+    bool ChangeLoadedData(const std::function<bool(Grid&, const Progress&)>& command,
+                          FitAfter fit = FitAfter::No);
+    // Runs a filter of StringGrid1 in the same way and fits the widths of its
+    // result, which becomes StringGrid2 only when it completes. False when
+    // cancelled.
     bool RunFilter(const std::function<bool(Grid& filtered, const Progress&)>& filter);
     void ExportTable(const Grid& table);
     [[nodiscard]] QString Text(const char* fieldName) const;
