@@ -8,13 +8,20 @@
 // frame is one scroll step and a full repaint of the table's viewport in a
 // window of 1280 x 800; a screen at 60 Hz shows a frame every 16.7 ms, so
 // frames above that would stutter.
+//
+// Then it clicks every column command and both filters as a user would and
+// times each click to its end: the copy, the command, the width fitting and
+// the views taking the change (gen_feed.py's columns: 4 product_name, 6
+// merchant_category, 8 search_price, 15 alternate_image).
 
 #include "ui/grid_view.h"
 #include "ui/message_boxes.h"
 #include "ui/unit1.h"
 
 #include <QAbstractItemDelegate>
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -149,5 +156,32 @@ int main(int argc, char** argv)
     const bool changed = form.StringGrid1().Cells(4, row) == u"Neuer Produktname"_s;
     std::printf("edit in place, row %d: editor open %.2f ms, Enter to the new text on screen %.2f ms (%s)\n", row,
                 openMs, commitMs, changed ? "cell changed" : "CELL NOT CHANGED");
+
+    const auto field = [&form](const char* name, const QString& text) {
+        form.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
+    };
+    field("Edit4", u"6"_s);
+    field("Edit5", u">"_s);
+    field("Edit8", u"schuhe"_s);
+    field("Edit12", u"Stiefel"_s);
+    field("Edit9", u"15"_s);
+    field("Edit10", u"8"_s);
+    field("Edit11", u"4"_s);
+    field("Edit7", u"4"_s);
+    field("Start", u"2"_s);
+    field("Schluss", QString::number(form.StringGrid1().RowCount()));
+    const std::pair<const char*, const char*> buttons[] = {
+        {"Button3", "Konvertiere"},       {"Button15", "austauschen"}, {"Button10", "Clean (Bilder)"},
+        {"Button12", "Clean (Preis)"},     {"Button13", "Clonen"},      {"Button9", "Spalte hinzufügen"},
+        {"Button2", "DB erweitern"},       {"Button7", "Tagge Daten"},  {"Button14", "Filter (2 bis Ende)"},
+    };
+    for (const auto& [name, caption] : buttons) {
+        const double ms = frame([&] { form.findChild<QPushButton*>(QString::fromLatin1(name))->click(); });
+        std::printf("%-26s %7.3f s, click to the repainted table\n", caption, ms / 1000);
+    }
+    view->setCurrentIndex(view->model()->index(0, 5)); // a brand
+    const double filterMs = frame([&] { form.findChild<QAction*>(u"nachmarkierterZelle1"_s)->trigger(); });
+    std::printf("%-26s %7.3f s, click to the repainted table (%s)\n", "nach markierter Zelle", filterMs / 1000,
+                qPrintable(form.windowTitle()));
     return changed ? 0 : 1;
 }

@@ -40,6 +40,10 @@ void RunInBackground(QWidget* window, const QString& label, int showAfterMs,
         total = t;
         return !cancelled.load();
     };
+    // The window's own events go on while the work runs; the dialog is
+    // brought up to date a few times a second, and the end of the work ends
+    // the loop at once.
+    QEventLoop loop;
     std::thread worker([&] {
         try {
             work(progress);
@@ -47,11 +51,9 @@ void RunInBackground(QWidget* window, const QString& label, int showAfterMs,
             failure = std::current_exception();
         }
         finished = true;
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
 
-    // The window's own events go on while the work runs; the dialog is
-    // brought up to date a few times a second.
-    QEventLoop loop;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         if (finished) {
