@@ -2,7 +2,7 @@
 // scrolls (page by page, line by line, jumps of the thumb, sideways) and an
 // edit in place, from opening the editor to the changed cell on screen.
 //
-//   QT_QPA_PLATFORM=offscreen scroll_bench FEED.csv
+//   QT_QPA_PLATFORM=offscreen scroll_bench FEED.csv [--commands-only]
 //
 // The feed is loaded as the window loads it ("Laden" with "UTF-8"). Each
 // frame is one scroll step and a full repaint of the table's viewport in a
@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -96,8 +97,10 @@ int main(int argc, char** argv)
         });
     };
     frame([] {}); // the first paint sets up the fonts
+    const bool commandsOnly = argc > 2 && std::string(argv[2]) == "--commands-only";
 
     std::vector<double> frames;
+    if (!commandsOnly) {
     for (int i = 0; i < 300; ++i) {
         frames.push_back(frame([&] { vertical->triggerAction(QAbstractSlider::SliderPageStepAdd); }));
     }
@@ -131,6 +134,7 @@ int main(int argc, char** argv)
         }));
     }
     Report("page right and left", frames);
+    }
 
     // An edit in place in the middle of the table: the editor opens, the new
     // text is typed and Enter puts it into the grid and onto the screen.

@@ -237,6 +237,12 @@ bool Grid::RewriteColumnUtf8(
     return true;
 }
 
+std::uint64_t Grid::ColumnStamp(int col)
+{
+    CheckIndex(col, 0);
+    return col < ColCount() ? m_columns[static_cast<std::size_t>(col)].ContentStamp() : 0;
+}
+
 void Grid::Squeeze()
 {
     for (TextColumn& column : m_columns) {

@@ -107,6 +107,10 @@ public:
                            const std::function<void(std::string_view cell, std::string& out)>& rewrite,
                            const Progress& progress = {});
 
+    // The content stamp of column `col` (TextColumn::ContentStamp): the same
+    // as long as the column's cells are, also in a copy of the grid.
+    [[nodiscard]] std::uint64_t ColumnStamp(int col);
+
     // Gives back spare capacity after a bulk fill.
     void Squeeze();
     [[nodiscard]] std::size_t MemoryBytes() const noexcept;

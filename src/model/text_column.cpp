@@ -3,6 +3,7 @@
 #include "model/error.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -60,6 +61,7 @@ TextColumn::TextColumn(const TextColumn& other)
         KeepSlabsOf(other);
     }
     Squeeze();
+    m_stamp = other.m_stamp; // the same cells
 }
 
 TextColumn& TextColumn::operator=(const TextColumn& other)
@@ -210,6 +212,7 @@ TextColumn::Owned& TextColumn::MakeOwned(std::size_t blockIndex)
 
 void TextColumn::Set(int row, std::string_view text)
 {
+    m_stamp.value = 0;
     const auto blockIndex = static_cast<std::size_t>(row / kBlockRows);
     const auto i = static_cast<std::size_t>(row % kBlockRows);
     if (blockIndex >= m_blocks.size()) {
@@ -256,6 +259,7 @@ void TextColumn::Set(int row, std::string_view text)
 
 void TextColumn::Truncate(int rows)
 {
+    m_stamp.value = 0;
     if (rows <= 0) {
         *this = TextColumn();
         return;
@@ -300,6 +304,7 @@ bool TextColumn::ShareBlock(const TextColumn& source, std::size_t sourceBlock,
         m_growing = SIZE_MAX; // its room at the end of the slab is free again
         m_growingEnds.clear();
     }
+    m_stamp.value = 0;
     Block& to = m_blocks[blockIndex];
     to.owned.reset();
     to.bytes = from.bytes;
@@ -350,6 +355,7 @@ bool TextColumn::ShareRows(const TextColumn& source, int sourceRow, std::size_t 
         m_growing = SIZE_MAX;
         m_growingEnds.clear();
     }
+    m_stamp.value = 0;
     Block& to = m_blocks[blockIndex];
     to.owned.reset();
     to.count = count;
@@ -400,6 +406,15 @@ void TextColumn::Squeeze()
     if (!m_endSlabs.empty()) {
         m_endSlabs.back()->GiveBackPast(m_endsUsed);
     }
+}
+
+std::uint64_t TextColumn::ContentStamp()
+{
+    static std::atomic<std::uint64_t> last{0};
+    if (m_stamp.value == 0) {
+        m_stamp.value = ++last;
+    }
+    return m_stamp.value;
 }
 
 std::size_t TextColumn::MemoryBytes() const noexcept

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tabulon {
@@ -108,7 +109,28 @@ public:
 
     [[nodiscard]] std::size_t MemoryBytes() const noexcept;
 
+    // A number that stays the same as long as the column's cells do, also in
+    // a copy, and differs from that of any other content: what is worked out
+    // from the cells (a width) can be kept under it. Any write, even one that
+    // leaves the text as it was, makes a new one.
+    [[nodiscard]] std::uint64_t ContentStamp();
+
 private:
+    // Zero until asked for after a change; a move takes it along.
+    struct Stamp {
+        std::uint64_t value = 0;
+        Stamp() = default;
+        Stamp(const Stamp&) = default;
+        Stamp& operator=(const Stamp&) = default;
+        Stamp(Stamp&& other) noexcept : value(std::exchange(other.value, 0)) {}
+        Stamp& operator=(Stamp&& other) noexcept
+        {
+            value = std::exchange(other.value, 0);
+            return *this;
+        }
+        ~Stamp() = default;
+    };
+
     struct Owned {
         std::string bytes;
         std::vector<std::uint32_t> ends;
@@ -144,6 +166,7 @@ private:
     // offsets wait here until it is sealed.
     std::size_t m_growing = SIZE_MAX;
     std::vector<std::uint32_t> m_growingEnds;
+    Stamp m_stamp;
 };
 
 } // namespace tabulon

@@ -169,21 +169,41 @@ int WidestText(const Grid& grid, int column, const QFontMetrics& metrics, Advanc
 
 } // namespace
 
-void FitColumnWidths(Grid& grid, int minWidth, const QFont& font)
+void FitColumnWidths(Grid& grid, int minWidth, const QFont& font, WidthCache* cache)
 {
-    // Columns are measured on every core; each thread keeps metrics of its
-    // own, as Qt's font engines are made per thread.
     const int columns = grid.ColCount();
     std::vector<int> widest(static_cast<std::size_t>(columns), 0);
+    std::vector<std::uint64_t> stamps(static_cast<std::size_t>(columns));
+    std::vector<int> toMeasure;
+    if (cache != nullptr && cache->font != font) {
+        cache->widest.clear();
+        cache->font = font;
+    }
+    for (int c = 0; c < columns; ++c) {
+        const std::uint64_t stamp = grid.ColumnStamp(c);
+        stamps[static_cast<std::size_t>(c)] = stamp;
+        if (cache != nullptr) {
+            if (const auto known = cache->widest.find(stamp); known != cache->widest.end()) {
+                widest[static_cast<std::size_t>(c)] = known->second;
+                continue;
+            }
+        }
+        toMeasure.push_back(c);
+    }
+
+    // Columns are measured on every core; each thread keeps metrics of its
+    // own, as Qt's font engines are made per thread.
+    const int count = static_cast<int>(toMeasure.size());
     std::atomic<int> next{0};
-    const auto work = [&grid, &font, &widest, &next, columns] {
+    const auto work = [&grid, &font, &widest, &next, &toMeasure, count] {
         const QFontMetrics metrics(font);
         AdvanceSums sums(font);
-        for (int c = next++; c < columns; c = next++) {
+        for (int i = next++; i < count; i = next++) {
+            const int c = toMeasure[static_cast<std::size_t>(i)];
             widest[static_cast<std::size_t>(c)] = WidestText(grid, c, metrics, sums);
         }
     };
-    const qint64 cells = static_cast<qint64>(columns) * grid.RowCount();
+    const qint64 cells = static_cast<qint64>(count) * grid.RowCount();
     const unsigned helpers = cells < 100'000 ? 0 : std::min(std::thread::hardware_concurrency(), 8u) - 1;
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < helpers; ++i) {
@@ -192,6 +212,12 @@ void FitColumnWidths(Grid& grid, int minWidth, const QFont& font)
     work();
     for (std::thread& thread : threads) {
         thread.join();
+    }
+    if (cache != nullptr) {
+        cache->widest.clear();
+        for (int c = 0; c < columns; ++c) {
+            cache->widest[stamps[static_cast<std::size_t>(c)]] = widest[static_cast<std::size_t>(c)];
+        }
     }
     for (int c = 0; c < columns; ++c) {
         if (widest[static_cast<std::size_t>(c)] > minWidth) {

@@ -131,7 +131,7 @@ bool TForm1::ChangeLoadedData(const std::function<bool(Grid&, const Progress&)>&
     RunInBackground(this, u"Bearbeite Daten ..."_s, m_progressAfterMs, [&](const Progress& progress) {
         complete = command(work, progress);
         if (complete && fit == FitAfter::Yes) {
-            FitColumnWidths(work, kMinWidth, font);
+            FitColumnWidths(work, kMinWidth, font, &m_widths1);
         }
     }, m_progressShown);
     if (complete) {
@@ -179,7 +179,7 @@ void TForm1::LoadFile(const QString& path)
         options.progress = progress;
         loaded = ImportCsvFile(path, options);
         if (loaded) {
-            FitColumnWidths(loaded->table, kMinWidth, font);
+            FitColumnWidths(loaded->table, kMinWidth, font, &m_widths1);
         }
     }, m_progressShown);
     if (!loaded) {

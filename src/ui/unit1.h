@@ -3,6 +3,7 @@
 #include "model/grid.h"
 #include "model/progress.h"
 #include "tools/tag_generator.h"
+#include "ui/fit_column_widths.h"
 #include "ui/message_boxes.h"
 
 #include <QMainWindow>
@@ -132,6 +133,9 @@ private:
 
     Grid m_stringGrid1;
     Grid m_stringGrid2;
+    // The widths last fitted in StringGrid1: a command that adds a column
+    // measures that column only.
+    WidthCache m_widths1;
     QTabWidget* m_pageControl1 = nullptr;
     GridView* m_gridView1 = nullptr;
     GridView* m_gridView2 = nullptr;

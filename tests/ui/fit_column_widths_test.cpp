@@ -51,6 +51,51 @@ private Q_SLOTS:
         }
     }
 
+    // A fit with a cache measures only what changed since the last fit; the
+    // widths must be those of a fit from scratch after every kind of change.
+    void theCacheFollowsEveryChange()
+    {
+        QFont font = WindowFont();
+        Grid grid(4, 3000);
+        for (int c = 0; c < grid.ColCount(); ++c) {
+            for (int r = 0; r < grid.RowCount(); ++r) {
+                grid.SetCells(c, r, u"Spalte %1 Zeile %2"_s.arg(c).arg(r % (100 * (c + 1))));
+            }
+        }
+        WidthCache cache;
+        const auto expectFitted = [&](Grid& g, const char* step) {
+            FitColumnWidths(g, 40, font, &cache);
+            QCOMPARE(cache.widest.size(), static_cast<std::size_t>(g.ColCount()));
+            for (int c = 0; c < g.ColCount(); ++c) {
+                QVERIFY2(g.ColWidth(c) == Widest(g, c, font) + 6, step);
+            }
+        };
+        expectFitted(grid, "first fit");
+        const std::uint64_t stamp3 = grid.ColumnStamp(3);
+
+        grid.SetCells(1, 17, u"Ein viel längerer Text als alle anderen in dieser Spalte"_s);
+        expectFitted(grid, "a longer cell");
+        QCOMPARE(grid.ColumnStamp(3), stamp3); // untouched columns keep their stamp
+        grid.SetCells(1, 17, u"kurz"_s);
+        expectFitted(grid, "the long cell shortened");
+
+        Grid copy = grid; // as a command works on a copy
+        QCOMPARE(copy.ColumnStamp(3), stamp3);
+        copy.RewriteColumn(2, [](const QString& text) { return text + text; });
+        expectFitted(copy, "a rewritten column in a copy");
+        copy.SetRowCount(50); // the longest texts of columns 2 and 3 go
+        expectFitted(copy, "fewer rows");
+        copy.DeleteColumn(0); // the columns move one place left
+        expectFitted(copy, "a deleted column");
+        copy.CopyRowsFrom(grid, 0, 0, copy.RowCount());
+        expectFitted(copy, "rows copied in");
+        const int appended = copy.AppendColumn();
+        copy.SetCells(appended, 0, u"Neue Spalte mit Überschrift"_s);
+        expectFitted(copy, "an appended column");
+        font.setBold(true);
+        expectFitted(copy, "another font");
+    }
+
     void narrowColumnsKeepTheirWidth()
     {
         const QFont font = WindowFont();
