@@ -174,18 +174,21 @@ int main(int argc, char** argv)
     field("Edit7", u"4"_s);
     field("Start", u"2"_s);
     field("Schluss", QString::number(form.StringGrid1().RowCount()));
+    // The filters first, on the table as loaded.
+    const double rangeMs = frame([&] { form.findChild<QPushButton*>(u"Button14"_s)->click(); });
+    std::printf("%-26s %7.3f s, click to the repainted table\n", "Filter (2 bis Ende)", rangeMs / 1000);
+    view->setCurrentIndex(view->model()->index(0, 5)); // a brand
+    const double filterMs = frame([&] { form.findChild<QAction*>(u"nachmarkierterZelle1"_s)->trigger(); });
+    std::printf("%-26s %7.3f s, click to the repainted table (%s)\n", "nach markierter Zelle", filterMs / 1000,
+                qPrintable(form.windowTitle()));
     const std::pair<const char*, const char*> buttons[] = {
-        {"Button3", "Konvertiere"},       {"Button15", "austauschen"}, {"Button10", "Clean (Bilder)"},
-        {"Button12", "Clean (Preis)"},     {"Button13", "Clonen"},      {"Button9", "Spalte hinzufügen"},
-        {"Button2", "DB erweitern"},       {"Button7", "Tagge Daten"},  {"Button14", "Filter (2 bis Ende)"},
+        {"Button3", "Konvertiere"},   {"Button15", "austauschen"}, {"Button10", "Clean (Bilder)"},
+        {"Button12", "Clean (Preis)"}, {"Button13", "Clonen"},      {"Button9", "Spalte hinzufügen"},
+        {"Button2", "DB erweitern"},   {"Button7", "Tagge Daten"},
     };
     for (const auto& [name, caption] : buttons) {
         const double ms = frame([&] { form.findChild<QPushButton*>(QString::fromLatin1(name))->click(); });
         std::printf("%-26s %7.3f s, click to the repainted table\n", caption, ms / 1000);
     }
-    view->setCurrentIndex(view->model()->index(0, 5)); // a brand
-    const double filterMs = frame([&] { form.findChild<QAction*>(u"nachmarkierterZelle1"_s)->trigger(); });
-    std::printf("%-26s %7.3f s, click to the repainted table (%s)\n", "nach markierter Zelle", filterMs / 1000,
-                qPrintable(form.windowTitle()));
     return changed ? 0 : 1;
 }

@@ -10,26 +10,16 @@ namespace tabulon {
 
 namespace {
 
-// A new filtered table: the header of `loaded`, then the rows `pick` names;
-// none when `pick` gives up.
-template <class Pick>
-std::optional<Grid> CopyRows(const Grid& loaded, Pick&& pick)
+// `progress` for one of two halves of a filter's work: the search through
+// the rows, then the copy.
+Progress Half(const Progress& progress, int half)
 {
-    Grid result(loaded.ColCount(), 1);
-    result.CopyRowFrom(loaded, 0, 0);
-    int next = 1;
-    const bool complete = pick([&](int row) {
-        if (next >= result.RowCount()) {
-            result.SetRowCount(std::max(2 * result.RowCount(), 1024));
-        }
-        result.CopyRowFrom(loaded, row, next++);
-    });
-    if (!complete) {
-        return std::nullopt;
+    if (!progress) {
+        return {};
     }
-    result.SetRowCount(next);
-    result.Squeeze();
-    return result;
+    return [&progress, half](qint64 done, qint64 total) {
+        return total <= 0 || progress(half * 1000 + done * 1000 / total, 2000);
+    };
 }
 
 } // namespace
@@ -46,26 +36,31 @@ std::optional<int> FilterByValue(const Grid& loaded, Grid& filtered, int column,
     if (column < 0 || column >= loaded.ColCount()) {
         throw ListIndexError(column);
     }
-    int found = 0;
-    std::optional<Grid> result = CopyRows(loaded, [&](const auto& copy) {
-        bool complete = true;
-        loaded.ForEachCell(column, [&](int r, std::string_view cell) {
-            if (!GoOn(progress, r, loaded.RowCount())) {
-                complete = false;
-                return false;
-            }
-            if (r > 0 && cell == marked) { // row 0 is the header
-                copy(r);
-                ++found;
-            }
-            return true;
-        });
-        return complete;
+    // The rows are found first, then copied column by column.
+    std::vector<int> rows;
+    bool complete = true;
+    const Progress search = Half(progress, 0);
+    loaded.ForEachCell(column, [&](int r, std::string_view cell) {
+        if (!GoOn(search, r, loaded.RowCount())) {
+            complete = false;
+            return false;
+        }
+        if (r > 0 && cell == marked) { // row 0 is the header
+            rows.push_back(r);
+        }
+        return true;
     });
-    if (!result) {
+    if (!complete) {
         return std::nullopt;
     }
-    filtered = std::move(*result);
+    const int found = static_cast<int>(rows.size());
+    Grid result(loaded.ColCount(), found + 1);
+    result.CopyRowFrom(loaded, 0, 0);
+    if (!result.CopyListedRowsFrom(loaded, rows, 1, Half(progress, 1))) {
+        return std::nullopt;
+    }
+    result.Squeeze();
+    filtered = std::move(result);
     return found;
 }
 

@@ -196,6 +196,23 @@ bool Grid::CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count,
     }, progress, count < K ? n + 1 : 2);
 }
 
+bool Grid::CopyListedRowsFrom(const Grid& source, const std::vector<int>& rows, int dstRow,
+                              const Progress& progress)
+{
+    CheckIndex(0, dstRow);
+    for (const int row : rows) {
+        source.CheckIndex(0, row);
+    }
+    const int count = std::min(static_cast<int>(rows.size()), std::max(m_rowCount - dstRow, 0));
+    const int n = std::min(ColCount(), source.ColCount());
+    return ParallelFor(n, [&](int c) {
+        TextColumn& to = m_columns[static_cast<std::size_t>(c)];
+        for (int i = 0; i < count; ++i) {
+            to.Set(dstRow + i, source.CellUtf8(c, rows[static_cast<std::size_t>(i)]));
+        }
+    }, progress, count < TextColumn::kBlockRows ? n + 1 : 2);
+}
+
 void Grid::Clear()
 {
     for (TextColumn& column : m_columns) {

@@ -96,6 +96,11 @@ public:
     // cancel may leave some columns copied and others not, and gives false.
     bool CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count,
                       const Progress& progress = {});
+    // Copies the rows `rows` of `source`, in that order, to `dstRow` on, as
+    // CopyRowFrom does, column by column on all cores. `progress` counts the
+    // columns done; a cancel gives false and may leave some columns copied.
+    bool CopyListedRowsFrom(const Grid& source, const std::vector<int>& rows, int dstRow,
+                            const Progress& progress = {});
     // Empties every cell; size, current cell and widths stay.
     void Clear();
     // Replaces the cell text of every row of column `col` by what `rewrite`

@@ -157,4 +157,13 @@ TEST(Filters, CancelLeavesTheFilteredTable)
         EXPECT_GT(filtered.RowCount(), kProgressRows);
         EXPECT_EQ(TableTexts(loaded), loadedBefore);
     }
+
+    // The rows found are copied column by column, on several threads for a
+    // big result: every row must land in its place.
+    Grid filtered;
+    ASSERT_EQ(FilterByCellValue(loaded, filtered), kProgressRows + 2); // the even rows from 2 on
+    EXPECT_EQ(RowTexts(filtered, 0), RowTexts(loaded, 0));
+    for (int k = 1; k < filtered.RowCount(); ++k) {
+        ASSERT_EQ(RowTexts(filtered, k), RowTexts(loaded, 2 * k)) << k;
+    }
 }
