@@ -119,8 +119,7 @@ void TForm1::RunCommand(const std::function<void()>& command)
     }
 }
 
-bool TForm1::ChangeLoadedData(const std::function<bool(Grid&, const Progress&)>& command,
-                              FitAfter fit)
+bool TForm1::ChangeLoadedData(Change change, const std::function<bool(Grid&, const Progress&)>& command)
 {
     // The window keeps painting StringGrid1 meanwhile; the copy shares its
     // text, so making it costs little. Widths are fitted there too; the view
@@ -130,14 +129,20 @@ bool TForm1::ChangeLoadedData(const std::function<bool(Grid&, const Progress&)>&
     const QFont font = m_gridView1->font();
     RunInBackground(this, u"Bearbeite Daten ..."_s, m_progressAfterMs, [&](const Progress& progress) {
         complete = command(work, progress);
-        if (complete && fit == FitAfter::Yes) {
+        if (complete && change == Change::FittedColumns) {
             FitColumnWidths(work, kMinWidth, font, &m_widths1);
         }
     }, m_progressShown);
-    if (complete) {
-        m_stringGrid1 = std::move(work);
+    if (!complete) {
+        return false;
     }
-    return complete;
+    m_stringGrid1 = std::move(work);
+    if (change == Change::Cells) {
+        m_gridView1->gridModel().CellsChanged();
+    } else {
+        m_gridView1->gridModel().ColumnsAppended();
+    }
+    return true;
 }
 
 bool TForm1::RunFilter(const std::function<bool(Grid& filtered, const Progress&)>& filter)
@@ -194,22 +199,18 @@ void TForm1::LoadFile(const QString& path)
 void TForm1::Button2Click()
 {
     const QString buyButton = Text("Edit3");
-    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
-            return AddShopLinkColumns(table, buyButton, progress);
-        }, FitAfter::Yes)) {
-        m_gridView1->gridModel().ColumnsAppended();
-    }
+    ChangeLoadedData(Change::FittedColumns, [&](Grid& table, const Progress& progress) {
+        return AddShopLinkColumns(table, buyButton, progress);
+    });
 }
 
 void TForm1::Button3Click()
 {
     const QString column = Text("Edit4");
     const QString separator = Text("Edit5");
-    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
-            return ConvertCategoryPaths(table, column, separator, progress);
-        })) {
-        m_gridView1->gridModel().CellsChanged();
-    }
+    ChangeLoadedData(Change::Cells, [&](Grid& table, const Progress& progress) {
+        return ConvertCategoryPaths(table, column, separator, progress);
+    });
 }
 
 void TForm1::Button7Click()
@@ -217,10 +218,9 @@ void TForm1::Button7Click()
     const QString column = Text("Edit7");
     const QString min = Text("Edit31");
     const QString max = Text("Edit42");
-    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
+    if (ChangeLoadedData(Change::FittedColumns, [&](Grid& table, const Progress& progress) {
             return TagProductNames(table, column, min, max, m_ticks, progress);
-        }, FitAfter::Yes)) {
-        m_gridView1->gridModel().ColumnsAppended();
+        })) {
         m_boxes->ShowNotice(this, u"Verschlagwortung beendet ..."_s);
     }
 }
@@ -235,41 +235,33 @@ void TForm1::Button8Click()
 void TForm1::Button9Click()
 {
     const QString category = Text("Edit8");
-    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
-            return AddCategoryColumn(table, category, progress);
-        }, FitAfter::Yes)) {
-        m_gridView1->gridModel().ColumnsAppended();
-    }
+    ChangeLoadedData(Change::FittedColumns, [&](Grid& table, const Progress& progress) {
+        return AddCategoryColumn(table, category, progress);
+    });
 }
 
 void TForm1::Button10Click()
 {
     const QString column = Text("Edit9");
-    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
-            return CleanImageColumn(table, column, progress);
-        })) {
-        m_gridView1->gridModel().CellsChanged();
-    }
+    ChangeLoadedData(Change::Cells, [&](Grid& table, const Progress& progress) {
+        return CleanImageColumn(table, column, progress);
+    });
 }
 
 void TForm1::Button12Click()
 {
     const QString column = Text("Edit10");
-    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
-            return CleanPriceColumn(table, column, progress);
-        })) {
-        m_gridView1->gridModel().CellsChanged();
-    }
+    ChangeLoadedData(Change::Cells, [&](Grid& table, const Progress& progress) {
+        return CleanPriceColumn(table, column, progress);
+    });
 }
 
 void TForm1::Button13Click()
 {
     const QString column = Text("Edit11");
-    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
-            return CloneColumn(table, column, progress);
-        })) {
-        m_gridView1->gridModel().ColumnsAppended();
-    }
+    ChangeLoadedData(Change::Columns, [&](Grid& table, const Progress& progress) {
+        return CloneColumn(table, column, progress);
+    });
 }
 
 void TForm1::Button14Click()
@@ -288,11 +280,9 @@ void TForm1::Button15Click()
     const QString column = Text("Edit4");
     const QString from = Text("Edit8");
     const QString to = Text("Edit12");
-    if (ChangeLoadedData([&](Grid& table, const Progress& progress) {
-            return ReplaceCategoryText(table, column, from, to, progress);
-        })) {
-        m_gridView1->gridModel().CellsChanged();
-    }
+    ChangeLoadedData(Change::Cells, [&](Grid& table, const Progress& progress) {
+        return ReplaceCategoryText(table, column, from, to, progress);
+    });
 }
 
 void TForm1::ExportTable(const Grid& table)

@@ -106,13 +106,18 @@ private:
     void Wire(QPushButton* button, void (TForm1::*handler)());
     void Wire(QAction* action, void (TForm1::*handler)());
 
-    enum class FitAfter { No, Yes };
+    // What a column command changes in StringGrid1.
+    enum class Change {
+        Cells,         // texts of existing cells
+        Columns,       // new columns at the end
+        FittedColumns, // new columns at the end, after which the widths are fitted
+    };
     // Runs a column command on a copy of StringGrid1 on a thread of its own,
     // with the progress dialog once it takes long, and fits the copy's column
     // widths there if asked; the copy becomes StringGrid1 only when the
-    // command completes. False when cancelled.
-    bool ChangeLoadedData(const std::function<bool(Grid&, const Progress&)>& command,
-                          FitAfter fit = FitAfter::No);
+    // command completes, and the view is told of the change. False when
+    // cancelled.
+    bool ChangeLoadedData(Change change, const std::function<bool(Grid&, const Progress&)>& command);
     // Runs a filter of StringGrid1 in the same way and fits the widths of its
     // result, which becomes StringGrid2 only when it completes. False when
     // cancelled.
