@@ -8,22 +8,6 @@
 
 namespace tabulon {
 
-namespace {
-
-// `progress` for one of two halves of a filter's work: the search through
-// the rows, then the copy.
-Progress Half(const Progress& progress, int half)
-{
-    if (!progress) {
-        return {};
-    }
-    return [&progress, half](qint64 done, qint64 total) {
-        return total <= 0 || progress(half * 1000 + done * 1000 / total, 2000);
-    };
-}
-
-} // namespace
-
 std::optional<int> FilterByCellValue(const Grid& loaded, Grid& filtered, const Progress& progress)
 {
     return FilterByValue(loaded, filtered, loaded.Col(), loaded.CellUtf8(loaded.Col(), loaded.Row()),
@@ -36,10 +20,11 @@ std::optional<int> FilterByValue(const Grid& loaded, Grid& filtered, int column,
     if (column < 0 || column >= loaded.ColCount()) {
         throw ListIndexError(column);
     }
-    // The rows are found first, then copied column by column.
+    // The rows are found first, then copied column by column: two halves of
+    // the progress.
     std::vector<int> rows;
     bool complete = true;
-    const Progress search = Half(progress, 0);
+    const Progress search = PartOf(progress, 0, 2);
     loaded.ForEachCell(column, [&](int r, std::string_view cell) {
         if (!GoOn(search, r, loaded.RowCount())) {
             complete = false;
@@ -56,7 +41,7 @@ std::optional<int> FilterByValue(const Grid& loaded, Grid& filtered, int column,
     const int found = static_cast<int>(rows.size());
     Grid result(loaded.ColCount(), found + 1);
     result.CopyRowFrom(loaded, 0, 0);
-    if (!result.CopyListedRowsFrom(loaded, rows, 1, Half(progress, 1))) {
+    if (!result.CopyListedRowsFrom(loaded, rows, 1, PartOf(progress, 1, 2))) {
         return std::nullopt;
     }
     result.Squeeze();

@@ -36,7 +36,13 @@ bool ParallelFor(int count, const std::function<void(int)>& work, const Progress
     threads.reserve(static_cast<std::size_t>(helpers));
     for (int t = 0; t < helpers; ++t) {
         threads.emplace_back([&] {
-            for (int i = next++; i < count && !stop; i = next++) {
+            // An item once taken always runs, so the items before a failing
+            // one have all run.
+            while (!stop) {
+                const int i = next++;
+                if (i >= count) {
+                    break;
+                }
                 runOne(i);
             }
         });

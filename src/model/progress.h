@@ -16,6 +16,20 @@ inline constexpr int kProgressRows = 4096;
 
 // Whether a command goes on after `done` of `total`: asks `progress` every
 // kProgressRows; without a Progress it always goes on.
+// The Progress of part `part` (from 0) of a command done in `parts` parts
+// of equal share, each counting in its own unit; empty without `whole`.
+// `whole` must outlive it.
+[[nodiscard]] inline Progress PartOf(const Progress& whole, int part, int parts)
+{
+    if (!whole) {
+        return {};
+    }
+    return [&whole, part, parts](qint64 done, qint64 total) {
+        constexpr qint64 kShare = 1000;
+        return total <= 0 || whole(part * kShare + done * kShare / total, parts * kShare);
+    };
+}
+
 [[nodiscard]] inline bool GoOn(const Progress& progress, qint64 done, qint64 total)
 {
     return !progress || done % kProgressRows != 0 || progress(done, total);

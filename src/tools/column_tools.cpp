@@ -63,16 +63,9 @@ int ColumnNumber(const Grid& table, const QString& fieldText)
 bool AddShopLinkColumns(Grid& table, const QString& buyButtonText, const Progress& progress)
 {
     const std::string text = buyButtonText.toStdString();
-    // Both columns count as one pass through the rows.
-    const auto half = [&](qint64 offset) -> Progress {
-        if (!progress) {
-            return {};
-        }
-        return [&progress, offset](qint64 done, qint64 total) { return progress(offset + done, 2 * total); };
-    };
     return ChangeOnCopy(table, [&](Grid& copy) {
-        return AppendFilledColumn(copy, "external", "external", half(0)) &&
-               AppendFilledColumn(copy, text, text, half(copy.RowCount()));
+        return AppendFilledColumn(copy, "external", "external", PartOf(progress, 0, 2)) &&
+               AppendFilledColumn(copy, text, text, PartOf(progress, 1, 2));
     });
 }
 
