@@ -1,17 +1,16 @@
 #include "batch/batch.h"
 
+#include "commands/command_table.h"
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
-#include "filters/row_filters.h"
 #include "model/error.h"
 #include "model/grid.h"
 #include "model/text_ops.h"
-#include "tools/column_tools.h"
 
 #include <QDir>
-#include <QHash>
 #include <QTextStream>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -24,51 +23,15 @@ namespace {
 const QString kShortUsage = u"Aufruf: tabulonconverter-batch [OPTIONEN] DATEI\n"
                             "Alle Optionen: tabulonconverter-batch --help\n"_s;
 
-const QString kUsage = uR"(Aufruf: tabulonconverter-batch [OPTIONEN] DATEI
+const QString kUsageHead = uR"(Aufruf: tabulonconverter-batch [OPTIONEN] DATEI
 
 Bereitet eine Produktliste ohne Fenster vor, wie es der Tabulonconverter tut:
 DATEI wird wie mit "Laden" gelesen, dann laufen die Optionen von links nach
 rechts (Felder setzen wie Eintippen, Befehle wie ein Klick), zuletzt wird wie
 mit "alle Daten" exportiert. Jedes Feld beginnt mit dem Wert des Fensters.
+)"_s;
 
-Laden und Export:
-  --utf8                   Datei ohne Byte-Order-Mark als UTF-8 lesen
-  --ausgabe ORDNER         Exportordner (Vorgabe: "export" neben dem Programm)
-  --teilen N               "teile die Daten bei:" mit N Zeilen je Datei
-  --export-gefiltert       die gefilterten Daten exportieren
-
-Felder:
-  --kaufbutton TEXT        Kaufbutton-Text (Vorgabe: Zum Shop)
-  --produktname-spalte N   Produktname - Spalte (1)
-  --tag-min N              Zeichen von (5)
-  --tag-max N              Zeichen bis (10)
-  --kategorie-spalte N     Kategorie-Spalte (3)
-  --trennzeichen TEXT      Kategorie-Trennzeichen (>)
-  --kategorie TEXT         Kategorie (Kategorien)
-  --neue-bezeichnung TEXT  neue Bezeichnung (neue Bezeichnung)
-  --bildspalte N           Bildspalte (5)
-  --preisspalte N          Preisspalte (5)
-  --clone-spalte N         Spalte zum Clonen (5)
-  --start N                Zeile - Beginn (leer)
-  --schluss N              Zeile - Ende (leer)
-
-Befehle:
-  --db-erweitern           "DB erweitern"
-  --konvertiere            "Konvertiere"
-  --spalte-hinzufuegen     "Spalte hinzufügen"
-  --austauschen            "austauschen"
-  --bilder-clean           "Clean" der Bildspalte
-  --preis-clean            "Clean" der Preisspalte
-  --clonen                 "Clonen"
-  --tagge                  "Tagge Daten"
-  --loesche-spalten L[-R]  "markierte Spalte löschen" für die Spalten L bis R
-  --filter-wert SPALTE TEXT
-                           "nach markierter Zelle", als wäre in SPALTE eine
-                           Zelle mit TEXT markiert
-  --filter-zeilen          "Filter" mit --start und --schluss
-  --zufall N               feste Zufallsquelle für "Tagge Daten": gleiche
-                           Datei, gleiche Tags
-
+const QString kUsageTail = uR"(
 Meldungen gehen auf die Standardausgabe, Fehler auf die Standardfehlerausgabe.
 Rückgabe: 0 fertig, 1 ein Befehl ist fehlgeschlagen (nichts exportiert),
 2 falscher Aufruf.
@@ -79,28 +42,11 @@ Beispiel (jede Nacht um 3 Uhr):
       --produktname-spalte 4 --tagge --zufall 1 --teilen 1500 /srv/feeds/lieferant.csv
 )"_s;
 
-// The window's fields, each with its text at start.
-struct Fields {
-    QHash<QString, QString> text = {
-        {u"--kaufbutton"_s, u"Zum Shop"_s},     {u"--produktname-spalte"_s, u"1"_s},
-        {u"--tag-min"_s, u"5"_s},               {u"--tag-max"_s, u"10"_s},
-        {u"--kategorie-spalte"_s, u"3"_s},      {u"--trennzeichen"_s, u">"_s},
-        {u"--kategorie"_s, u"Kategorien"_s},    {u"--neue-bezeichnung"_s, u"neue Bezeichnung"_s},
-        {u"--bildspalte"_s, u"5"_s},            {u"--preisspalte"_s, u"5"_s},
-        {u"--clone-spalte"_s, u"5"_s},          {u"--start"_s, QString()},
-        {u"--schluss"_s, QString()},
-    };
-    [[nodiscard]] const QString& operator[](const QString& option) const { return *text.constFind(option); }
-};
-
-const QStringList kCommands = {
-    u"--db-erweitern"_s, u"--konvertiere"_s, u"--spalte-hinzufuegen"_s, u"--austauschen"_s,
-    u"--bilder-clean"_s, u"--preis-clean"_s, u"--clonen"_s, u"--tagge"_s, u"--filter-zeilen"_s,
-};
-
-// One step of the command line, run in order after the load.
+// One step of the command line, run in order after the load: a field set
+// or a command run.
 struct Step {
-    QString option;
+    const Field* field = nullptr;
+    const Command* command = nullptr;
     QStringList values;
 };
 
@@ -108,33 +54,106 @@ struct CommandLine {
     QString file;
     bool utf8 = false;
     QString folder;
-    std::optional<QString> splitSize;
+    bool split = false;
     bool exportFiltered = false;
     std::optional<quint32> firstTick;
     std::vector<Step> steps;
 };
 
-// The options with the number of values each takes; the rest is an error.
-int ValueCount(const QString& option)
+// An option of the load and the export, which the window has as its radio
+// buttons, check box and menu items. Answers an error message when its
+// values are wrong.
+struct Setting {
+    QString option;
+    QString valueNames;
+    QString usage;
+    std::optional<QString> (*apply)(CommandLine& line, const QStringList& values);
+};
+
+const std::vector<Setting>& Settings()
 {
-    static const QHash<QString, int> counts = [] {
-        QHash<QString, int> c;
-        for (const QString& field : Fields().text.keys()) {
-            c.insert(field, 1);
+    static const std::vector<Setting> settings = {
+        {u"--utf8"_s, {}, u"Datei ohne Byte-Order-Mark als UTF-8 lesen"_s,
+         [](CommandLine& line, const QStringList&) -> std::optional<QString> {
+             line.utf8 = true;
+             return std::nullopt;
+         }},
+        {u"--ausgabe"_s, u"ORDNER"_s, u"Exportordner (Vorgabe: \"export\" neben dem Programm)"_s,
+         [](CommandLine& line, const QStringList& values) -> std::optional<QString> {
+             line.folder = values[0];
+             return std::nullopt;
+         }},
+        {u"--export-gefiltert"_s, {}, u"die gefilterten Daten exportieren"_s,
+         [](CommandLine& line, const QStringList&) -> std::optional<QString> {
+             line.exportFiltered = true;
+             return std::nullopt;
+         }},
+        {u"--zufall"_s, u"N"_s,
+         u"feste Zufallsquelle für \"Tagge Daten\": gleiche Datei, gleiche Tags"_s,
+         [](CommandLine& line, const QStringList& values) -> std::optional<QString> {
+             bool ok = false;
+             const qint64 tick = values[0].toLongLong(&ok);
+             if (!ok || tick < 0 || tick > 0xFFFFFFFFLL) {
+                 return u"--zufall braucht eine Zahl von 0 bis 4294967295: %1"_s.arg(values[0]);
+             }
+             line.firstTick = static_cast<quint32>(tick);
+             return std::nullopt;
+         }},
+    };
+    return settings;
+}
+
+qsizetype ValueCount(const QString& valueNames)
+{
+    return valueNames.isEmpty() ? 0 : valueNames.count(u' ') + 1;
+}
+
+// "  --option VALUES   usage", the usage in a column of its own.
+QString UsageLine(const QString& option, const QString& valueNames, const QString& usage)
+{
+    constexpr qsizetype kColumn = 25;
+    QString head = u"  "_s + option;
+    if (!valueNames.isEmpty()) {
+        head += u' ' + valueNames;
+    }
+    if (usage.isEmpty()) {
+        return head + u'\n';
+    }
+    head += u' ';
+    if (head.size() > kColumn) {
+        return head.chopped(1) + u'\n' + QString(kColumn + 2, u' ') + usage + u'\n';
+    }
+    return head.leftJustified(kColumn + 2) + usage + u'\n';
+}
+
+QString Usage()
+{
+    QString text = kUsageHead + u"\nLaden und Export:\n"_s;
+    for (const Setting& setting : Settings()) {
+        text += UsageLine(setting.option, setting.valueNames, setting.usage);
+    }
+    text += u"\nFelder:\n"_s;
+    for (const Field& field : Fields()) {
+        text += UsageLine(field.option, field.valueName,
+                          field.usage + u" ("_s + (field.defaultText.isEmpty() ? u"leer"_s : field.defaultText) +
+                              u')');
+    }
+    text += u"\nBefehle:\n"_s;
+    for (const Command& command : Commands()) {
+        QString usage = u'"' + command.title + u'"';
+        if (!command.usage.isEmpty()) {
+            usage += u' ' + command.usage;
         }
-        for (const QString& command : kCommands) {
-            c.insert(command, 0);
+        QStringList reads;
+        for (const FieldId id : command.reads) {
+            reads += FieldOf(id).option;
         }
-        c.insert(u"--utf8"_s, 0);
-        c.insert(u"--export-gefiltert"_s, 0);
-        c.insert(u"--ausgabe"_s, 1);
-        c.insert(u"--teilen"_s, 1);
-        c.insert(u"--zufall"_s, 1);
-        c.insert(u"--loesche-spalten"_s, 1);
-        c.insert(u"--filter-wert"_s, 2);
-        return c;
-    }();
-    return counts.value(option, -1);
+        if (!reads.isEmpty()) {
+            usage += u"; liest "_s + reads.join(u", "_s);
+        }
+        text += UsageLine(command.option, command.valueNames, usage);
+    }
+    return text + kUsageTail;
 }
 
 // Parses the command line; an error message when it is wrong.
@@ -149,8 +168,17 @@ std::optional<QString> Parse(const QStringList& args, CommandLine& line)
             line.file = arg == u"--"_s && i + 1 < args.size() ? args[++i] : arg;
             continue;
         }
-        const int count = ValueCount(arg);
-        if (count < 0) {
+        const auto field = std::ranges::find(Fields(), arg, &Field::option);
+        const auto command = std::ranges::find(Commands(), arg, &Command::option);
+        const auto setting = std::ranges::find(Settings(), arg, &Setting::option);
+        qsizetype count = 0;
+        if (field != Fields().end()) {
+            count = 1;
+        } else if (command != Commands().end()) {
+            count = ValueCount(command->valueNames);
+        } else if (setting != Settings().end()) {
+            count = ValueCount(setting->valueNames);
+        } else {
             return u"Unbekannte Option: %1"_s.arg(arg);
         }
         if (i + count >= args.size()) {
@@ -158,43 +186,20 @@ std::optional<QString> Parse(const QStringList& args, CommandLine& line)
         }
         const QStringList values = args.mid(i + 1, count);
         i += count;
-        if (arg == u"--utf8"_s) {
-            line.utf8 = true;
-        } else if (arg == u"--ausgabe"_s) {
-            line.folder = values[0];
-        } else if (arg == u"--teilen"_s) {
-            line.splitSize = values[0];
-        } else if (arg == u"--export-gefiltert"_s) {
-            line.exportFiltered = true;
-        } else if (arg == u"--zufall"_s) {
-            bool ok = false;
-            const qint64 tick = values[0].toLongLong(&ok);
-            if (!ok || tick < 0 || tick > 0xFFFFFFFFLL) {
-                return u"--zufall braucht eine Zahl von 0 bis 4294967295: %1"_s.arg(values[0]);
+        if (setting != Settings().end()) {
+            if (std::optional<QString> wrong = setting->apply(line, values)) {
+                return wrong;
             }
-            line.firstTick = static_cast<quint32>(tick);
         } else {
-            line.steps.push_back({arg, values});
+            line.split = line.split || (field != Fields().end() && field->id == FieldId::SplitLines);
+            line.steps.push_back({field != Fields().end() ? &*field : nullptr,
+                                  command != Commands().end() ? &*command : nullptr, values});
         }
     }
     if (line.file.isEmpty()) {
         return u"Keine DATEI angegeben"_s;
     }
     return std::nullopt;
-}
-
-// "L" or "L-R": the columns a selection from L to R marks.
-std::pair<int, int> ColumnRange(const QString& text, const Grid& table)
-{
-    const qsizetype dash = text.indexOf(u'-', 1);
-    const int left = ParseInteger(dash < 0 ? text : text.left(dash));
-    const int right = dash < 0 ? left : ParseInteger(text.mid(dash + 1));
-    for (const int column : {left, right}) {
-        if (column < 0 || column >= table.ColCount()) {
-            throw ListIndexError(column);
-        }
-    }
-    return {std::min(left, right), std::max(left, right)};
 }
 
 Progress ProgressLine(const BatchIo& io, const QString& what)
@@ -220,7 +225,7 @@ int RunBatch(const QStringList& args, const BatchIo& io)
     QTextStream& out = *io.out;
     QTextStream& err = *io.err;
     if (args.contains(u"--help"_s) || args.contains(u"-h"_s)) {
-        out << kUsage;
+        out << Usage();
         return 0;
     }
     CommandLine line;
@@ -231,7 +236,7 @@ int RunBatch(const QStringList& args, const BatchIo& io)
 
     quint32 tick = line.firstTick.value_or(0);
     const TickSource ticks = line.firstTick ? TickSource([&tick] { return tick++; }) : SystemTicks();
-    Fields fields;
+    FieldTexts fields;
     Grid loaded;
     Grid filtered;
     try {
@@ -242,44 +247,26 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         loaded = std::move(result->table);
 
         for (const Step& step : line.steps) {
-            const QString& o = step.option;
-            if (fields.text.contains(o)) {
-                fields.text[o] = step.values[0];
-            } else if (o == u"--db-erweitern"_s) {
-                AddShopLinkColumns(loaded, fields[u"--kaufbutton"_s]);
-            } else if (o == u"--konvertiere"_s) {
-                ConvertCategoryPaths(loaded, fields[u"--kategorie-spalte"_s], fields[u"--trennzeichen"_s]);
-            } else if (o == u"--spalte-hinzufuegen"_s) {
-                AddCategoryColumn(loaded, fields[u"--kategorie"_s]);
-            } else if (o == u"--austauschen"_s) {
-                ReplaceCategoryText(loaded, fields[u"--kategorie-spalte"_s], fields[u"--kategorie"_s],
-                                    fields[u"--neue-bezeichnung"_s]);
-            } else if (o == u"--bilder-clean"_s) {
-                CleanImageColumn(loaded, fields[u"--bildspalte"_s]);
-            } else if (o == u"--preis-clean"_s) {
-                CleanPriceColumn(loaded, fields[u"--preisspalte"_s]);
-            } else if (o == u"--clonen"_s) {
-                CloneColumn(loaded, fields[u"--clone-spalte"_s]);
-            } else if (o == u"--tagge"_s) {
-                TagProductNames(loaded, fields[u"--produktname-spalte"_s], fields[u"--tag-min"_s],
-                                fields[u"--tag-max"_s], ticks);
-                out << "Verschlagwortung beendet ...\n";
-            } else if (o == u"--loesche-spalten"_s) {
-                const auto [left, right] = ColumnRange(step.values[0], loaded);
-                loaded.MoveCurrent(left, loaded.Row());
-                loaded.MoveCurrent(right, loaded.Row(), /*keepAnchor=*/true);
-                DeleteMarkedColumns(loaded);
-            } else if (o == u"--filter-wert"_s) {
-                FilterByValue(loaded, filtered, ParseInteger(step.values[0]), step.values[1].toStdString());
-            } else if (o == u"--filter-zeilen"_s) {
-                FilterRowRange(loaded, filtered, fields[u"--start"_s], fields[u"--schluss"_s]);
+            if (step.field != nullptr) {
+                fields.Set(step.field->id, step.values[0]);
+                continue;
+            }
+            const Command& command = *step.command;
+            const CommandInput input{fields, step.values, ticks, {}};
+            if (command.change != nullptr) {
+                (void)command.change(loaded, input);
+            } else {
+                (void)command.filter(loaded, filtered, input);
+            }
+            if (!command.notice.isEmpty()) {
+                out << command.notice << '\n';
             }
         }
 
         ExportOptions options2;
-        options2.folder = line.folder.isEmpty() ? QDir(io.programDir).filePath(u"export"_s) : line.folder;
-        options2.split = line.splitSize.has_value();
-        options2.splitSize = line.splitSize.value_or(QString());
+        options2.folder = line.folder.isEmpty() ? ExportFolder(io.programDir) : line.folder;
+        options2.split = line.split;
+        options2.splitSize = fields[FieldId::SplitLines];
         options2.progress = ProgressLine(io, u"Exportiere ..."_s);
         const std::optional<ExportResult> exported =
             ExportTable(line.exportFiltered ? filtered : loaded, options2);

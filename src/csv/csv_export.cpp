@@ -7,6 +7,7 @@
 #include "model/text_ops.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <deque>
 #include <future>
@@ -179,6 +180,19 @@ std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& 
         result.splitFiles = split->Commit();
     }
     return result;
+}
+
+QString ExportFolder(const QString& appDir)
+{
+    return QDir(appDir).filePath(u"export"_s);
+}
+
+void EnsureExportFolder(const QString& appDir)
+{
+    const QString folder = ExportFolder(appDir);
+    if (!QFileInfo(folder).isDir()) {
+        QDir().mkdir(folder);
+    }
 }
 
 QString ExportNotice(const QString& file)

@@ -36,6 +36,13 @@ struct ExportResult {
 [[nodiscard]] std::optional<ExportResult> ExportTable(const Grid& table,
                                                       const ExportOptions& options);
 
+// The folder `export` inside the program's folder.
+[[nodiscard]] QString ExportFolder(const QString& appDir);
+// Creates the export folder when it is missing. A file of that name, or a
+// folder that cannot be written, is left alone and nothing is reported: the
+// export says what is wrong when it needs the folder.
+void EnsureExportFolder(const QString& appDir);
+
 // "Datei unter :<path>  gespeichert ..."
 [[nodiscard]] QString ExportNotice(const QString& file);
 // Shown before the export's own notice when the split was asked for.

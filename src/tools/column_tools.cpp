@@ -137,12 +137,17 @@ bool TagProductNames(Grid& table, const QString& nameColumnField, const QString&
     });
 }
 
+void DeleteColumns(Grid& table, int left, int right)
+{
+    for (int k = left; k <= right; ++k) {
+        table.DeleteColumn(left);
+    }
+}
+
 void DeleteMarkedColumns(Grid& table)
 {
     const GridRect marked = table.Selection();
-    for (int k = marked.Left; k <= marked.Right; ++k) {
-        table.DeleteColumn(marked.Left);
-    }
+    DeleteColumns(table, marked.Left, marked.Right);
 }
 
 } // namespace tabulon

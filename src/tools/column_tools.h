@@ -53,8 +53,10 @@ bool TagProductNames(Grid& table, const QString& nameColumnField, const QString&
                      const QString& maxField, const TickSource& ticks,
                      const Progress& progress = {});
 
-// "markierte Spalte löschen": removes the columns of the selection, Left to
-// Right; the table keeps at least one column.
+// "markierte Spalte löschen": removes the columns `left` to `right`; the
+// table keeps at least one column.
+void DeleteColumns(Grid& table, int left, int right);
+// The same for the columns of the selection, Left to Right.
 void DeleteMarkedColumns(Grid& table);
 
 } // namespace tabulon

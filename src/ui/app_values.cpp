@@ -31,19 +31,6 @@ QString AppDirFromProgramPath(const QString& programFilePath)
     return dir;
 }
 
-QString ExportFolder(const QString& appDir)
-{
-    return QDir(appDir).filePath(u"export"_s);
-}
-
-void EnsureExportFolder(const QString& appDir)
-{
-    const QString folder = ExportFolder(appDir);
-    if (!QFileInfo(folder).isDir()) {
-        QDir().mkdir(folder);
-    }
-}
-
 QString ApplicationTitleFromProgramPath(const QString& programFilePath)
 {
     QString name = QFileInfo(programFilePath).fileName();

@@ -15,12 +15,6 @@ namespace tabulon {
 
 // The folder of the program file, with its trailing separator.
 [[nodiscard]] QString AppDirFromProgramPath(const QString& programFilePath);
-// The folder `export` inside the program's folder.
-[[nodiscard]] QString ExportFolder(const QString& appDir);
-// Creates the export folder when it is missing. A file of that name, or a
-// folder that cannot be written, is left alone and nothing is reported: the
-// export says what is wrong when it needs the folder.
-void EnsureExportFolder(const QString& appDir);
 
 // The title of the notice and error boxes: the program file's name up to its
 // first ".", the first letter in upper case, the rest in lower case.

@@ -2,9 +2,7 @@
 
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
-#include "filters/row_filters.h"
 #include "model/error.h"
-#include "tools/column_tools.h"
 #include "ui/app_values.h"
 #include "ui/background_work.h"
 #include "ui/fit_column_widths.h"
@@ -81,9 +79,13 @@ void TForm1::FormCreate()
     EnsureExportFolder(m_appDir);
 }
 
-QString TForm1::Text(const char* fieldName) const
+FieldTexts TForm1::FieldValues() const
 {
-    return findChild<QLineEdit*>(QString::fromLatin1(fieldName))->text();
+    FieldTexts texts;
+    for (const Field& field : Fields()) {
+        texts.Set(field.id, m_fields[static_cast<std::size_t>(field.id)]->text());
+    }
+    return texts;
 }
 
 void TForm1::UpdateStatusTitle()
@@ -119,7 +121,7 @@ void TForm1::RunCommand(const std::function<void()>& command)
     }
 }
 
-bool TForm1::ChangeLoadedData(Change change, const std::function<bool(Grid&, const Progress&)>& command)
+bool TForm1::ChangeLoadedData(Effect effect, const std::function<bool(Grid&, const Progress&)>& command)
 {
     // The window keeps painting StringGrid1 meanwhile; the copy shares its
     // text, so making it costs little. Widths are fitted there too; the view
@@ -129,18 +131,25 @@ bool TForm1::ChangeLoadedData(Change change, const std::function<bool(Grid&, con
     const QFont font = m_gridView1->font();
     RunInBackground(this, u"Bearbeite Daten ..."_s, m_progressAfterMs, [&](const Progress& progress) {
         complete = command(work, progress);
-        if (complete && change == Change::FittedColumns) {
+        if (complete && effect == Effect::FittedColumns) {
             FitColumnWidths(work, kMinWidth, font, &m_widths1);
         }
     }, m_progressShown);
     if (!complete) {
         return false;
     }
+    const int firstMarked = m_stringGrid1.Selection().Left;
     m_stringGrid1 = std::move(work);
-    if (change == Change::Cells) {
+    switch (effect) {
+    case Effect::Cells:
         m_gridView1->gridModel().CellsChanged();
-    } else {
+        break;
+    case Effect::RemovedColumns:
+        m_gridView1->gridModel().ColumnsRemoved(firstMarked);
+        break;
+    default:
         m_gridView1->gridModel().ColumnsAppended();
+        break;
     }
     return true;
 }
@@ -196,107 +205,102 @@ void TForm1::LoadFile(const QString& path)
     UpdateStatusTitle();
 }
 
+std::optional<int> TForm1::ClickCommand(CommandId id)
+{
+    const Command& command = CommandOf(id);
+    QStringList values;
+    if (command.marked == Marked::Columns) {
+        const GridRect marked = m_stringGrid1.Selection();
+        values = {ColumnRangeText(marked.Left, marked.Right)};
+    } else if (command.marked == Marked::Cell) {
+        values = {QString::number(m_stringGrid1.Col()), m_stringGrid1.Cells(m_stringGrid1.Col(), m_stringGrid1.Row())};
+    }
+    const FieldTexts fields = FieldValues();
+    std::optional<int> found;
+    if (command.change != nullptr) {
+        if (!ChangeLoadedData(command.effect, [&](Grid& table, const Progress& progress) {
+                return command.change(table, {fields, values, m_ticks, progress});
+            })) {
+            return std::nullopt;
+        }
+        found = 0;
+    } else {
+        if (!RunFilter([&](Grid& filtered, const Progress& progress) {
+                found = command.filter(m_stringGrid1, filtered, {fields, values, m_ticks, progress});
+                return found.has_value();
+            })) {
+            return std::nullopt;
+        }
+        m_pageControl1->setCurrentIndex(1);
+    }
+    if (!command.notice.isEmpty()) {
+        m_boxes->ShowNotice(this, command.notice);
+    }
+    return found;
+}
+
 void TForm1::Button2Click()
 {
-    const QString buyButton = Text("Edit3");
-    ChangeLoadedData(Change::FittedColumns, [&](Grid& table, const Progress& progress) {
-        return AddShopLinkColumns(table, buyButton, progress);
-    });
+    ClickCommand(CommandId::AddShopLinks);
 }
 
 void TForm1::Button3Click()
 {
-    const QString column = Text("Edit4");
-    const QString separator = Text("Edit5");
-    ChangeLoadedData(Change::Cells, [&](Grid& table, const Progress& progress) {
-        return ConvertCategoryPaths(table, column, separator, progress);
-    });
+    ClickCommand(CommandId::ConvertCategories);
 }
 
 void TForm1::Button7Click()
 {
-    const QString column = Text("Edit7");
-    const QString min = Text("Edit31");
-    const QString max = Text("Edit42");
-    if (ChangeLoadedData(Change::FittedColumns, [&](Grid& table, const Progress& progress) {
-            return TagProductNames(table, column, min, max, m_ticks, progress);
-        })) {
-        m_boxes->ShowNotice(this, u"Verschlagwortung beendet ..."_s);
-    }
+    ClickCommand(CommandId::Tag);
 }
 
 void TForm1::Button8Click()
 {
-    const int first = m_stringGrid1.Selection().Left;
-    DeleteMarkedColumns(m_stringGrid1);
-    m_gridView1->gridModel().ColumnsRemoved(first);
+    ClickCommand(CommandId::DeleteColumns);
 }
 
 void TForm1::Button9Click()
 {
-    const QString category = Text("Edit8");
-    ChangeLoadedData(Change::FittedColumns, [&](Grid& table, const Progress& progress) {
-        return AddCategoryColumn(table, category, progress);
-    });
+    ClickCommand(CommandId::AddCategory);
 }
 
 void TForm1::Button10Click()
 {
-    const QString column = Text("Edit9");
-    ChangeLoadedData(Change::Cells, [&](Grid& table, const Progress& progress) {
-        return CleanImageColumn(table, column, progress);
-    });
+    ClickCommand(CommandId::CleanImages);
 }
 
 void TForm1::Button12Click()
 {
-    const QString column = Text("Edit10");
-    ChangeLoadedData(Change::Cells, [&](Grid& table, const Progress& progress) {
-        return CleanPriceColumn(table, column, progress);
-    });
+    ClickCommand(CommandId::CleanPrices);
 }
 
 void TForm1::Button13Click()
 {
-    const QString column = Text("Edit11");
-    ChangeLoadedData(Change::Columns, [&](Grid& table, const Progress& progress) {
-        return CloneColumn(table, column, progress);
-    });
+    ClickCommand(CommandId::Clone);
 }
 
 void TForm1::Button14Click()
 {
-    const QString start = Text("Start");
-    const QString end = Text("Schluss");
-    if (RunFilter([&](Grid& filtered, const Progress& progress) {
-            return FilterRowRange(m_stringGrid1, filtered, start, end, progress);
-        })) {
-        m_pageControl1->setCurrentIndex(1);
-    }
+    ClickCommand(CommandId::FilterRows);
 }
 
 void TForm1::Button15Click()
 {
-    const QString column = Text("Edit4");
-    const QString from = Text("Edit8");
-    const QString to = Text("Edit12");
-    ChangeLoadedData(Change::Cells, [&](Grid& table, const Progress& progress) {
-        return ReplaceCategoryText(table, column, from, to, progress);
-    });
+    ClickCommand(CommandId::ReplaceCategory);
 }
 
-void TForm1::ExportTable(const Grid& table)
+void TForm1::ExportGrid(const Grid& table)
 {
     ExportOptions options;
     options.folder = ExportFolder(m_appDir);
     options.split = m_checkBox1->isChecked();
-    options.splitSize = Text("Edit6");
+    options.splitSize = m_fields[static_cast<std::size_t>(FieldId::SplitLines)]->text();
     std::optional<ExportResult> result;
     // The tables only are read meanwhile: the window takes no input until the
     // export is done (RunCommand).
     RunInBackground(this, u"Exportiere ..."_s, m_progressAfterMs, [&](const Progress& progress) {
         options.progress = progress;
-        result = tabulon::ExportTable(table, options);
+        result = ExportTable(table, options);
     }, m_progressShown);
     if (!result) {
         return;
@@ -309,12 +313,12 @@ void TForm1::ExportTable(const Grid& table)
 
 void TForm1::alleDaten1Click()
 {
-    ExportTable(m_stringGrid1);
+    ExportGrid(m_stringGrid1);
 }
 
 void TForm1::gefilterteDaten1Click()
 {
-    ExportTable(m_stringGrid2);
+    ExportGrid(m_stringGrid2);
 }
 
 void TForm1::abellespeichern1Click()
@@ -329,15 +333,9 @@ void TForm1::markierteSpalteentfernen1Click()
 
 void TForm1::nachmarkierterZelle1Click()
 {
-    std::optional<int> found;
-    if (!RunFilter([&](Grid& filtered, const Progress& progress) {
-            found = FilterByCellValue(m_stringGrid1, filtered, progress);
-            return found.has_value();
-        })) {
-        return;
+    if (const std::optional<int> found = ClickCommand(CommandId::FilterByValue)) {
+        setWindowTitle(StatusTitle(*found + 1));
     }
-    setWindowTitle(StatusTitle(*found + 1));
-    m_pageControl1->setCurrentIndex(1);
 }
 
 void TForm1::zurcksetzenOriginal1Click()

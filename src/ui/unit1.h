@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/command_table.h"
 #include "model/grid.h"
 #include "model/progress.h"
 #include "tools/tag_generator.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -85,6 +87,11 @@ public:
     void zurcksetzenOriginal1Click();
     void Beenden1Click();
 
+    // Runs a command of the shared table as its button or menu item does:
+    // with the fields' texts and, where it asks for them, the marked cells.
+    // Nothing when cancelled; the rows a filter found.
+    std::optional<int> ClickCommand(CommandId id);
+
     // Loads a product list as "Laden" does after its dialog; a file dropped
     // onto the window comes this way too.
     void LoadFile(const QString& path);
@@ -105,25 +112,24 @@ private:
     // Connects a button or menu item to its handler, run as a command.
     void Wire(QPushButton* button, void (TForm1::*handler)());
     void Wire(QAction* action, void (TForm1::*handler)());
+    // The edit field of `id`, placed in `parent` with its text at start.
+    QLineEdit* MakeField(QWidget* parent, FieldId id, int x, int y, int width, int height);
+    // The button of `id`, placed in `parent` and wired to its command.
+    QPushButton* MakeButton(QWidget* parent, CommandId id, int x, int y, int width, int height);
+    [[nodiscard]] FieldTexts FieldValues() const;
 
-    // What a column command changes in StringGrid1.
-    enum class Change {
-        Cells,         // texts of existing cells
-        Columns,       // new columns at the end
-        FittedColumns, // new columns at the end, after which the widths are fitted
-    };
     // Runs a column command on a copy of StringGrid1 on a thread of its own,
     // with the progress dialog once it takes long, and fits the copy's column
     // widths there if asked; the copy becomes StringGrid1 only when the
     // command completes, and the view is told of the change. False when
     // cancelled.
-    bool ChangeLoadedData(Change change, const std::function<bool(Grid&, const Progress&)>& command);
+    bool ChangeLoadedData(Effect effect, const std::function<bool(Grid&, const Progress&)>& command);
     // Runs a filter of StringGrid1 in the same way and fits the widths of its
     // result, which becomes StringGrid2 only when it completes. False when
     // cancelled.
     bool RunFilter(const std::function<bool(Grid& filtered, const Progress&)>& filter);
-    void ExportTable(const Grid& table);
-    [[nodiscard]] QString Text(const char* fieldName) const;
+    // Exports `table` as the menu items of "Speichern" do.
+    void ExportGrid(const Grid& table);
 
     std::unique_ptr<ModalMessageBoxes> m_ownBoxes;
     MessageBoxes* m_boxes = nullptr;
@@ -144,6 +150,7 @@ private:
     QTabWidget* m_pageControl1 = nullptr;
     GridView* m_gridView1 = nullptr;
     GridView* m_gridView2 = nullptr;
+    std::array<QLineEdit*, kFieldCount> m_fields{};
     QRadioButton* m_radioButton1 = nullptr;
     QCheckBox* m_checkBox1 = nullptr;
     QMenu* m_popupMenu1 = nullptr;

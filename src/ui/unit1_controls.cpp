@@ -37,14 +37,6 @@ Widget* Place(Widget* widget, const char* name, int x, int y, int width, int hei
     return widget;
 }
 
-QLineEdit* Field(QWidget* parent, const char* name, const QString& text, const QString& accessibleName,
-                 int x, int y, int width, int height)
-{
-    auto* field = Place(new QLineEdit(text, parent), name, x, y, width, height);
-    field->setAccessibleName(accessibleName);
-    return field;
-}
-
 QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int y, int width,
               int height, QWidget* buddy = nullptr)
 {
@@ -78,6 +70,26 @@ void TForm1::Wire(QPushButton* button, void (TForm1::*handler)())
 void TForm1::Wire(QAction* action, void (TForm1::*handler)())
 {
     connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+}
+
+QLineEdit* TForm1::MakeField(QWidget* parent, FieldId id, int x, int y, int width, int height)
+{
+    const Field& field = FieldOf(id);
+    auto* edit = Place(new QLineEdit(field.defaultText, parent), field.windowName, x, y, width, height);
+    edit->setAccessibleName(field.label);
+    m_fields[static_cast<std::size_t>(id)] = edit;
+    return edit;
+}
+
+QPushButton* TForm1::MakeButton(QWidget* parent, CommandId id, int x, int y, int width, int height)
+{
+    const Command& command = CommandOf(id);
+    QPushButton* button = Button(parent, command.windowName, command.caption, x, y, width, height);
+    if (command.title != command.caption) {
+        button->setAccessibleName(command.title);
+    }
+    connect(button, &QPushButton::clicked, this, [this, id] { RunCommand([this, id] { ClickCommand(id); }); });
+    return button;
 }
 
 void TForm1::BuildMenus()
@@ -173,57 +185,53 @@ void TForm1::BuildLadenPanel(CategoryPanel* panel)
 void TForm1::BuildGestaltungPanel(CategoryPanel* panel)
 {
     QWidget* p = panel->client();
-    QLineEdit* edit3 = Field(p, "Edit3", u"Zum Shop"_s, u"Kaufbutton-Text"_s, 4, 28, 121, 21);
+    QLineEdit* edit3 = MakeField(p, FieldId::BuyButton, 4, 28, 121, 21);
     Label(p, "Label3", u"Kaufbutton-Text"_s, 5, 8, 80, 13, edit3);
-    Wire(Button(p, "Button2", u"DB erweitern"_s, 59, 55, 75, 25), &TForm1::Button2Click);
-    QLineEdit* edit7 = Field(p, "Edit7", u"1"_s, u"Produktname - Spalte"_s, 5, 105, 49, 21);
+    MakeButton(p, CommandId::AddShopLinks, 59, 55, 75, 25);
+    QLineEdit* edit7 = MakeField(p, FieldId::NameColumn, 5, 105, 49, 21);
     Label(p, "Label7", u"Produktname - Spalte"_s, 6, 86, 103, 13, edit7);
-    Field(p, "Edit31", u"5"_s, u"Zeichen von"_s, 5, 132, 34, 21);
+    MakeField(p, FieldId::TagMin, 5, 132, 34, 21);
     Label(p, "Label52", u"bis:"_s, 55, 135, 17, 13);
-    Field(p, "Edit42", u"10"_s, u"Zeichen bis"_s, 83, 132, 34, 21);
+    MakeField(p, FieldId::TagMax, 83, 132, 34, 21);
     Label(p, "Label48", u"Zeichen"_s, 123, 135, 37, 13);
-    Wire(Button(p, "Button7", u"Tagge Daten"_s, 62, 159, 75, 24), &TForm1::Button7Click);
+    MakeButton(p, CommandId::Tag, 62, 159, 75, 24);
 }
 
 void TForm1::BuildKategorienPanel(CategoryPanel* panel)
 {
     QWidget* p = panel->client();
-    QLineEdit* edit4 = Field(p, "Edit4", u"3"_s, u"Kategorie-Spalte"_s, 8, 28, 49, 21);
+    QLineEdit* edit4 = MakeField(p, FieldId::CategoryColumn, 8, 28, 49, 21);
     Label(p, "Label4", u"Kategorie-Spalte"_s, 8, 9, 80, 13, edit4);
-    QLineEdit* edit5 = Field(p, "Edit5", u">"_s, u"Kategorie-Trennzeichen"_s, 8, 73, 49, 21);
+    QLineEdit* edit5 = MakeField(p, FieldId::CategorySeparator, 8, 73, 49, 21);
     Label(p, "Label5", u"Kategorie-Trennzeichen"_s, 8, 54, 114, 13, edit5);
-    Wire(Button(p, "Button3", u"Konvertiere"_s, 63, 72, 75, 25), &TForm1::Button3Click);
-    Field(p, "Edit8", u"Kategorien"_s, u"Kategorie"_s, 7, 105, 121, 21);
-    Wire(Button(p, "Button9", u"Spalte hinzufügen"_s, 104, 132, 99, 25), &TForm1::Button9Click);
-    Field(p, "Edit12", u"neue Bezeichnung"_s, u"neue Bezeichnung"_s, 7, 163, 121, 21);
-    Wire(Button(p, "Button15", u"austauschen"_s, 104, 190, 99, 25), &TForm1::Button15Click);
+    MakeButton(p, CommandId::ConvertCategories, 63, 72, 75, 25);
+    MakeField(p, FieldId::Category, 7, 105, 121, 21);
+    MakeButton(p, CommandId::AddCategory, 104, 132, 99, 25);
+    MakeField(p, FieldId::NewName, 7, 163, 121, 21);
+    MakeButton(p, CommandId::ReplaceCategory, 104, 190, 99, 25);
 }
 
 void TForm1::BuildTabellePanel(CategoryPanel* panel)
 {
     QWidget* p = panel->client();
     m_checkBox1 = Place(new QCheckBox(u"teile die Daten bei:"_s, p), "CheckBox1", 10, 8, 113, 17);
-    Field(p, "Edit6", u"1500"_s, u"Zeilen je Datei"_s, 18, 31, 48, 21);
+    MakeField(p, FieldId::SplitLines, 18, 31, 48, 21);
     Label(p, "Label6", u"Zeilen ... "_s, 72, 33, 46, 13);
-    Wire(Button(p, "Button8", u"markierte Spalte löschen"_s, 6, 58, 138, 25), &TForm1::Button8Click);
-    QLineEdit* edit9 = Field(p, "Edit9", u"5"_s, u"Bildspalte"_s, 5, 107, 53, 21);
+    MakeButton(p, CommandId::DeleteColumns, 6, 58, 138, 25);
+    QLineEdit* edit9 = MakeField(p, FieldId::ImageColumn, 5, 107, 53, 21);
     Label(p, "Label8", u"Bildspalte"_s, 8, 89, 45, 13, edit9);
-    QPushButton* button10 = Button(p, "Button10", u"Clean"_s, 5, 129, 53, 25);
-    button10->setAccessibleName(u"Clean Bildspalte"_s);
-    Wire(button10, &TForm1::Button10Click);
-    QLineEdit* edit10 = Field(p, "Edit10", u"5"_s, u"Preisspalte"_s, 65, 107, 53, 21);
+    MakeButton(p, CommandId::CleanImages, 5, 129, 53, 25);
+    QLineEdit* edit10 = MakeField(p, FieldId::PriceColumn, 65, 107, 53, 21);
     Label(p, "Label9", u"Preisspalte"_s, 68, 89, 52, 13, edit10);
-    QPushButton* button12 = Button(p, "Button12", u"Clean"_s, 64, 129, 54, 25);
-    button12->setAccessibleName(u"Clean Preisspalte"_s);
-    Wire(button12, &TForm1::Button12Click);
-    QLineEdit* edit11 = Field(p, "Edit11", u"5"_s, u"Spalte"_s, 123, 107, 53, 21);
+    MakeButton(p, CommandId::CleanPrices, 64, 129, 54, 25);
+    QLineEdit* edit11 = MakeField(p, FieldId::CloneColumn, 123, 107, 53, 21);
     Label(p, "Label10", u"Spalte"_s, 126, 89, 30, 13, edit11);
-    Wire(Button(p, "Button13", u"Clonen"_s, 124, 129, 52, 25), &TForm1::Button13Click);
-    QLineEdit* start = Field(p, "Start", QString(), u"Zeile - Beginn"_s, 10, 189, 121, 21);
+    MakeButton(p, CommandId::Clone, 124, 129, 52, 25);
+    QLineEdit* start = MakeField(p, FieldId::Start, 10, 189, 121, 21);
     Label(p, "Label11", u"Zeile - Beginn"_s, 14, 170, 64, 13, start);
-    QLineEdit* schluss = Field(p, "Schluss", QString(), u"Zeile - Ende"_s, 10, 233, 121, 21);
+    QLineEdit* schluss = MakeField(p, FieldId::End, 10, 233, 121, 21);
     Label(p, "Label12", u"Zeile - Ende"_s, 14, 214, 56, 13, schluss);
-    Wire(Button(p, "Button14", u"Filter"_s, 137, 232, 44, 25), &TForm1::Button14Click);
+    MakeButton(p, CommandId::FilterRows, 137, 232, 44, 25);
     // The image download behind it is not part of this tool; the button is never shown.
     Button(p, "Button11", u"Download"_s, 142, 21, 75, 25)->hide();
 }

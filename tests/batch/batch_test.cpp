@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +105,30 @@ private Q_SLOTS:
         QCOMPARE(help.code, 0);
         QVERIFY(help.out.contains(u"--filter-wert SPALTE TEXT"_s));
         QVERIFY(help.out.contains(u"Beispiel"_s));
+    }
+
+    // The option table of README.md names exactly the options of --help.
+    void theReadmeListsEveryOptionOfTheUsage()
+    {
+        const QRegularExpression option(u"--[a-z0-9-]+"_s);
+        QSet<QString> inHelp;
+        for (const QString& line : Batch({u"--help"_s}).out.split(u'\n')) {
+            if (line.startsWith(u"  --"_s)) {
+                inHelp.insert(option.match(line).captured());
+            }
+        }
+        QSet<QString> inReadme;
+        for (const QString& line : QString::fromUtf8(Bytes(QStringLiteral(TABULON_README))).split(u'\n')) {
+            if (line.startsWith(u"| `--"_s)) {
+                const QString first = line.section(u'|', 1, 1);
+                for (const QRegularExpressionMatch& m : option.globalMatch(first)) {
+                    inReadme.insert(m.captured());
+                }
+            }
+        }
+        inReadme.remove(u"--help"_s);
+        QVERIFY(inHelp.size() > 20);
+        QCOMPARE(inReadme, inHelp);
     }
 };
 

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "model/progress.h"
+#include "tools/tag_generator.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <span>
+
+namespace tabulon {
+
+class Grid;
+
+// The one description of the fields and commands that the window and the
+// batch program share. The window makes a field of each Field and a button
+// of each Command and runs it through RunColumnCommand / RunFilterCommand;
+// the batch makes an option of each and runs the same. A new field or
+// command is one entry here plus its core function.
+
+enum class FieldId {
+    BuyButton,
+    NameColumn,
+    TagMin,
+    TagMax,
+    CategoryColumn,
+    CategorySeparator,
+    Category,
+    NewName,
+    SplitLines,
+    ImageColumn,
+    PriceColumn,
+    CloneColumn,
+    Start,
+    End,
+};
+inline constexpr int kFieldCount = static_cast<int>(FieldId::End) + 1;
+
+// A field of the window that commands read: an edit field there, an option
+// with one value in the batch.
+struct Field {
+    FieldId id;
+    const char* windowName; // the edit field, "Edit4"
+    QString option;         // "--kategorie-spalte"
+    QString valueName;      // "N" or "TEXT", in the usage
+    QString defaultText;    // the text at start
+    QString label;          // the field's name for screen readers: "Kategorie-Spalte"
+    QString usage;          // what it is, in the usage
+};
+
+[[nodiscard]] std::span<const Field> Fields();
+[[nodiscard]] const Field& FieldOf(FieldId id);
+
+// The current text of every field, each at its default to begin with.
+class FieldTexts {
+public:
+    FieldTexts();
+    [[nodiscard]] const QString& operator[](FieldId id) const
+    {
+        return m_texts[static_cast<std::size_t>(id)];
+    }
+    void Set(FieldId id, QString text) { m_texts[static_cast<std::size_t>(id)] = std::move(text); }
+
+private:
+    std::array<QString, kFieldCount> m_texts;
+};
+
+enum class CommandId {
+    AddShopLinks,
+    ConvertCategories,
+    AddCategory,
+    ReplaceCategory,
+    CleanImages,
+    CleanPrices,
+    Clone,
+    Tag,
+    DeleteColumns,
+    FilterRows,
+    FilterByValue,
+};
+
+// What a command does to the tables, which tells the window what to show
+// afterwards.
+enum class Effect {
+    Cells,          // texts of existing cells of the loaded data
+    Columns,        // new columns at the end of the loaded data
+    FittedColumns,  // new columns at the end, after which the widths are fitted
+    RemovedColumns, // columns of the loaded data removed
+    Filter,         // a new filtered table made from the loaded data
+};
+
+// Where the window takes a command's own values from.
+enum class Marked {
+    Nothing,
+    Columns, // the marked columns, "L-R"
+    Cell,    // the current cell: its column and its text
+};
+
+// What a command runs with.
+struct CommandInput {
+    const FieldTexts& fields;
+    // The command's own values: the columns "L-R" to delete, the column and
+    // the text to filter by. The window takes them from the marked cells.
+    QStringList values;
+    TickSource ticks;
+    Progress progress;
+};
+
+struct Command {
+    CommandId id;
+    const char* windowName; // the button, "Button3"; null: reached from a menu only
+    QString option;         // "--konvertiere"
+    QString valueNames;     // the option's own values, "L[-R]"; empty: none
+    QString caption;        // the button's text, "Clean"
+    QString title;          // the command's name for people: "Clean Preisspalte"
+    QString usage;          // more about it in the usage; may be empty
+    std::vector<FieldId> reads;
+    Effect effect;
+    Marked marked;
+    QString notice; // shown when it completes; may be empty
+    // A column command changes `table` and answers false when cancelled; a
+    // filter reads `loaded`, makes `filtered` and answers the rows found, or
+    // nothing when cancelled. Exactly one of the two is set.
+    bool (*change)(Grid& table, const CommandInput& input) = nullptr;
+    std::optional<int> (*filter)(const Grid& loaded, Grid& filtered, const CommandInput& input) = nullptr;
+};
+
+[[nodiscard]] std::span<const Command> Commands();
+[[nodiscard]] const Command& CommandOf(CommandId id);
+
+// The values of DeleteColumns for the columns left to right, and back.
+[[nodiscard]] QString ColumnRangeText(int left, int right);
+
+} // namespace tabulon
