@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         (option == "--rows" ? rows : columns) = std::atoi(argv[i + 1]);
     }
     ImportOptions options;
-    options.utf8 = true;
+    options.readAs = ReadAs::Utf8;
     std::optional<ImportResult> loaded = ImportCsvFile(QString::fromLocal8Bit(argv[1]), options);
     if (!loaded) {
         return 1;

@@ -40,16 +40,20 @@ double Seconds(std::chrono::steady_clock::time_point from)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: csv_bench FEED.csv [EXPORT_FOLDER] [--utf8]\n");
+        std::fprintf(stderr, "usage: csv_bench FEED.csv [EXPORT_FOLDER] [--utf8 | --ansi]\n");
         return 2;
     }
     const QString feed = QString::fromLocal8Bit(argv[1]);
-    const QString folder = argc > 2 && std::strcmp(argv[2], "--utf8") != 0
+    const QString folder = argc > 2 && std::strncmp(argv[2], "--", 2) != 0
                                ? QString::fromLocal8Bit(argv[2])
                                : QStringLiteral("/tmp/tabulon-bench/export");
     tabulon::ImportOptions options;
     for (int i = 2; i < argc; ++i) {
-        options.utf8 = options.utf8 || std::strcmp(argv[i], "--utf8") == 0;
+        if (std::strcmp(argv[i], "--utf8") == 0) {
+            options.readAs = tabulon::ReadAs::Utf8;
+        } else if (std::strcmp(argv[i], "--ansi") == 0) {
+            options.readAs = tabulon::ReadAs::Ansi;
+        }
     }
     const double fileBytes = static_cast<double>(QFileInfo(feed).size());
     const long rssStart = StatusKiB("VmRSS:");

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
         return 2;
     }
     tabulon::ImportOptions options;
-    options.utf8 = true;
+    options.readAs = tabulon::ReadAs::Utf8;
     std::optional<tabulon::ImportResult> loaded =
         tabulon::ImportCsvFile(QString::fromLocal8Bit(argv[1]), options);
     if (!loaded) {

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
     // The first byte chooses the options; the rest is the file.
     ImportOptions options;
-    options.utf8 = (data[0] & 1) != 0;
+    options.readAs = static_cast<ReadAs>((data[0] >> 2) % 3);
     options.separator = "|;,"[data[0] % 3];
     options.chunkBytes = (data[0] & 0x80) != 0 ? 7 : std::size_t{16} << 20;
     const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -52,7 +52,7 @@ struct Step {
 
 struct CommandLine {
     QString file;
-    bool utf8 = false;
+    ReadAs readAs = ReadAs::Automatic;
     QString folder;
     bool split = false;
     bool exportFiltered = false;
@@ -73,9 +73,14 @@ struct Setting {
 const std::vector<Setting>& Settings()
 {
     static const std::vector<Setting> settings = {
-        {u"--utf8"_s, {}, u"Datei ohne Byte-Order-Mark als UTF-8 lesen"_s,
+        {u"--utf8"_s, {}, u"Datei ohne Byte-Order-Mark als UTF-8 lesen (\"UTF-8\")"_s,
          [](CommandLine& line, const QStringList&) -> std::optional<QString> {
-             line.utf8 = true;
+             line.readAs = ReadAs::Utf8;
+             return std::nullopt;
+         }},
+        {u"--ansi"_s, {}, u"Datei ohne Byte-Order-Mark als Windows-1252 lesen (\"Ansi\"); ohne --utf8 und --ansi wird sie als UTF-8 gelesen, wenn sie durchweg gültiges UTF-8 ist, sonst als Windows-1252"_s,
+         [](CommandLine& line, const QStringList&) -> std::optional<QString> {
+             line.readAs = ReadAs::Ansi;
              return std::nullopt;
          }},
         {u"--ausgabe"_s, u"ORDNER"_s, u"Exportordner (Vorgabe: \"export\" neben dem Programm)"_s,
@@ -241,7 +246,7 @@ int RunBatch(const QStringList& args, const BatchIo& io)
     Grid filtered;
     try {
         ImportOptions options;
-        options.utf8 = line.utf8;
+        options.readAs = line.readAs;
         options.progress = ProgressLine(io, u"Lade Datei ..."_s);
         std::optional<ImportResult> result = ImportCsvFile(line.file, options);
         loaded = std::move(result->table);

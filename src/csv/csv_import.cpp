@@ -68,8 +68,14 @@ private:
     std::size_t m_capacity = 0;
 };
 
-// Appends up to `max` bytes to `buffer`; returns how many, 0 at the end.
-using ReadMore = std::function<std::size_t(ReadBuffer& buffer, std::size_t max)>;
+// Where the bytes come from: `read` appends up to `max` bytes to the buffer
+// and answers how many, 0 at the end; `rewind` starts over at the first byte.
+struct ByteSource {
+    std::function<std::size_t(ReadBuffer& buffer, std::size_t max)> read;
+    std::function<void()> rewind;
+    qint64 totalBytes = 0;
+    QString name;
+};
 
 enum class FieldEncoding { Utf8, CodePage };
 
@@ -192,60 +198,109 @@ Error NulBytesError(const QString& name)
         QDir::toNativeSeparators(name)));
 }
 
-std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
-                                   const ImportOptions& options, const QString& name)
-{
-    const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
-    ReadBuffer buffer;
-    std::size_t readSoFar = 0;
-    bool atEnd = false;
-    const auto read = [&](std::size_t max) {
-        const std::size_t before = buffer.size();
-        const std::size_t got = readMore(buffer, max);
-        readSoFar += got;
-        atEnd = got == 0;
-        return buffer.View().substr(before);
-    };
+// The bytes of the source as the chunk loop sees them.
+class ChunkReader {
+public:
+    ChunkReader(const ByteSource& source, std::size_t chunk) : m_source(source), m_chunk(chunk) {}
 
-    // The byte-order mark needs the first three bytes.
-    while (!atEnd && buffer.size() < 3) {
-        read(chunk);
+    [[nodiscard]] ReadBuffer& Buffer() noexcept { return m_buffer; }
+    [[nodiscard]] bool AtEnd() const noexcept { return m_atEnd; }
+    [[nodiscard]] std::size_t ReadSoFar() const noexcept { return m_readSoFar; }
+
+    // Reads up to `max` more bytes; answers them.
+    std::string_view Read(std::size_t max)
+    {
+        const std::size_t before = m_buffer.size();
+        const std::size_t got = m_source.read(m_buffer, max);
+        m_readSoFar += got;
+        m_atEnd = got == 0;
+        return m_buffer.View().substr(before);
     }
+    // Reads until the buffer holds `count` bytes or the source ends.
+    void ReadAtLeast(std::size_t count)
+    {
+        while (!m_atEnd && m_buffer.size() < count) {
+            Read(m_chunk);
+        }
+    }
+    void ReadAll()
+    {
+        while (!m_atEnd) {
+            Read(m_chunk);
+        }
+    }
+    // The next read: a record longer than a chunk makes it half as long as
+    // what is left over, so that it is not parsed again and again.
+    std::string_view ReadNext() { return Read(std::max(m_chunk, m_buffer.size() / 2)); }
+
+private:
+    const ByteSource& m_source;
+    std::size_t m_chunk;
+    ReadBuffer m_buffer;
+    std::size_t m_readSoFar = 0;
+    bool m_atEnd = false;
+};
+
+// How the chunk loop turns the bytes into text.
+enum class Reading {
+    Utf8,           // broken sequences repaired
+    CodePage,       // Windows-1252
+    Utf8OrCodePage, // UTF-8 until a broken sequence turns up, which ends the loop
+};
+
+// The encoding decision: the byte-order mark, else the option. Leaves the
+// buffer at the first byte after the mark; a UTF-16 file is read whole and
+// left in the buffer as UTF-8. `allValid`: the buffer is known to be clean
+// UTF-8.
+Reading ChooseReading(ChunkReader& reader, ReadAs readAs, bool& allValid)
+{
+    ReadBuffer& buffer = reader.Buffer();
+    reader.ReadAtLeast(3); // the byte-order mark needs the first three bytes
     const ByteOrderMark mark = DetectByteOrderMark(buffer.View());
-    FieldEncoding encoding = FieldEncoding::CodePage;
-    bool allValid = false; // the buffer is known to be clean UTF-8
+    allValid = false;
     if (mark.encoding == TextEncoding::Utf16LE || mark.encoding == TextEncoding::Utf16BE) {
         // Rare enough to be read whole: decoded to UTF-16, it is cut at its first
         // NUL as every text is, then parsed as UTF-8 like the others.
-        while (!atEnd) {
-            read(chunk);
-        }
-        QString text = DecodeUtf16(buffer.View().substr(2),
-                                   mark.encoding == TextEncoding::Utf16BE);
+        reader.ReadAll();
+        QString text = DecodeUtf16(buffer.View().substr(2), mark.encoding == TextEncoding::Utf16BE);
         const qsizetype nul = text.indexOf(QChar(0));
         if (nul >= 0) {
             text.truncate(nul);
         }
         const QByteArray utf8 = text.toUtf8();
         buffer.Assign({utf8.constData(), static_cast<std::size_t>(utf8.size())});
-        encoding = FieldEncoding::Utf8;
         allValid = true;
-    } else {
-        buffer.Consume(static_cast<std::size_t>(mark.length));
-        if (mark.encoding == TextEncoding::Utf8 || options.utf8) {
-            encoding = FieldEncoding::Utf8;
-        }
-        if (buffer.View().find('\0') != std::string_view::npos) {
-            throw NulBytesError(name);
-        }
+        return Reading::Utf8;
     }
+    buffer.Consume(static_cast<std::size_t>(mark.length));
+    if (mark.encoding == TextEncoding::Utf8 || readAs == ReadAs::Utf8) {
+        return Reading::Utf8;
+    }
+    return readAs == ReadAs::Ansi ? Reading::CodePage : Reading::Utf8OrCodePage;
+}
 
+// The end of the chunk loop: a table, a cancel, or (when guessing) bytes that
+// are no UTF-8.
+struct Outcome {
+    std::optional<ImportResult> result;
+    bool notUtf8 = false;
+};
+
+Outcome ParseChunks(ChunkReader& reader, Reading reading, bool allValid, const ImportOptions& options,
+                    const QString& name, qint64 totalBytes)
+{
+    ReadBuffer& buffer = reader.Buffer();
+    if (buffer.View().find('\0') != std::string_view::npos) {
+        throw NulBytesError(name);
+    }
+    const bool guessing = reading == Reading::Utf8OrCodePage;
+    const FieldEncoding encoding = reading == Reading::CodePage ? FieldEncoding::CodePage : FieldEncoding::Utf8;
     TableBuilder builder(encoding, name);
     std::optional<RecordParser> parser;
     char separator = options.separator;
     while (true) {
         if (!parser) {
-            const std::optional<char> chosen = ChooseSeparator(buffer.View(), atEnd);
+            const std::optional<char> chosen = ChooseSeparator(buffer.View(), reader.AtEnd());
             if (chosen) {
                 if (*chosen != '\0') {
                     separator = *chosen;
@@ -257,31 +312,51 @@ std::optional<ImportResult> Import(const ReadMore& readMore, qint64 totalBytes,
             // Records completed now end at a line break; what follows the last
             // one waits for more bytes (and may end inside a character).
             const std::string_view view = buffer.View();
-            const std::size_t parsedUpTo = atEnd ? view.size() : view.find_last_of("\r\n") + 1;
+            const std::size_t parsedUpTo = reader.AtEnd() ? view.size() : view.find_last_of("\r\n") + 1;
             const std::size_t clean =
                 encoding == FieldEncoding::Utf8 ? ValidUtf8Prefix(view) : AsciiPrefix(view);
+            if (guessing && clean < parsedUpTo) {
+                return {std::nullopt, true};
+            }
             builder.SetAllClean(allValid || clean >= parsedUpTo);
             const std::size_t consumed = parser->Parse(
-                buffer.Bytes(), atEnd, [&builder](const Fields& fields) { builder.AddRecord(fields); });
+                buffer.Bytes(), reader.AtEnd(), [&builder](const Fields& fields) { builder.AddRecord(fields); });
             buffer.Consume(consumed);
         }
-        if (atEnd) {
+        if (reader.AtEnd()) {
             break;
         }
-        if (options.progress && !options.progress(static_cast<qint64>(readSoFar), totalBytes)) {
-            return std::nullopt;
+        if (options.progress && !options.progress(static_cast<qint64>(reader.ReadSoFar()), totalBytes)) {
+            return {};
         }
-        // A record longer than a chunk makes the next read half as long as
-        // what is left over, so that it is not parsed again and again.
-        const std::string_view added = read(std::max(chunk, buffer.size() / 2));
+        const std::string_view added = reader.ReadNext();
         if (std::memchr(added.data(), 0, added.size()) != nullptr) {
             throw NulBytesError(name);
         }
     }
     if (options.progress && !options.progress(totalBytes, totalBytes)) {
-        return std::nullopt;
+        return {};
     }
-    return builder.Finish(separator);
+    return {builder.Finish(separator)};
+}
+
+std::optional<ImportResult> Import(const ByteSource& source, const ImportOptions& options)
+{
+    const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
+    ReadAs readAs = options.readAs;
+    while (true) {
+        ChunkReader reader(source, chunk);
+        bool allValid = false;
+        const Reading reading = ChooseReading(reader, readAs, allValid);
+        Outcome outcome = ParseChunks(reader, reading, allValid, options, source.name, source.totalBytes);
+        if (!outcome.notUtf8) {
+            return std::move(outcome.result);
+        }
+        // Not UTF-8 after all: the whole file is read again in the code page,
+        // so that it never comes out half in one encoding and half in the other.
+        source.rewind();
+        readAs = ReadAs::Ansi;
+    }
 }
 
 } // namespace
@@ -292,7 +367,8 @@ std::optional<ImportResult> ImportCsvFile(const QString& path, const ImportOptio
     if (!file.open(QIODevice::ReadOnly)) {
         throw CannotOpenFileError(path, file.errorString());
     }
-    const ReadMore readMore = [&file, &path](ReadBuffer& buffer, std::size_t max) {
+    ByteSource source;
+    source.read = [&file, &path](ReadBuffer& buffer, std::size_t max) {
         const qint64 got = file.read(buffer.Reserve(max), static_cast<qint64>(max));
         if (got < 0) {
             throw CannotOpenFileError(path, file.errorString());
@@ -300,14 +376,22 @@ std::optional<ImportResult> ImportCsvFile(const QString& path, const ImportOptio
         buffer.Grow(static_cast<std::size_t>(got));
         return static_cast<std::size_t>(got);
     };
-    return Import(readMore, file.size(), options, path);
+    source.rewind = [&file, &path] {
+        if (!file.seek(0)) {
+            throw CannotOpenFileError(path, file.errorString());
+        }
+    };
+    source.totalBytes = file.size();
+    source.name = path;
+    return Import(source, options);
 }
 
 std::optional<ImportResult> ImportCsvBytes(std::string_view bytes, const ImportOptions& options,
                                            const QString& name)
 {
     std::size_t offset = 0;
-    const ReadMore readMore = [&bytes, &offset](ReadBuffer& buffer, std::size_t max) {
+    ByteSource source;
+    source.read = [&bytes, &offset](ReadBuffer& buffer, std::size_t max) {
         const std::string_view piece = bytes.substr(offset, max);
         if (!piece.empty()) {
             std::memcpy(buffer.Reserve(piece.size()), piece.data(), piece.size());
@@ -316,7 +400,10 @@ std::optional<ImportResult> ImportCsvBytes(std::string_view bytes, const ImportO
         offset += piece.size();
         return piece.size();
     };
-    return Import(readMore, static_cast<qint64>(bytes.size()), options, name);
+    source.rewind = [&offset] { offset = 0; };
+    source.totalBytes = static_cast<qint64>(bytes.size());
+    source.name = name;
+    return Import(source, options);
 }
 
 } // namespace tabulon

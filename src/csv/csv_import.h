@@ -10,10 +10,18 @@
 
 namespace tabulon {
 
+// How a file without a byte-order mark is read; a mark always decides.
+enum class ReadAs {
+    // Neither option chosen: as UTF-8 when the whole file is valid UTF-8,
+    // otherwise as Windows-1252 (a file of ASCII alone reads the same both
+    // ways). Most feeds today are UTF-8 without a mark.
+    Automatic,
+    Utf8, // "UTF-8" chosen: broken sequences become U+FFFD
+    Ansi, // "Ansi" chosen: the system code page, Windows-1252
+};
+
 struct ImportOptions {
-    // "UTF-8" chosen: a file without a byte-order mark is read as UTF-8
-    // rather than in the system code page. A mark always decides.
-    bool utf8 = false;
+    ReadAs readAs = ReadAs::Automatic;
     // The separator of the load before (Edit1); kept when the header record
     // holds none of "|", ";" and ",".
     char separator = ';';

@@ -183,7 +183,9 @@ void TForm1::Button1Click()
 void TForm1::LoadFile(const QString& path)
 {
     ImportOptions options;
-    options.utf8 = m_radioButton1->isChecked();
+    options.readAs = m_radioButton1->isChecked()   ? ReadAs::Utf8
+                     : m_radioButton2->isChecked() ? ReadAs::Ansi
+                                                   : ReadAs::Automatic;
     options.separator = m_edit1.isEmpty() ? ';' : static_cast<char>(m_edit1.front().toLatin1());
     std::optional<ImportResult> loaded;
     // The new table is made and its widths fitted on a thread of its own; the

@@ -152,6 +152,7 @@ private:
     GridView* m_gridView2 = nullptr;
     std::array<QLineEdit*, kFieldCount> m_fields{};
     QRadioButton* m_radioButton1 = nullptr;
+    QRadioButton* m_radioButton2 = nullptr;
     QCheckBox* m_checkBox1 = nullptr;
     QMenu* m_popupMenu1 = nullptr;
 };

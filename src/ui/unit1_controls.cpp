@@ -175,10 +175,10 @@ void TForm1::BuildLadenPanel(CategoryPanel* panel)
 {
     QWidget* p = panel->client();
     m_radioButton1 = Place(new QRadioButton(u"UTF-8"_s, p), "RadioButton1", 15, 9, 48, 17);
-    auto* radioButton2 = Place(new QRadioButton(u"Ansi"_s, p), "RadioButton2", 15, 24, 48, 17);
+    m_radioButton2 = Place(new QRadioButton(u"Ansi"_s, p), "RadioButton2", 15, 24, 48, 17);
     auto* group = new QButtonGroup(this); // one group: choosing one clears the other
     group->addButton(m_radioButton1);
-    group->addButton(radioButton2);
+    group->addButton(m_radioButton2);
     Wire(Button(p, "Button1", u"Laden"_s, 104, 5, 75, 25), &TForm1::Button1Click);
 }
 

@@ -92,6 +92,23 @@ private Q_SLOTS:
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
     }
 
+    // The feed is UTF-8 without a mark: read as UTF-8 unless --ansi says
+    // otherwise.
+    void aUtf8FeedIsReadAsUtf8WithoutAnOption()
+    {
+        QByteArray exported[3];
+        const QStringList options[3] = {{}, {u"--utf8"_s}, {u"--ansi"_s}};
+        for (int k = 0; k < 3; ++k) {
+            QTemporaryDir out;
+            const Run run = Batch(options[k] + QStringList{u"--ausgabe"_s, out.path(), kFixtures + u"/feed.csv"_s});
+            QCOMPARE(run.code, 0);
+            exported[k] = Bytes(out.filePath(u"export.csv"_s));
+        }
+        QCOMPARE(exported[0], exported[1]);
+        QVERIFY(exported[0].contains("wei\xC3\x9F"));
+        QVERIFY(exported[2].contains("wei\xC3\x83\xC5\xB8")); // "weiÃŸ": each byte a character
+    }
+
     void aMisusedCommandLineShowsTheUsage()
     {
         for (const QStringList& args : {QStringList{}, QStringList{u"--gibtsnicht"_s, u"a.csv"_s},

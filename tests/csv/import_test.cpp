@@ -128,29 +128,57 @@ TEST(Import, SmallFiles)
     EXPECT_EQ(RowTexts(headerOnly.table, 0), (QStringList{u"Nr (0)"_s, u"Name (1)"_s}));
 }
 
+// Each file read with neither option, with "UTF-8" and with "Ansi" chosen.
 TEST(Import, Encodings)
 {
     struct Case {
+        const char* what;
         std::string bytes;
-        bool utf8Option;
-        QString cell;
+        QString automatic, utf8, ansi;
     };
-    const Case cases[] = {
-        {"h\r\nT\xC3\xBCr", false, u"TÃ¼r"_s},               // no mark, code page
-        {"h\r\nT\xC3\xBCr", true, u"Tür"_s},                 // no mark, UTF-8 chosen
-        {"\xEF\xBB\xBFh\r\nT\xC3\xBCr", false, u"Tür"_s},    // the mark decides
-        {"\xEF\xBB\xBFh\r\nT\xC3\xBCr", true, u"Tür"_s},     // with the option too
-        {"h\r\nT\xFCr \x80", false, u"Tür €"_s},             // Windows-1252
-        {"h\r\nT\xFCr", true, u"T\uFFFDr"_s},                // broken UTF-8
-        {std::string("\xFF\xFEh\0\r\0\n\0T\0\xFC\0r\0!", 15), false, u"Tür"_s}, // UTF-16, odd byte
-        {std::string("\xFE\xFF\0h\0\n\0T\0\xFC\0r", 12), true, u"Tür"_s},
+    // Valid UTF-8 with umlauts for 2 MB, then one Windows-1252 byte: the
+    // whole file is read again in the code page.
+    std::string lateBreak = "h\r\n";
+    while (lateBreak.size() < (std::size_t{2} << 20)) {
+        lateBreak += "K\xC3\xA4uferschutz\r\n";
+    }
+    lateBreak += "T\xFCr\r\n";
+    const std::vector<Case> cases = {
+        {"UTF-8 with umlauts", "h\r\nK\xC3\xA4uferschutz", u"Käuferschutz"_s, u"Käuferschutz"_s,
+         u"KÃ¤uferschutz"_s},
+        {"pure ASCII", "h\r\nTuer", u"Tuer"_s, u"Tuer"_s, u"Tuer"_s},
+        {"Windows-1252", "h\r\nT\xE4r \x80", u"Tär €"_s, u"T\uFFFDr \uFFFD"_s, u"Tär €"_s},
+        {"UTF-8 cut off at the end", "h\r\nT\xC3\xBCr\xC3", u"TÃ¼rÃ"_s, u"Tür\uFFFD"_s, u"TÃ¼rÃ"_s},
+        {"UTF-8 mark", "\xEF\xBB\xBFh\r\nT\xC3\xBCr", u"Tür"_s, u"Tür"_s, u"Tür"_s},
+        {"UTF-8 mark, broken byte", "\xEF\xBB\xBFh\r\nT\xFCr", u"T\uFFFDr"_s, u"T\uFFFDr"_s,
+         u"T\uFFFDr"_s},
+        {"UTF-16 LE, odd byte", std::string("\xFF\xFEh\0\r\0\n\0T\0\xFC\0r\0!", 15), u"Tür"_s, u"Tür"_s,
+         u"Tür"_s},
+        {"UTF-16 BE", std::string("\xFE\xFF\0h\0\n\0T\0\xFC\0r", 12), u"Tür"_s, u"Tür"_s, u"Tür"_s},
+        {"UTF-8 for 2 MB, then E4", lateBreak, u"KÃ¤uferschutz"_s, u"Käuferschutz"_s,
+         u"KÃ¤uferschutz"_s},
     };
     for (const Case& c : cases) {
-        ImportOptions options;
-        options.utf8 = c.utf8Option;
-        const ImportResult r = Load(c.bytes, options);
-        ASSERT_EQ(r.table.RowCount(), 2);
-        EXPECT_EQ(r.table.Cells(0, 1), c.cell);
+        for (const auto& [readAs, expected] : {std::pair{ReadAs::Automatic, c.automatic},
+                                               std::pair{ReadAs::Utf8, c.utf8},
+                                               std::pair{ReadAs::Ansi, c.ansi}}) {
+            ImportOptions options;
+            options.readAs = readAs;
+            options.chunkBytes = 1 << 20; // the 2 MB file comes in several chunks
+            const ImportResult r = Load(c.bytes, options);
+            EXPECT_EQ(r.table.Cells(0, 1), expected) << c.what << ", option " << static_cast<int>(readAs);
+            if (&c == &cases.back()) {
+                // never a mix, never U+FFFD: every row as in a Windows-1252 load
+                ImportOptions ansi;
+                ansi.readAs = ReadAs::Ansi;
+                const ImportResult whole = Load(c.bytes, ansi);
+                if (readAs != ReadAs::Utf8) {
+                    EXPECT_EQ(TableTexts(r.table), TableTexts(whole.table));
+                } else {
+                    EXPECT_EQ(r.table.Cells(0, r.table.RowCount() - 1), u"T\uFFFDr"_s);
+                }
+            }
+        }
     }
 }
 
@@ -159,7 +187,7 @@ TEST(Import, Encodings)
 TEST(Import, UnquotingDoesNotHideABrokenByte)
 {
     ImportOptions utf8;
-    utf8.utf8 = true;
+    utf8.readAs = ReadAs::Utf8;
     EXPECT_EQ(Load("h;g\r\n1;\"x\"\"\x82\"\r\n", utf8).table.Cells(1, 1), u"x\"\uFFFD"_s);
     EXPECT_EQ(Load("h;g\r\n1;\"x\"\"\xFC\"\r\n").table.Cells(1, 1), u"x\"ü"_s);
 }
@@ -210,9 +238,9 @@ TEST(Import, StoringOnSeveralThreadsChangesNothing)
         }
         text += "\r\n";
     }
-    for (const bool utf8 : {false, true}) {
+    for (const ReadAs readAs : {ReadAs::Automatic, ReadAs::Utf8, ReadAs::Ansi}) {
         ImportOptions whole;
-        whole.utf8 = utf8;
+        whole.readAs = readAs;
         ImportOptions small = whole;
         small.chunkBytes = 97;
         EXPECT_EQ(TableTexts(Load(text, whole).table), TableTexts(Load(text, small).table));
