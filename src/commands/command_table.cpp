@@ -128,7 +128,8 @@ const std::vector<Command>& Table()
          [](const Grid& loaded, Grid& filtered, const CommandInput& in) {
              return FilterByValue(loaded, filtered, ParseInteger(in.values.value(0)),
                                   in.values.value(1).toStdString(), in.progress);
-         }},
+         },
+         true},
     };
     return commands;
 }

@@ -125,6 +125,8 @@ struct Command {
     // nothing when cancelled. Exactly one of the two is set.
     bool (*change)(Grid& table, const CommandInput& input) = nullptr;
     std::optional<int> (*filter)(const Grid& loaded, Grid& filtered, const CommandInput& input) = nullptr;
+    // The window's title then tells the rows found, as after a load.
+    bool titleCountsFound = false;
 };
 
 [[nodiscard]] std::span<const Command> Commands();

@@ -56,7 +56,14 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (role != Qt::EditRole || !index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return false;
     }
-    m_grid.SetCells(index.column(), index.row() + 1, value.toString());
+    const QString text = value.toString();
+    if (text == m_grid.Cells(index.column(), index.row() + 1)) {
+        return true; // nothing changes
+    }
+    if (m_beforeEdit) {
+        m_beforeEdit();
+    }
+    m_grid.SetCells(index.column(), index.row() + 1, text);
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }

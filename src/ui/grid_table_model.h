@@ -35,9 +35,12 @@ public:
     void ColumnsRemoved(int first);
     // Cell texts changed; the size did not.
     void CellsChanged();
+    // Told before an edit in place changes a cell's text.
+    void SetBeforeEdit(std::function<void()> beforeEdit) { m_beforeEdit = std::move(beforeEdit); }
 
 private:
     Grid& m_grid;
+    std::function<void()> m_beforeEdit;
     // The size as announced to the views.
     int m_rows;
     int m_cols;

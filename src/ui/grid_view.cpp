@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -61,7 +62,7 @@ GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), m_model(gr
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
-    setContextMenuPolicy(Qt::CustomContextMenu);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &GridView::ShowGridState);
     connect(&m_model, &QAbstractItemModel::columnsInserted, this, &GridView::ShowGridState);
     connect(&m_model, &QAbstractItemModel::columnsRemoved, this, &GridView::ShowGridState);
@@ -76,10 +77,55 @@ void GridView::ShowGridState()
     }
     if (grid.RowCount() > 1) {
         const QModelIndex current = m_model.index(grid.Row() - 1, grid.Col());
+        const GridRect marked = grid.Selection();
         if (current != currentIndex()) {
-            selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+            m_extending = true; // the grid's anchor stays where it is
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        }
+        selectionModel()->select(QItemSelection(m_model.index(marked.Top - 1, marked.Left),
+                                                m_model.index(marked.Bottom - 1, marked.Right)),
+                                 QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+void GridView::mousePressEvent(QMouseEvent* event)
+{
+    // A right click inside the marked cells keeps them marked, so that the
+    // popup menu works on all of them; elsewhere it marks the cell under it.
+    if (event->button() == Qt::RightButton) {
+        const QModelIndex under = indexAt(event->position().toPoint());
+        const GridRect marked = m_model.grid().Selection();
+        if (under.isValid() && under.column() >= marked.Left && under.column() <= marked.Right &&
+            under.row() + 1 >= marked.Top && under.row() + 1 <= marked.Bottom) {
+            event->accept();
+            return;
         }
     }
+    QTableView::mousePressEvent(event);
+}
+
+QPoint GridView::CurrentCellCenter() const
+{
+    const QRect cell = visualRect(currentIndex());
+    return viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint(0, 0));
+}
+
+void GridView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        event->accept();
+        Q_EMIT menuRequested(CurrentCellCenter());
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    Q_EMIT menuRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                     : CurrentCellCenter());
 }
 
 QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex& index,

@@ -19,10 +19,18 @@ public:
     explicit GridView(Grid& grid, QWidget* parent = nullptr);
 
     [[nodiscard]] GridTableModel& gridModel() noexcept { return m_model; }
-    // Shows the widths and the current cell the grid holds.
+    // Shows the widths, the current cell and the selection the grid holds.
     void ShowGridState();
 
+Q_SIGNALS:
+    // The popup menu is asked for at `globalPos`: a right click, the menu key
+    // or Shift+F10 (at the current cell).
+    void menuRequested(const QPoint& globalPos);
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -31,6 +39,8 @@ protected:
 private:
     GridTableModel m_model;
     mutable bool m_extending = false; // the coming move widens the selection
+    // Where the popup menu opens when the keyboard asks for it.
+    [[nodiscard]] QPoint CurrentCellCenter() const;
 };
 
 } // namespace tabulon

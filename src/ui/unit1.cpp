@@ -88,6 +88,51 @@ FieldTexts TForm1::FieldValues() const
     return texts;
 }
 
+TForm1::Snapshot TForm1::TakeSnapshot() const
+{
+    return {m_stringGrid1, m_stringGrid2, windowTitle(), m_pageControl1->currentIndex(), m_edit1, m_edit2};
+}
+
+void TForm1::Restore(Snapshot state)
+{
+    m_gridView1->gridModel().ResetWith([&] { m_stringGrid1 = std::move(state.loaded); });
+    m_gridView2->gridModel().ResetWith([&] { m_stringGrid2 = std::move(state.filtered); });
+    setWindowTitle(state.title);
+    m_pageControl1->setCurrentIndex(state.page);
+    m_edit1 = std::move(state.edit1);
+    m_edit2 = std::move(state.edit2);
+}
+
+void TForm1::StepDone(const QString& name, Snapshot before)
+{
+    m_history.Done(name, std::move(before));
+    ShowHistory();
+}
+
+void TForm1::ShowHistory()
+{
+    m_rueckgaengig1->setEnabled(m_history.CanUndo());
+    m_rueckgaengig1->setText(m_history.CanUndo() ? u"Rückgängig: "_s + m_history.UndoName() : u"Rückgängig"_s);
+    m_wiederholen1->setEnabled(m_history.CanRedo());
+    m_wiederholen1->setText(m_history.CanRedo() ? u"Wiederholen: "_s + m_history.RedoName() : u"Wiederholen"_s);
+}
+
+void TForm1::Undo()
+{
+    if (m_history.CanUndo()) {
+        Restore(m_history.Undo(TakeSnapshot()));
+        ShowHistory();
+    }
+}
+
+void TForm1::Redo()
+{
+    if (m_history.CanRedo()) {
+        Restore(m_history.Redo(TakeSnapshot()));
+        ShowHistory();
+    }
+}
+
 void TForm1::UpdateStatusTitle()
 {
     setWindowTitle(StatusTitle(m_stringGrid1.RowCount()));
@@ -182,6 +227,7 @@ void TForm1::Button1Click()
 
 void TForm1::LoadFile(const QString& path)
 {
+    Snapshot before = TakeSnapshot();
     ImportOptions options;
     options.readAs = m_radioButton1->isChecked()   ? ReadAs::Utf8
                      : m_radioButton2->isChecked() ? ReadAs::Ansi
@@ -205,6 +251,7 @@ void TForm1::LoadFile(const QString& path)
     m_edit1 = QString(QLatin1Char(loaded->separator));
     m_edit2 = QString::number(loaded->columnCount);
     UpdateStatusTitle();
+    StepDone(u"Laden"_s, std::move(before));
 }
 
 std::optional<int> TForm1::ClickCommand(CommandId id)
@@ -218,6 +265,7 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
         values = {QString::number(m_stringGrid1.Col()), m_stringGrid1.Cells(m_stringGrid1.Col(), m_stringGrid1.Row())};
     }
     const FieldTexts fields = FieldValues();
+    Snapshot before = TakeSnapshot();
     std::optional<int> found;
     if (command.change != nullptr) {
         if (!ChangeLoadedData(command.effect, [&](Grid& table, const Progress& progress) {
@@ -234,7 +282,11 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
             return std::nullopt;
         }
         m_pageControl1->setCurrentIndex(1);
+        if (command.titleCountsFound) {
+            setWindowTitle(StatusTitle(*found + 1));
+        }
     }
+    StepDone(command.title, std::move(before));
     if (!command.notice.isEmpty()) {
         m_boxes->ShowNotice(this, command.notice);
     }
@@ -335,14 +387,14 @@ void TForm1::markierteSpalteentfernen1Click()
 
 void TForm1::nachmarkierterZelle1Click()
 {
-    if (const std::optional<int> found = ClickCommand(CommandId::FilterByValue)) {
-        setWindowTitle(StatusTitle(*found + 1));
-    }
+    ClickCommand(CommandId::FilterByValue);
 }
 
 void TForm1::zurcksetzenOriginal1Click()
 {
+    Snapshot before = TakeSnapshot();
     UpdateStatusTitle();
+    StepDone(u"zurück setzen / Original"_s, std::move(before));
 }
 
 void TForm1::Beenden1Click()

@@ -2,6 +2,7 @@
 
 #include "commands/command_table.h"
 #include "model/grid.h"
+#include "model/history.h"
 #include "model/progress.h"
 #include "tools/tag_generator.h"
 #include "ui/fit_column_widths.h"
@@ -92,6 +93,13 @@ public:
     // Nothing when cancelled; the rows a filter found.
     std::optional<int> ClickCommand(CommandId id);
 
+    // "Bearbeiten" > "Rückgängig" and "Wiederholen": every change of the two
+    // tables (a load, a column command, a filter and its reset, an edit in
+    // place) is one step; undo brings back the tables, their widths, current
+    // cells and selections, the title and the page in front as they were.
+    void Undo();
+    void Redo();
+
     // Loads a product list as "Laden" does after its dialog; a file dropped
     // onto the window comes this way too.
     void LoadFile(const QString& path);
@@ -128,6 +136,24 @@ private:
     // result, which becomes StringGrid2 only when it completes. False when
     // cancelled.
     bool RunFilter(const std::function<bool(Grid& filtered, const Progress&)>& filter);
+    // What a step of the history brings back.
+    struct Snapshot {
+        Grid loaded;
+        Grid filtered;
+        QString title;
+        int page = 0;
+        QString edit1;
+        QString edit2;
+    };
+    // Copies of the grids share their text, so a snapshot costs little and a
+    // step keeps only what it changed.
+    [[nodiscard]] Snapshot TakeSnapshot() const;
+    void Restore(Snapshot state);
+    // A step named `name` was done, starting from `before`.
+    void StepDone(const QString& name, Snapshot before);
+    // The items of "Bearbeiten" name the steps they would take.
+    void ShowHistory();
+
     // Exports `table` as the menu items of "Speichern" do.
     void ExportGrid(const Grid& table);
 
@@ -141,6 +167,9 @@ private:
     QString m_edit1 = QStringLiteral(";");
     QString m_edit2 = QStringLiteral("10");
     bool m_commandRunning = false;
+    History<Snapshot> m_history{50};
+    QAction* m_rueckgaengig1 = nullptr;
+    QAction* m_wiederholen1 = nullptr;
 
     Grid m_stringGrid1;
     Grid m_stringGrid2;

@@ -98,6 +98,17 @@ void TForm1::BuildMenus()
     programm1->setObjectName(u"Programm1"_s);
     connect(Item(programm1, u"Beenden"_s, "Beenden1"), &QAction::triggered, this, &TForm1::Beenden1Click);
 
+    QMenu* bearbeiten1 = menuBar()->addMenu(u"Bearbeiten"_s);
+    bearbeiten1->setObjectName(u"Bearbeiten1"_s);
+    m_rueckgaengig1 = Item(bearbeiten1, u"Rückgängig"_s, "Rueckgaengig1");
+    m_rueckgaengig1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Wire(m_rueckgaengig1, &TForm1::Undo);
+    m_wiederholen1 = Item(bearbeiten1, u"Wiederholen"_s, "Wiederholen1");
+    m_wiederholen1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    Wire(m_wiederholen1, &TForm1::Redo);
+    ShowHistory();
+
     QMenu* datei1 = menuBar()->addMenu(u"Datei"_s);
     datei1->setObjectName(u"Datei1"_s);
     QMenu* speichern1 = datei1->addMenu(u"Speichern"_s);
@@ -123,8 +134,8 @@ void TForm1::BuildPopupMenu()
 
     // One menu for both tables; its items always work on the loaded data.
     for (GridView* view : {m_gridView1, m_gridView2}) {
-        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
-            m_popupMenu1->popup(view->viewport()->mapToGlobal(pos));
+        connect(view, &GridView::menuRequested, m_popupMenu1, [this](const QPoint& globalPos) {
+            m_popupMenu1->popup(globalPos);
         });
     }
 }
@@ -164,6 +175,10 @@ QWidget* TForm1::BuildPanel2()
     m_gridView2 = new GridView(m_stringGrid2);
     m_gridView2->setObjectName(u"StringGrid2"_s);
     m_gridView2->setAccessibleName(u"gefilterte Daten"_s);
+    for (GridView* view : {m_gridView1, m_gridView2}) {
+        // An edit in place is a step of the history.
+        view->gridModel().SetBeforeEdit([this] { StepDone(u"Zelle bearbeiten"_s, TakeSnapshot()); });
+    }
     m_pageControl1->addTab(m_gridView1, u"Original-Daten"_s);
     m_pageControl1->addTab(m_gridView2, u"gefilterte Daten"_s);
     m_pageControl1->tabBar()->setObjectName(u"PageControl1Tabs"_s);

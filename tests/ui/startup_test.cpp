@@ -116,9 +116,15 @@ private Q_SLOTS:
         QCOMPARE(form.centralWidget()->size(), QSize(749, 583));
 
         const QList<QAction*> top = form.menuBar()->actions();
-        QCOMPARE(top.size(), 2);
+        QCOMPARE(top.size(), 3);
         QCOMPARE(top[0]->text(), u"Programm"_s);
-        QCOMPARE(top[1]->text(), u"Datei"_s);
+        QCOMPARE(top[1]->text(), u"Bearbeiten"_s);
+        QCOMPARE(top[2]->text(), u"Datei"_s);
+        for (const char* name : {"Rueckgaengig1", "Wiederholen1"}) {
+            auto* item = form.findChild<QAction*>(QString::fromLatin1(name));
+            QVERIFY(item);
+            QVERIFY(!item->isEnabled()); // nothing done yet
+        }
         auto* beenden = form.findChild<QAction*>(u"Beenden1"_s);
         QVERIFY(beenden);
         QCOMPARE(beenden->text(), u"Beenden"_s);

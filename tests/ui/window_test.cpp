@@ -306,6 +306,47 @@ private Q_SLOTS:
         QCOMPARE(form.StringGrid2().ColCount(), 5); // untouched: still the start table
     }
 
+    // A right click inside the marked cells keeps them for the popup menu;
+    // outside them it marks the cell under the pointer; the menu key and
+    // Shift+F10 open the menu at the current cell.
+    void thePopupMenuWorksOnTheMarkedCells()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        LoadSample(w);
+        GridView* view = View(form, "StringGrid1");
+        auto* menu = form.findChild<QMenu*>(u"PopupMenu1"_s);
+        view->setFocus();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(1, 4)).center());
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(form.StringGrid1().Selection(), (GridRect{4, 2, 5, 2}));
+
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {},
+                          view->visualRect(view->model()->index(1, 5)).center());
+        QCOMPARE(form.StringGrid1().Selection(), (GridRect{4, 2, 5, 2}));
+        Trigger(form, "markierteSpalteentfernen1");
+        QCOMPARE(form.StringGrid1().ColCount(), 6);
+        QCOMPARE(form.StringGrid1().Cells(4, 0), u"Beschreibung (6)"_s);
+
+        // Outside the marked cells: the cell under the pointer is marked, and
+        // the filter works on it.
+        const QRect outside = view->visualRect(view->model()->index(3, 2));
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, outside.center());
+        QCOMPARE(form.StringGrid1().Selection(), (GridRect{2, 4, 2, 4}));
+
+        for (const QKeyCombination key : {QKeyCombination(Qt::Key_Menu),
+                                          QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+            menu->hide();
+            QTest::keyClick(view, key.key(), key.keyboardModifiers());
+            QTRY_VERIFY(menu->isVisible());
+            QCOMPARE(menu->pos(), view->viewport()->mapToGlobal(outside.center()));
+        }
+        menu->hide();
+    }
+
     void filters()
     {
         TestWindow w;
@@ -512,6 +553,8 @@ private Q_SLOTS:
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(w.boxes.notices.size(), 1);
         QVERIFY(w.boxes.errors.isEmpty());
+        // A cancelled command is no step: the last one is the filter.
+        QCOMPARE(form.findChild<QAction*>(u"Rueckgaengig1"_s)->text(), u"Rückgängig: Filter"_s);
 
         // Without a cancel they go through.
         w.onProgress = {};
