@@ -282,6 +282,10 @@ int RunBatch(const QStringList& args, const BatchIo& io)
     } catch (const Error& e) {
         err << ErrorBoxText(e.Message()) << '\n';
         return 1;
+    } catch (const std::bad_alloc&) {
+        // As the window shows it; nothing has been exported.
+        err << ErrorBoxText(OutOfMemoryText()) << '\n';
+        return 1;
     }
     return 0;
 }

@@ -175,7 +175,7 @@ std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& 
     file.Commit();
 
     ExportResult result;
-    result.file = target;
+    result.file = QFileInfo(target).absoluteFilePath(); // the notice names it whole
     if (split) {
         result.splitFiles = split->Commit();
     }

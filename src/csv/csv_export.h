@@ -18,7 +18,7 @@ struct ExportOptions {
 };
 
 struct ExportResult {
-    QString file;       // the full path of export.csv
+    QString file;       // the absolute path of export.csv
     int splitFiles = 0; // export_split1.csv ... written by this export
 };
 

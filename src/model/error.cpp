@@ -36,6 +36,11 @@ Error CannotCreateFileError(const QString& path, const QString& systemText)
         QDir::toNativeSeparators(path), systemText));
 }
 
+QString OutOfMemoryText()
+{
+    return u"Zu wenig Arbeitsspeicher"_s;
+}
+
 Error StreamWriteError()
 {
     return Error(u"Stream-Schreibfehler"_s);

@@ -32,5 +32,7 @@ private:
 [[nodiscard]] Error CannotOpenFileError(const QString& path, const QString& systemText);
 [[nodiscard]] Error CannotCreateFileError(const QString& path, const QString& systemText);
 [[nodiscard]] Error StreamWriteError();
+// What a command that ran out of memory shows.
+[[nodiscard]] QString OutOfMemoryText();
 
 } // namespace tabulon

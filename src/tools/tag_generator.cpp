@@ -67,7 +67,10 @@ void PickTagWords(std::string_view name, qint32 min, qint32 max, TagRandom& rand
     bool listEmpty = true;
     std::size_t from = 0;
     while (true) {
-        const std::size_t space = name.find(' ', from);
+        // A line break parts words as a space does (a product name may hold
+        // one, as records may span lines): CR LF is one break, as in the line
+        // buffer, and a lone CR or LF is one too, so no tag ever holds one.
+        const std::size_t space = name.find_first_of(" \r\n", from);
         const std::string_view word =
             name.substr(from, space == std::string_view::npos ? std::string_view::npos : space - from);
         if (Utf16Length(word) == TargetLength(random, min, max)) {
@@ -86,7 +89,7 @@ void PickTagWords(std::string_view name, qint32 min, qint32 max, TagRandom& rand
         if (space == std::string_view::npos) {
             break;
         }
-        from = space + 1;
+        from = space + (name.substr(space, 2) == "\r\n" ? 2 : 1);
     }
 }
 

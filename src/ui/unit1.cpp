@@ -162,7 +162,7 @@ void TForm1::RunCommand(const std::function<void()>& command)
     } catch (const Error& e) {
         m_boxes->ShowError(this, ErrorBoxText(e.Message()));
     } catch (const std::bad_alloc&) {
-        m_boxes->ShowError(this, ErrorBoxText(u"Zu wenig Arbeitsspeicher"_s));
+        m_boxes->ShowError(this, ErrorBoxText(OutOfMemoryText()));
     }
 }
 

@@ -15,9 +15,10 @@ struct Run {
     QString err;
 };
 
-Run Batch(const QStringList& args)
+Run Batch(const QStringList& args, const QString& workingDirectory = {})
 {
     QProcess process;
+    process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(TABULON_BATCH), args);
     process.waitForFinished(60000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -107,6 +108,18 @@ private Q_SLOTS:
         QCOMPARE(exported[0], exported[1]);
         QVERIFY(exported[0].contains("wei\xC3\x9F"));
         QVERIFY(exported[2].contains("wei\xC3\x83\xC5\xB8")); // "weiÃŸ": each byte a character
+    }
+
+    // The notice names export.csv whole, also for a folder given relative
+    // to the working directory.
+    void theNoticeNamesTheExportByItsAbsolutePath()
+    {
+        QTemporaryDir work;
+        const Run run = Batch({u"--ausgabe"_s, u"ausgabe"_s, kFixtures + u"/feed.csv"_s}, work.path());
+        QCOMPARE(run.code, 0);
+        const QString file = QDir(work.path()).filePath(u"ausgabe/export.csv"_s);
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(run.out, u"Datei unter :%1  gespeichert ...\n"_s.arg(QDir::toNativeSeparators(file)));
     }
 
     void aMisusedCommandLineShowsTheUsage()
