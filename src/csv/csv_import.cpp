@@ -3,6 +3,7 @@
 #include "csv/record_parser.h"
 #include "model/encodings.h"
 #include "model/error.h"
+#include "model/system_errors.h"
 #include "model/text_ops.h"
 
 #include <QDir>
@@ -365,20 +366,20 @@ std::optional<ImportResult> ImportCsvFile(const QString& path, const ImportOptio
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw CannotOpenFileError(path, file.errorString());
+        throw CannotOpenFileError(path, FileErrorText(file));
     }
     ByteSource source;
     source.read = [&file, &path](ReadBuffer& buffer, std::size_t max) {
         const qint64 got = file.read(buffer.Reserve(max), static_cast<qint64>(max));
         if (got < 0) {
-            throw CannotOpenFileError(path, file.errorString());
+            throw CannotOpenFileError(path, FileErrorText(file));
         }
         buffer.Grow(static_cast<std::size_t>(got));
         return static_cast<std::size_t>(got);
     };
     source.rewind = [&file, &path] {
         if (!file.seek(0)) {
-            throw CannotOpenFileError(path, file.errorString());
+            throw CannotOpenFileError(path, FileErrorText(file));
         }
     };
     source.totalBytes = file.size();

@@ -1,6 +1,7 @@
 #include "csv/pending_file.h"
 
 #include "model/error.h"
+#include "model/system_errors.h"
 
 #include <QFileInfo>
 
@@ -29,12 +30,12 @@ std::optional<QString> ReplaceFile(const QString& from, const QString& to)
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return std::nullopt;
     }
-    return qt_error_string(static_cast<int>(GetLastError()));
+    return SystemErrorText(static_cast<int>(GetLastError()));
 #else
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
         return std::nullopt;
     }
-    return qt_error_string(errno);
+    return SystemErrorText(errno);
 #endif
 }
 
@@ -44,7 +45,7 @@ PendingFile::PendingFile(QString target)
 {
     m_file->setAutoRemove(false);
     if (!m_file->open()) {
-        throw CannotCreateFileError(m_target, m_file->errorString());
+        throw CannotCreateFileError(m_target, FileErrorText(*m_file));
     }
     m_tempPath = m_file->fileName();
     m_buffer.reserve(kWriteBuffer);

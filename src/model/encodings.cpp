@@ -1,6 +1,7 @@
 #include "model/encodings.h"
 
 #include "model/error.h"
+#include "model/system_errors.h"
 
 #include <QFile>
 
@@ -194,11 +195,11 @@ QByteArray ReadFileBytes(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw CannotOpenFileError(path, file.errorString());
+        throw CannotOpenFileError(path, FileErrorText(file));
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw CannotOpenFileError(path, file.errorString());
+        throw CannotOpenFileError(path, FileErrorText(file));
     }
     return bytes;
 }

@@ -233,8 +233,14 @@ TEST(Export, ExportCsvReplacedByAFolderFailsWithThePath)
         (void)ExportTable(Numbered(2), {dir.path(), false, {}, {}});
         FAIL();
     } catch (const Error& e) {
-        EXPECT_TRUE(e.Message().startsWith(
-            u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(dir.filePath(u"export.csv"_s))));
+        // The rename into place fails; Windows calls it a denied access.
+#if defined(_WIN32)
+        const QString reason = u"Zugriff verweigert"_s;
+#else
+        const QString reason = u"Der Pfad ist ein Verzeichnis"_s;
+#endif
+        EXPECT_EQ(e.Message(),
+                  u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(dir.filePath(u"export.csv"_s), reason));
     }
     EXPECT_TRUE(QFileInfo(dir.filePath(u"export.csv"_s)).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());

@@ -63,12 +63,14 @@ TEST(ReadFaults, EachGivesItsMessageOrASensibleTable)
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"ordner.csv"_s);
     ASSERT_TRUE(QDir().mkdir(folder));
-    EXPECT_TRUE(LoadError(folder).startsWith(u"Datei %1 kann nicht geöffnet werden. "_s.arg(folder)));
+    EXPECT_EQ(LoadError(folder),
+              u"Datei %1 kann nicht geöffnet werden. Der Pfad ist ein Verzeichnis"_s.arg(folder));
 
     const QString gone = dir.filePath(u"weg.csv"_s);
     WriteFile(gone, "a;b\r\n");
     QFile::remove(gone); // between the dialog and the read
-    EXPECT_TRUE(LoadError(gone).startsWith(u"Datei %1 kann nicht geöffnet werden. "_s.arg(gone)));
+    EXPECT_EQ(LoadError(gone),
+              u"Datei %1 kann nicht geöffnet werden. Datei oder Verzeichnis nicht gefunden"_s.arg(gone));
 
     for (const QByteArray& bytes : {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE")}) {
         const QString path = dir.filePath(u"leer.csv"_s);
@@ -133,14 +135,36 @@ TEST(WriteFaults, AnExportFolderThatCannotBeMadeFailsWithThePath)
         (void)ExportTable(BigTable(3), {folder, false, {}, {}});
         FAIL();
     } catch (const Error& e) {
-        EXPECT_TRUE(e.Message().startsWith(
-            u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(QDir(folder).filePath(u"export.csv"_s))))
-            << e.Message().toStdString();
+        EXPECT_EQ(e.Message(), u"Datei \"%1\" kann nicht erstellt werden. Ein Teil des Pfades ist kein Verzeichnis"_s.arg(
+                                   QDir(folder).filePath(u"export.csv"_s)));
     }
     EXPECT_EQ(ReadAll(file), QByteArray("kein Ordner"));
 }
 
 #if defined(__linux__)
+// A folder on a read-only disk: a tmpfs mounted read-only, which only root
+// may mount (and root may write anywhere else).
+TEST(WriteFaults, AReadOnlyDiskSaysSoInGerman)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a file system needs root";
+    }
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    if (mount("tmpfs", folder.constData(), "tmpfs", MS_RDONLY, "size=64k") != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    QString message;
+    try {
+        (void)ExportTable(BigTable(3), {dir.path(), false, {}, {}});
+    } catch (const Error& e) {
+        message = e.Message();
+    }
+    umount(folder.constData());
+    EXPECT_EQ(message, u"Datei \"%1\" kann nicht erstellt werden. Der Datenträger ist schreibgeschützt"_s.arg(
+                           QDir(dir.path()).filePath(u"export.csv"_s)));
+}
+
 // A disk that fills during the write: a small tmpfs, which only root may mount.
 TEST(WriteFaults, AFullDiskKeepsThePreviousExport)
 {
