@@ -89,7 +89,8 @@ private Q_SLOTS:
 
         const Run missing = Batch({u"--ausgabe"_s, out.path(), out.filePath(u"fehlt.csv"_s)});
         QCOMPARE(missing.code, 1);
-        QVERIFY(missing.err.startsWith(u"Datei "_s));
+        QCOMPARE(missing.err, u"Datei %1 kann nicht geöffnet werden. Datei oder Verzeichnis nicht gefunden.\n"_s.arg(
+                                  QDir::toNativeSeparators(out.filePath(u"fehlt.csv"_s))));
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
     }
 
