@@ -10,11 +10,13 @@ seeds=build-fuzz/seeds
 work=build-fuzz/corpus
 mkdir -p "$seeds" "$work"
 # The first byte of an input picks the options: 0x00 reads in the code page
-# in one chunk, 0x81 reads as UTF-8 in chunks of 7 bytes.
+# in one chunk, 0x81 reads as UTF-8 in chunks of 7 bytes, 0x82 with neither
+# option chosen (UTF-8 when the whole input is) in chunks of 7 bytes.
 for f in fuzz/corpus/*; do
   name=$(basename "$f")
   { printf '\000'; cat "$f"; } > "$seeds/cp-$name"
   { printf '\201'; cat "$f"; } > "$seeds/utf8-$name"
+  { printf '\202'; cat "$f"; } > "$seeds/auto-$name"
 done
 # inputs that once failed, kept as they were found (with their option byte)
 cp fuzz/regressions/* "$seeds"/
