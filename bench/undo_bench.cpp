@@ -6,7 +6,7 @@
 // "Clean Bildspalte", "Clean Preisspalte" and "Tagge Daten" (gen_feed.py's
 // columns: 4 product_name, 6 merchant_category, 8 search_price, 15
 // alternate_image), then takes five steps back and does them again, each
-// timed. It prints the process's memory after the load and at the end, and
+// timed from the menu item to the repainted window. It prints the process's memory after the load and at the end, and
 // the text of the columns the commands changed or added: the history should
 // cost that and little more.
 
@@ -79,6 +79,8 @@ int main(int argc, char** argv)
     options.appDir = dir.path() + u'/';
     options.boxes = &boxes;
     TForm1 form(options);
+    form.resize(1280, 800);
+    form.show();
     const double load = Seconds([&] { form.LoadFile(QString::fromLocal8Bit(argv[1])); });
     const long afterLoad = RssKiB();
     const int columns = form.StringGrid1().ColCount();
@@ -114,12 +116,18 @@ int main(int argc, char** argv)
 
     double slowest = 0;
     for (int k = 0; k < 5; ++k) {
-        const double s = Seconds([&] { form.Undo(); });
+        const double s = Seconds([&] {
+            form.Undo();
+            form.repaint(); // to the table on screen
+        });
         slowest = std::max(slowest, s);
         std::printf("undo %d   %.3f s\n", k + 1, s);
     }
     for (int k = 0; k < 5; ++k) {
-        const double s = Seconds([&] { form.Redo(); });
+        const double s = Seconds([&] {
+            form.Redo();
+            form.repaint();
+        });
         slowest = std::max(slowest, s);
         std::printf("redo %d   %.3f s\n", k + 1, s);
     }
