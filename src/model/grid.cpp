@@ -162,6 +162,17 @@ void Grid::CopyRowFrom(const Grid& source, int srcRow, int dstRow)
     }
 }
 
+namespace {
+
+// A copy of fewer rows than a block is too small to share out over threads:
+// the columns of `columns` it copies then run on the calling thread.
+int MinColumnsForThreads(int rows, int columns)
+{
+    return rows < TextColumn::kBlockRows ? columns + 1 : 2;
+}
+
+} // namespace
+
 bool Grid::CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count,
                         const Progress& progress)
 {
@@ -193,7 +204,7 @@ bool Grid::CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count,
             to.Set(d, source.CellUtf8(c, s));
             ++r;
         }
-    }, progress, count < K ? n + 1 : 2);
+    }, progress, MinColumnsForThreads(count, n));
 }
 
 bool Grid::CopyListedRowsFrom(const Grid& source, const std::vector<int>& rows, int dstRow,
@@ -210,7 +221,7 @@ bool Grid::CopyListedRowsFrom(const Grid& source, const std::vector<int>& rows, 
         for (int i = 0; i < count; ++i) {
             to.Set(dstRow + i, source.CellUtf8(c, rows[static_cast<std::size_t>(i)]));
         }
-    }, progress, count < TextColumn::kBlockRows ? n + 1 : 2);
+    }, progress, MinColumnsForThreads(count, n));
 }
 
 void Grid::Clear()
