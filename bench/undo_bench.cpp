@@ -6,8 +6,8 @@
 // "Clean Bildspalte", "Clean Preisspalte" and "Tagge Daten" (gen_feed.py's
 // columns: 4 product_name, 6 merchant_category, 8 search_price, 15
 // alternate_image), then takes five steps back and does them again, each
-// timed from the menu item to the repainted window. It prints the process's memory after the load and at the end, and
-// the text of the columns the commands changed or added: the history should
+// timed from the menu item to the repainted window. It prints the process's memory after the load
+// and at the end, and the text of the columns the commands changed or added: the history should
 // cost that and little more.
 
 #include "model/grid.h"
@@ -32,7 +32,10 @@ namespace {
 class QuietBoxes final : public MessageBoxes {
 public:
     void ShowNotice(QWidget*, const QString&) override {}
-    void ShowError(QWidget*, const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
+    void ShowError(QWidget*, const QString& text) override
+    {
+        std::printf("error: %s\n", qPrintable(text));
+    }
 };
 
 double Seconds(const std::function<void()>& work)
@@ -84,8 +87,8 @@ int main(int argc, char** argv)
     const double load = Seconds([&] { form.LoadFile(QString::fromLocal8Bit(argv[1])); });
     const long afterLoad = RssKiB();
     const int columns = form.StringGrid1().ColCount();
-    std::printf("load %.2f s: %d rows x %d columns, process %.0f MiB\n", load, form.StringGrid1().RowCount(),
-                columns, afterLoad / 1024.0);
+    std::printf("load %.2f s: %d rows x %d columns, process %.0f MiB\n", load,
+                form.StringGrid1().RowCount(), columns, afterLoad / 1024.0);
 
     const auto set = [&form](const char* name, const QString& text) {
         form.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
@@ -134,9 +137,11 @@ int main(int argc, char** argv)
     const long atEnd = RssKiB();
     const double limit = (afterLoad / 1024.0 + changed) * 1.10;
     std::printf("slowest undo or redo: %.3f s (target < 0.2 s)\n", slowest);
-    std::printf("process: after the load %.0f MiB, after the commands %.0f MiB, after undo and redo %.0f MiB\n",
+    std::printf("process: after the load %.0f MiB, after the commands %.0f MiB, after undo and "
+                "redo %.0f MiB\n",
                 afterLoad / 1024.0, afterCommands / 1024.0, atEnd / 1024.0);
-    std::printf("text of the changed and added columns %.0f MiB; limit (load + that) x 1.1 = %.0f MiB: %s\n",
+    std::printf("text of the changed and added columns %.0f MiB; limit (load + that) x 1.1 = %.0f "
+                "MiB: %s\n",
                 changed, limit, atEnd / 1024.0 <= limit ? "met" : "NOT met");
     return 0;
 }

@@ -124,7 +124,8 @@ struct Command {
     // filter reads `loaded`, makes `filtered` and answers the rows found, or
     // nothing when cancelled. Exactly one of the two is set.
     bool (*change)(Grid& table, const CommandInput& input) = nullptr;
-    std::optional<int> (*filter)(const Grid& loaded, Grid& filtered, const CommandInput& input) = nullptr;
+    std::optional<int> (*filter)(const Grid& loaded, Grid& filtered,
+                                 const CommandInput& input) = nullptr;
     // The window's title then tells the rows found, as after a load.
     bool titleCountsFound = false;
 };

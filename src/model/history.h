@@ -14,8 +14,7 @@ namespace tabulon {
 // name; a state that shares what did not change (as copies of a Grid do)
 // costs only what the step changed. At most `limit` steps are kept, the
 // oldest dropped first.
-template <class State>
-class History {
+template <class State> class History {
 public:
     explicit History(std::size_t limit) : m_limit(limit) {}
 
@@ -33,8 +32,14 @@ public:
     [[nodiscard]] bool CanUndo() const noexcept { return !m_undo.empty(); }
     [[nodiscard]] bool CanRedo() const noexcept { return !m_redo.empty(); }
     // The name of the step Undo / Redo would take; empty when there is none.
-    [[nodiscard]] QString UndoName() const { return m_undo.empty() ? QString() : m_undo.back().name; }
-    [[nodiscard]] QString RedoName() const { return m_redo.empty() ? QString() : m_redo.back().name; }
+    [[nodiscard]] QString UndoName() const
+    {
+        return m_undo.empty() ? QString() : m_undo.back().name;
+    }
+    [[nodiscard]] QString RedoName() const
+    {
+        return m_redo.empty() ? QString() : m_redo.back().name;
+    }
 
     // Takes the last step back: answers the state before it, and keeps
     // `current` for Redo. Only when CanUndo().

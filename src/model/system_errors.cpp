@@ -45,27 +45,28 @@ const Reason kPosix[] = {
 
 // The Windows codes behind the same cases (winerror.h).
 const Reason kWindows[] = {
-    {2, u"Datei oder Verzeichnis nicht gefunden"},       // ERROR_FILE_NOT_FOUND
-    {3, u"Datei oder Verzeichnis nicht gefunden"},       // ERROR_PATH_NOT_FOUND
-    {4, u"Zu viele geöffnete Dateien"},                  // ERROR_TOO_MANY_OPEN_FILES
-    {5, u"Zugriff verweigert"},                          // ERROR_ACCESS_DENIED
-    {15, u"Datei oder Verzeichnis nicht gefunden"},      // ERROR_INVALID_DRIVE
-    {17, u"Die Datei kann nicht auf einen anderen Datenträger verschoben werden"}, // ERROR_NOT_SAME_DEVICE
-    {19, u"Der Datenträger ist schreibgeschützt"},       // ERROR_WRITE_PROTECT
-    {21, u"Das Gerät ist nicht bereit"},                 // ERROR_NOT_READY
-    {32, u"Die Datei wird von einem anderen Prozess verwendet"}, // ERROR_SHARING_VIOLATION
-    {33, u"Die Datei wird von einem anderen Prozess verwendet"}, // ERROR_LOCK_VIOLATION
-    {39, u"Auf dem Datenträger ist kein Speicherplatz mehr verfügbar"}, // ERROR_HANDLE_DISK_FULL
-    {53, u"Der Netzwerkpfad wurde nicht gefunden"},      // ERROR_BAD_NETPATH
-    {67, u"Der Netzwerkpfad wurde nicht gefunden"},      // ERROR_BAD_NET_NAME
-    {80, u"Die Datei ist bereits vorhanden"},            // ERROR_FILE_EXISTS
+    {2, u"Datei oder Verzeichnis nicht gefunden"},  // ERROR_FILE_NOT_FOUND
+    {3, u"Datei oder Verzeichnis nicht gefunden"},  // ERROR_PATH_NOT_FOUND
+    {4, u"Zu viele geöffnete Dateien"},             // ERROR_TOO_MANY_OPEN_FILES
+    {5, u"Zugriff verweigert"},                     // ERROR_ACCESS_DENIED
+    {15, u"Datei oder Verzeichnis nicht gefunden"}, // ERROR_INVALID_DRIVE
+    {17,
+     u"Die Datei kann nicht auf einen anderen Datenträger verschoben werden"}, // ERROR_NOT_SAME_DEVICE
+    {19, u"Der Datenträger ist schreibgeschützt"},                       // ERROR_WRITE_PROTECT
+    {21, u"Das Gerät ist nicht bereit"},                                 // ERROR_NOT_READY
+    {32, u"Die Datei wird von einem anderen Prozess verwendet"},         // ERROR_SHARING_VIOLATION
+    {33, u"Die Datei wird von einem anderen Prozess verwendet"},         // ERROR_LOCK_VIOLATION
+    {39, u"Auf dem Datenträger ist kein Speicherplatz mehr verfügbar"},  // ERROR_HANDLE_DISK_FULL
+    {53, u"Der Netzwerkpfad wurde nicht gefunden"},                      // ERROR_BAD_NETPATH
+    {67, u"Der Netzwerkpfad wurde nicht gefunden"},                      // ERROR_BAD_NET_NAME
+    {80, u"Die Datei ist bereits vorhanden"},                            // ERROR_FILE_EXISTS
     {112, u"Auf dem Datenträger ist kein Speicherplatz mehr verfügbar"}, // ERROR_DISK_FULL
-    {123, u"Ungültiger Dateiname"},                      // ERROR_INVALID_NAME
-    {183, u"Die Datei ist bereits vorhanden"},           // ERROR_ALREADY_EXISTS
-    {206, u"Der Dateiname ist zu lang"},                 // ERROR_FILENAME_EXCED_RANGE
-    {267, u"Ein Teil des Pfades ist kein Verzeichnis"},  // ERROR_DIRECTORY
+    {123, u"Ungültiger Dateiname"},                                      // ERROR_INVALID_NAME
+    {183, u"Die Datei ist bereits vorhanden"},                           // ERROR_ALREADY_EXISTS
+    {206, u"Der Dateiname ist zu lang"},                           // ERROR_FILENAME_EXCED_RANGE
+    {267, u"Ein Teil des Pfades ist kein Verzeichnis"},            // ERROR_DIRECTORY
     {1224, u"Die Datei wird von einem anderen Prozess verwendet"}, // ERROR_USER_MAPPED_FILE
-    {1392, u"Die Datei oder das Verzeichnis ist beschädigt"}, // ERROR_FILE_CORRUPT
+    {1392, u"Die Datei oder das Verzeichnis ist beschädigt"},      // ERROR_FILE_CORRUPT
 };
 
 QString Lookup(std::span<const Reason> table, unsigned long code)
@@ -101,7 +102,8 @@ QString WindowsErrorText(unsigned long code)
 
 QString SystemErrorText(int code)
 {
-    const QString german = code < 0 ? QString() : Lookup(ThisSystem(), static_cast<unsigned long>(code));
+    const QString german =
+        code < 0 ? QString() : Lookup(ThisSystem(), static_cast<unsigned long>(code));
     return german.isEmpty() ? qt_error_string(code) : german;
 }
 

@@ -70,7 +70,8 @@ TEST(BatchMemory, RunningOutOfMemoryIsReportedAndExportsNothing)
     io.err = &errStream;
     io.programDir = out.path();
     g_bigAllocationsFail = true; // the load reads in chunks of 16 MiB
-    const int code = tabulon::RunBatch({u"--ausgabe"_s, out.path(), QStringLiteral(TABULON_FIXTURES "/feed.csv")}, io);
+    const int code = tabulon::RunBatch(
+        {u"--ausgabe"_s, out.path(), QStringLiteral(TABULON_FIXTURES "/feed.csv")}, io);
     g_bigAllocationsFail = false;
     outStream.flush();
     errStream.flush();

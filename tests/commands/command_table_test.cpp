@@ -14,7 +14,7 @@ using namespace tabulon;
 namespace {
 
 std::optional<int> RunEntry(CommandId id, Grid& loaded, Grid& filtered, const QStringList& values,
-                       const FieldTexts& fields = {})
+                            const FieldTexts& fields = {})
 {
     const Command& command = CommandOf(id);
     const CommandInput input{fields, values, [] { return quint32{0}; }, {}};
@@ -40,8 +40,10 @@ TEST(CommandTable, EntriesAreFoundByTheirIdsAndNamesAreUnique)
     }
     for (const Command& command : Commands()) {
         EXPECT_EQ(&CommandOf(command.id), &command);
-        EXPECT_NE(command.change == nullptr, command.filter == nullptr) << command.title.toStdString();
-        EXPECT_EQ(command.effect == Effect::Filter, command.filter != nullptr) << command.title.toStdString();
+        EXPECT_NE(command.change == nullptr, command.filter == nullptr)
+            << command.title.toStdString();
+        EXPECT_EQ(command.effect == Effect::Filter, command.filter != nullptr)
+            << command.title.toStdString();
         options.insert(command.option);
         if (command.windowName != nullptr) {
             windowNames.insert(QString::fromLatin1(command.windowName));
@@ -61,7 +63,8 @@ TEST(CommandTable, FieldTextsStartAtTheWindowsDefaults)
 
 TEST(CommandTable, DeleteColumnsTakesOneColumnOrARangeInTheTable)
 {
-    const Grid table = MakeTable({{u"a"_s, u"b"_s, u"c"_s, u"d"_s}, {u"1"_s, u"2"_s, u"3"_s, u"4"_s}});
+    const Grid table =
+        MakeTable({{u"a"_s, u"b"_s, u"c"_s, u"d"_s}, {u"1"_s, u"2"_s, u"3"_s, u"4"_s}});
     struct Case {
         QString values;
         QStringList header; // empty: fails with `message`
@@ -102,9 +105,9 @@ TEST(CommandTable, FiltersReadTheLoadedDataAndAnswerTheRowsFound)
     const Grid before = loaded;
     Grid filtered;
     EXPECT_EQ(RunEntry(CommandId::FilterByValue, loaded, filtered, {u"1"_s, u"Fjell"_s}), 2);
-    EXPECT_EQ(TableTexts(filtered), (std::vector<QStringList>{{u"Name"_s, u"Marke"_s},
-                                                              {u"Jacke"_s, u"Fjell"_s},
-                                                              {u"Mütze"_s, u"Fjell"_s}}));
+    EXPECT_EQ(TableTexts(filtered),
+              (std::vector<QStringList>{
+                  {u"Name"_s, u"Marke"_s}, {u"Jacke"_s, u"Fjell"_s}, {u"Mütze"_s, u"Fjell"_s}}));
     FieldTexts range;
     range.Set(FieldId::Start, u"2"_s);
     range.Set(FieldId::End, u"9"_s);

@@ -59,8 +59,8 @@ TableState Capture(const Grid& grid, GridView* view)
 WindowState Capture(TForm1& form)
 {
     return {Capture(form.StringGrid1(), form.findChild<GridView*>(u"StringGrid1"_s)),
-            Capture(form.StringGrid2(), form.findChild<GridView*>(u"StringGrid2"_s)), form.windowTitle(),
-            form.findChild<QTabWidget*>(u"PageControl1"_s)->currentIndex()};
+            Capture(form.StringGrid2(), form.findChild<GridView*>(u"StringGrid2"_s)),
+            form.windowTitle(), form.findChild<QTabWidget*>(u"PageControl1"_s)->currentIndex()};
 }
 
 QAction* Item(TForm1& form, const char* name)
@@ -136,7 +136,8 @@ private Q_SLOTS:
                  view->setCurrentIndex(view->model()->index(2, 2));
              },
              [](TForm1& form) { Item(form, "nachmarkierterZelle1")->trigger(); }},
-            {"zurück setzen / Original", [](TForm1& form) { Item(form, "nachmarkierterZelle1")->trigger(); },
+            {"zurück setzen / Original",
+             [](TForm1& form) { Item(form, "nachmarkierterZelle1")->trigger(); },
              [](TForm1& form) { Item(form, "zurcksetzenOriginal1")->trigger(); }},
             {"Zelle bearbeiten", nullptr,
              [](TForm1& form) {
