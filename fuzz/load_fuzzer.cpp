@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     // The first byte chooses the options; the rest is the file.
     ImportOptions options;
     // bit 0: "UTF-8"; else bit 1: neither option (UTF-8 when valid); else "Ansi"
-    options.readAs = (data[0] & 1) != 0 ? ReadAs::Utf8 : (data[0] & 2) != 0 ? ReadAs::Automatic : ReadAs::Ansi;
+    options.readAs = (data[0] & 1) != 0   ? ReadAs::Utf8
+                     : (data[0] & 2) != 0 ? ReadAs::Automatic
+                                          : ReadAs::Ansi;
     options.separator = "|;,"[data[0] % 3];
     options.chunkBytes = (data[0] & 0x80) != 0 ? 7 : std::size_t{16} << 20;
     const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);

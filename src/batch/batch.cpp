@@ -73,12 +73,16 @@ struct Setting {
 const std::vector<Setting>& Settings()
 {
     static const std::vector<Setting> settings = {
-        {u"--utf8"_s, {}, u"Datei ohne Byte-Order-Mark als UTF-8 lesen (\"UTF-8\")"_s,
+        {u"--utf8"_s,
+         {},
+         u"Datei ohne Byte-Order-Mark als UTF-8 lesen (\"UTF-8\")"_s,
          [](CommandLine& line, const QStringList&) -> std::optional<QString> {
              line.readAs = ReadAs::Utf8;
              return std::nullopt;
          }},
-        {u"--ansi"_s, {}, u"Datei ohne Byte-Order-Mark als Windows-1252 lesen (\"Ansi\"); ohne --utf8 und --ansi wird sie als UTF-8 gelesen, wenn sie durchweg gültiges UTF-8 ist, sonst als Windows-1252"_s,
+        {u"--ansi"_s,
+         {},
+         u"Datei ohne Byte-Order-Mark als Windows-1252 lesen (\"Ansi\"); ohne --utf8 und --ansi wird sie als UTF-8 gelesen, wenn sie durchweg gültiges UTF-8 ist, sonst als Windows-1252"_s,
          [](CommandLine& line, const QStringList&) -> std::optional<QString> {
              line.readAs = ReadAs::Ansi;
              return std::nullopt;
@@ -88,7 +92,9 @@ const std::vector<Setting>& Settings()
              line.folder = values[0];
              return std::nullopt;
          }},
-        {u"--export-gefiltert"_s, {}, u"die gefilterten Daten exportieren"_s,
+        {u"--export-gefiltert"_s,
+         {},
+         u"die gefilterten Daten exportieren"_s,
          [](CommandLine& line, const QStringList&) -> std::optional<QString> {
              line.exportFiltered = true;
              return std::nullopt;
@@ -140,8 +146,8 @@ QString Usage()
     text += u"\nFelder:\n"_s;
     for (const Field& field : Fields()) {
         text += UsageLine(field.option, field.valueName,
-                          field.usage + u" ("_s + (field.defaultText.isEmpty() ? u"leer"_s : field.defaultText) +
-                              u')');
+                          field.usage + u" ("_s +
+                              (field.defaultText.isEmpty() ? u"leer"_s : field.defaultText) + u')');
     }
     text += u"\nBefehle:\n"_s;
     for (const Command& command : Commands()) {
@@ -196,7 +202,8 @@ std::optional<QString> Parse(const QStringList& args, CommandLine& line)
                 return wrong;
             }
         } else {
-            line.split = line.split || (field != Fields().end() && field->id == FieldId::SplitLines);
+            line.split =
+                line.split || (field != Fields().end() && field->id == FieldId::SplitLines);
             line.steps.push_back({field != Fields().end() ? &*field : nullptr,
                                   command != Commands().end() ? &*command : nullptr, values});
         }

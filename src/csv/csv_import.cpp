@@ -287,15 +287,16 @@ struct Outcome {
     bool notUtf8 = false;
 };
 
-Outcome ParseChunks(ChunkReader& reader, Reading reading, bool allValid, const ImportOptions& options,
-                    const QString& name, qint64 totalBytes)
+Outcome ParseChunks(ChunkReader& reader, Reading reading, bool allValid,
+                    const ImportOptions& options, const QString& name, qint64 totalBytes)
 {
     ReadBuffer& buffer = reader.Buffer();
     if (buffer.View().find('\0') != std::string_view::npos) {
         throw NulBytesError(name);
     }
     const bool guessing = reading == Reading::Utf8OrCodePage;
-    const FieldEncoding encoding = reading == Reading::CodePage ? FieldEncoding::CodePage : FieldEncoding::Utf8;
+    const FieldEncoding encoding =
+        reading == Reading::CodePage ? FieldEncoding::CodePage : FieldEncoding::Utf8;
     TableBuilder builder(encoding, name);
     std::optional<RecordParser> parser;
     char separator = options.separator;
@@ -313,21 +314,24 @@ Outcome ParseChunks(ChunkReader& reader, Reading reading, bool allValid, const I
             // Records completed now end at a line break; what follows the last
             // one waits for more bytes (and may end inside a character).
             const std::string_view view = buffer.View();
-            const std::size_t parsedUpTo = reader.AtEnd() ? view.size() : view.find_last_of("\r\n") + 1;
+            const std::size_t parsedUpTo =
+                reader.AtEnd() ? view.size() : view.find_last_of("\r\n") + 1;
             const std::size_t clean =
                 encoding == FieldEncoding::Utf8 ? ValidUtf8Prefix(view) : AsciiPrefix(view);
             if (guessing && clean < parsedUpTo) {
                 return {std::nullopt, true};
             }
             builder.SetAllClean(allValid || clean >= parsedUpTo);
-            const std::size_t consumed = parser->Parse(
-                buffer.Bytes(), reader.AtEnd(), [&builder](const Fields& fields) { builder.AddRecord(fields); });
+            const std::size_t consumed =
+                parser->Parse(buffer.Bytes(), reader.AtEnd(),
+                              [&builder](const Fields& fields) { builder.AddRecord(fields); });
             buffer.Consume(consumed);
         }
         if (reader.AtEnd()) {
             break;
         }
-        if (options.progress && !options.progress(static_cast<qint64>(reader.ReadSoFar()), totalBytes)) {
+        if (options.progress &&
+            !options.progress(static_cast<qint64>(reader.ReadSoFar()), totalBytes)) {
             return {};
         }
         const std::string_view added = reader.ReadNext();
@@ -349,7 +353,8 @@ std::optional<ImportResult> Import(const ByteSource& source, const ImportOptions
         ChunkReader reader(source, chunk);
         bool allValid = false;
         const Reading reading = ChooseReading(reader, readAs, allValid);
-        Outcome outcome = ParseChunks(reader, reading, allValid, options, source.name, source.totalBytes);
+        Outcome outcome =
+            ParseChunks(reader, reading, allValid, options, source.name, source.totalBytes);
         if (!outcome.notUtf8) {
             return std::move(outcome.result);
         }

@@ -182,29 +182,32 @@ bool Grid::CopyRowsFrom(const Grid& source, int srcRow, int dstRow, int count,
     const int n = std::min(ColCount(), source.ColCount());
     constexpr int K = TextColumn::kBlockRows;
     // Columns are independent of each other: they are copied on all cores.
-    return ParallelFor(n, [&](int c) {
-        TextColumn& to = m_columns[static_cast<std::size_t>(c)];
-        const TextColumn& from = source.m_columns[static_cast<std::size_t>(c)];
-        int r = 0;
-        while (r < count) {
-            const int d = dstRow + r;
-            const int s = srcRow + r;
-            if (d % K == 0) {
-                // A whole block of the copy shares its text with the source.
-                const int rows = std::min(K, count - r);
-                const bool shared = s % K == 0
-                                        ? to.ShareBlock(from, static_cast<std::size_t>(s / K),
-                                                        static_cast<std::size_t>(d / K), rows)
-                                        : to.ShareRows(from, s, static_cast<std::size_t>(d / K), rows);
-                if (shared) {
-                    r += rows;
-                    continue;
+    return ParallelFor(
+        n,
+        [&](int c) {
+            TextColumn& to = m_columns[static_cast<std::size_t>(c)];
+            const TextColumn& from = source.m_columns[static_cast<std::size_t>(c)];
+            int r = 0;
+            while (r < count) {
+                const int d = dstRow + r;
+                const int s = srcRow + r;
+                if (d % K == 0) {
+                    // A whole block of the copy shares its text with the source.
+                    const int rows = std::min(K, count - r);
+                    const bool shared =
+                        s % K == 0 ? to.ShareBlock(from, static_cast<std::size_t>(s / K),
+                                                   static_cast<std::size_t>(d / K), rows)
+                                   : to.ShareRows(from, s, static_cast<std::size_t>(d / K), rows);
+                    if (shared) {
+                        r += rows;
+                        continue;
+                    }
                 }
+                to.Set(d, source.CellUtf8(c, s));
+                ++r;
             }
-            to.Set(d, source.CellUtf8(c, s));
-            ++r;
-        }
-    }, progress, MinColumnsForThreads(count, n));
+        },
+        progress, MinColumnsForThreads(count, n));
 }
 
 bool Grid::CopyListedRowsFrom(const Grid& source, const std::vector<int>& rows, int dstRow,
@@ -216,12 +219,15 @@ bool Grid::CopyListedRowsFrom(const Grid& source, const std::vector<int>& rows, 
     }
     const int count = std::min(static_cast<int>(rows.size()), std::max(m_rowCount - dstRow, 0));
     const int n = std::min(ColCount(), source.ColCount());
-    return ParallelFor(n, [&](int c) {
-        TextColumn& to = m_columns[static_cast<std::size_t>(c)];
-        for (int i = 0; i < count; ++i) {
-            to.Set(dstRow + i, source.CellUtf8(c, rows[static_cast<std::size_t>(i)]));
-        }
-    }, progress, MinColumnsForThreads(count, n));
+    return ParallelFor(
+        n,
+        [&](int c) {
+            TextColumn& to = m_columns[static_cast<std::size_t>(c)];
+            for (int i = 0; i < count; ++i) {
+                to.Set(dstRow + i, source.CellUtf8(c, rows[static_cast<std::size_t>(i)]));
+            }
+        },
+        progress, MinColumnsForThreads(count, n));
 }
 
 void Grid::Clear()

@@ -32,8 +32,8 @@ private:
 [[nodiscard]] qint32 TargetLength(TagRandom& random, qint32 min, qint32 max);
 
 // Appends the tag list of one product name to `out`: the words between
-// single spaces (or line breaks: CR LF, a lone CR, a lone LF) whose length in UTF-16 units equals a length drawn anew for
-// each word, joined with "|", then stripped of , . ( ) ! - / ? ; : # } {
+// single spaces (or line breaks: CR LF, a lone CR, a lone LF) whose length in UTF-16 units equals a
+// length drawn anew for each word, joined with "|", then stripped of , . ( ) ! - / ? ; : # } {
 void PickTagWords(std::string_view name, qint32 min, qint32 max, TagRandom& random,
                   std::string& out);
 

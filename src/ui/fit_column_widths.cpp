@@ -204,7 +204,8 @@ void FitColumnWidths(Grid& grid, int minWidth, const QFont& font, WidthCache* ca
         }
     };
     const qint64 cells = static_cast<qint64>(count) * grid.RowCount();
-    const unsigned helpers = cells < 100'000 ? 0 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
+    const unsigned helpers =
+        cells < 100'000 ? 0 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < helpers; ++i) {
         threads.emplace_back(work);

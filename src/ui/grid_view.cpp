@@ -3,12 +3,12 @@
 #include "model/grid.h"
 
 #include <QApplication>
-#include <QHeaderView>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace tabulon {
 

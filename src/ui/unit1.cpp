@@ -90,7 +90,8 @@ FieldTexts TForm1::FieldValues() const
 
 TForm1::Snapshot TForm1::TakeSnapshot() const
 {
-    return {m_stringGrid1, m_stringGrid2, windowTitle(), m_pageControl1->currentIndex(), m_edit1, m_edit2};
+    return {m_stringGrid1, m_stringGrid2, windowTitle(), m_pageControl1->currentIndex(),
+            m_edit1,       m_edit2};
 }
 
 void TForm1::Restore(Snapshot state)
@@ -112,9 +113,11 @@ void TForm1::StepDone(const QString& name, Snapshot before)
 void TForm1::ShowHistory()
 {
     m_rueckgaengig1->setEnabled(m_history.CanUndo());
-    m_rueckgaengig1->setText(m_history.CanUndo() ? u"Rückgängig: "_s + m_history.UndoName() : u"Rückgängig"_s);
+    m_rueckgaengig1->setText(m_history.CanUndo() ? u"Rückgängig: "_s + m_history.UndoName()
+                                                 : u"Rückgängig"_s);
     m_wiederholen1->setEnabled(m_history.CanRedo());
-    m_wiederholen1->setText(m_history.CanRedo() ? u"Wiederholen: "_s + m_history.RedoName() : u"Wiederholen"_s);
+    m_wiederholen1->setText(m_history.CanRedo() ? u"Wiederholen: "_s + m_history.RedoName()
+                                                : u"Wiederholen"_s);
 }
 
 void TForm1::Undo()
@@ -166,7 +169,8 @@ void TForm1::RunCommand(const std::function<void()>& command)
     }
 }
 
-bool TForm1::ChangeLoadedData(Effect effect, const std::function<bool(Grid&, const Progress&)>& command)
+bool TForm1::ChangeLoadedData(Effect effect,
+                              const std::function<bool(Grid&, const Progress&)>& command)
 {
     // The window keeps painting StringGrid1 meanwhile; the copy shares its
     // text, so making it costs little. Widths are fitted there too; the view
@@ -262,7 +266,8 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
         const GridRect marked = m_stringGrid1.Selection();
         values = {ColumnRangeText(marked.Left, marked.Right)};
     } else if (command.marked == Marked::Cell) {
-        values = {QString::number(m_stringGrid1.Col()), m_stringGrid1.Cells(m_stringGrid1.Col(), m_stringGrid1.Row())};
+        values = {QString::number(m_stringGrid1.Col()),
+                  m_stringGrid1.Cells(m_stringGrid1.Col(), m_stringGrid1.Row())};
     }
     const FieldTexts fields = FieldValues();
     Snapshot before = TakeSnapshot();
@@ -276,7 +281,8 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
         found = 0;
     } else {
         if (!RunFilter([&](Grid& filtered, const Progress& progress) {
-                found = command.filter(m_stringGrid1, filtered, {fields, values, m_ticks, progress});
+                found =
+                    command.filter(m_stringGrid1, filtered, {fields, values, m_ticks, progress});
                 return found.has_value();
             })) {
             return std::nullopt;

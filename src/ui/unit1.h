@@ -131,7 +131,8 @@ private:
     // widths there if asked; the copy becomes StringGrid1 only when the
     // command completes, and the view is told of the change. False when
     // cancelled.
-    bool ChangeLoadedData(Effect effect, const std::function<bool(Grid&, const Progress&)>& command);
+    bool ChangeLoadedData(Effect effect,
+                          const std::function<bool(Grid&, const Progress&)>& command);
     // Runs a filter of StringGrid1 in the same way and fits the widths of its
     // result, which becomes StringGrid2 only when it completes. False when
     // cancelled.

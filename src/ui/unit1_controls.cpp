@@ -75,7 +75,8 @@ void TForm1::Wire(QAction* action, void (TForm1::*handler)())
 QLineEdit* TForm1::MakeField(QWidget* parent, FieldId id, int x, int y, int width, int height)
 {
     const Field& field = FieldOf(id);
-    auto* edit = Place(new QLineEdit(field.defaultText, parent), field.windowName, x, y, width, height);
+    auto* edit =
+        Place(new QLineEdit(field.defaultText, parent), field.windowName, x, y, width, height);
     edit->setAccessibleName(field.label);
     m_fields[static_cast<std::size_t>(id)] = edit;
     return edit;
@@ -88,7 +89,8 @@ QPushButton* TForm1::MakeButton(QWidget* parent, CommandId id, int x, int y, int
     if (command.title != command.caption) {
         button->setAccessibleName(command.title);
     }
-    connect(button, &QPushButton::clicked, this, [this, id] { RunCommand([this, id] { ClickCommand(id); }); });
+    connect(button, &QPushButton::clicked, this,
+            [this, id] { RunCommand([this, id] { ClickCommand(id); }); });
     return button;
 }
 
@@ -134,9 +136,8 @@ void TForm1::BuildPopupMenu()
 
     // One menu for both tables; its items always work on the loaded data.
     for (GridView* view : {m_gridView1, m_gridView2}) {
-        connect(view, &GridView::menuRequested, m_popupMenu1, [this](const QPoint& globalPos) {
-            m_popupMenu1->popup(globalPos);
-        });
+        connect(view, &GridView::menuRequested, m_popupMenu1,
+                [this](const QPoint& globalPos) { m_popupMenu1->popup(globalPos); });
     }
 }
 
@@ -177,7 +178,8 @@ QWidget* TForm1::BuildPanel2()
     m_gridView2->setAccessibleName(u"gefilterte Daten"_s);
     for (GridView* view : {m_gridView1, m_gridView2}) {
         // An edit in place is a step of the history.
-        view->gridModel().SetBeforeEdit([this] { StepDone(u"Zelle bearbeiten"_s, TakeSnapshot()); });
+        view->gridModel().SetBeforeEdit(
+            [this] { StepDone(u"Zelle bearbeiten"_s, TakeSnapshot()); });
     }
     m_pageControl1->addTab(m_gridView1, u"Original-Daten"_s);
     m_pageControl1->addTab(m_gridView2, u"gefilterte Daten"_s);

@@ -89,8 +89,10 @@ private Q_SLOTS:
 
         const Run missing = Batch({u"--ausgabe"_s, out.path(), out.filePath(u"fehlt.csv"_s)});
         QCOMPARE(missing.code, 1);
-        QCOMPARE(missing.err, u"Datei %1 kann nicht geöffnet werden. Datei oder Verzeichnis nicht gefunden.\n"_s.arg(
-                                  QDir::toNativeSeparators(out.filePath(u"fehlt.csv"_s))));
+        QCOMPARE(
+            missing.err,
+            u"Datei %1 kann nicht geöffnet werden. Datei oder Verzeichnis nicht gefunden.\n"_s.arg(
+                QDir::toNativeSeparators(out.filePath(u"fehlt.csv"_s))));
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
     }
 
@@ -102,7 +104,8 @@ private Q_SLOTS:
         const QStringList options[3] = {{}, {u"--utf8"_s}, {u"--ansi"_s}};
         for (int k = 0; k < 3; ++k) {
             QTemporaryDir out;
-            const Run run = Batch(options[k] + QStringList{u"--ausgabe"_s, out.path(), kFixtures + u"/feed.csv"_s});
+            const Run run = Batch(
+                options[k] + QStringList{u"--ausgabe"_s, out.path(), kFixtures + u"/feed.csv"_s});
             QCOMPARE(run.code, 0);
             exported[k] = Bytes(out.filePath(u"export.csv"_s));
         }
@@ -116,11 +119,13 @@ private Q_SLOTS:
     void theNoticeNamesTheExportByItsAbsolutePath()
     {
         QTemporaryDir work;
-        const Run run = Batch({u"--ausgabe"_s, u"ausgabe"_s, kFixtures + u"/feed.csv"_s}, work.path());
+        const Run run =
+            Batch({u"--ausgabe"_s, u"ausgabe"_s, kFixtures + u"/feed.csv"_s}, work.path());
         QCOMPARE(run.code, 0);
         const QString file = QDir(work.path()).filePath(u"ausgabe/export.csv"_s);
         QVERIFY(QFile::exists(file));
-        QCOMPARE(run.out, u"Datei unter :%1  gespeichert ...\n"_s.arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(run.out,
+                 u"Datei unter :%1  gespeichert ...\n"_s.arg(QDir::toNativeSeparators(file)));
     }
 
     void aMisusedCommandLineShowsTheUsage()
@@ -149,7 +154,8 @@ private Q_SLOTS:
             }
         }
         QSet<QString> inReadme;
-        for (const QString& line : QString::fromUtf8(Bytes(QStringLiteral(TABULON_README))).split(u'\n')) {
+        for (const QString& line :
+             QString::fromUtf8(Bytes(QStringLiteral(TABULON_README))).split(u'\n')) {
             if (line.startsWith(u"| `--"_s)) {
                 const QString first = line.section(u'|', 1, 1);
                 for (const QRegularExpressionMatch& m : option.globalMatch(first)) {

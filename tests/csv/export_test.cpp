@@ -239,8 +239,8 @@ TEST(Export, ExportCsvReplacedByAFolderFailsWithThePath)
 #else
         const QString reason = u"Der Pfad ist ein Verzeichnis"_s;
 #endif
-        EXPECT_EQ(e.Message(),
-                  u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(dir.filePath(u"export.csv"_s), reason));
+        EXPECT_EQ(e.Message(), u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(
+                                   dir.filePath(u"export.csv"_s), reason));
     }
     EXPECT_TRUE(QFileInfo(dir.filePath(u"export.csv"_s)).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());

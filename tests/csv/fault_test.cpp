@@ -69,8 +69,9 @@ TEST(ReadFaults, EachGivesItsMessageOrASensibleTable)
     const QString gone = dir.filePath(u"weg.csv"_s);
     WriteFile(gone, "a;b\r\n");
     QFile::remove(gone); // between the dialog and the read
-    EXPECT_EQ(LoadError(gone),
-              u"Datei %1 kann nicht geöffnet werden. Datei oder Verzeichnis nicht gefunden"_s.arg(gone));
+    EXPECT_EQ(
+        LoadError(gone),
+        u"Datei %1 kann nicht geöffnet werden. Datei oder Verzeichnis nicht gefunden"_s.arg(gone));
 
     for (const QByteArray& bytes : {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE")}) {
         const QString path = dir.filePath(u"leer.csv"_s);
@@ -135,8 +136,10 @@ TEST(WriteFaults, AnExportFolderThatCannotBeMadeFailsWithThePath)
         (void)ExportTable(BigTable(3), {folder, false, {}, {}});
         FAIL();
     } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), u"Datei \"%1\" kann nicht erstellt werden. Ein Teil des Pfades ist kein Verzeichnis"_s.arg(
-                                   QDir(folder).filePath(u"export.csv"_s)));
+        EXPECT_EQ(
+            e.Message(),
+            u"Datei \"%1\" kann nicht erstellt werden. Ein Teil des Pfades ist kein Verzeichnis"_s
+                .arg(QDir(folder).filePath(u"export.csv"_s)));
     }
     EXPECT_EQ(ReadAll(file), QByteArray("kein Ordner"));
 }
@@ -161,8 +164,10 @@ TEST(WriteFaults, AReadOnlyDiskSaysSoInGerman)
         message = e.Message();
     }
     umount(folder.constData());
-    EXPECT_EQ(message, u"Datei \"%1\" kann nicht erstellt werden. Der Datenträger ist schreibgeschützt"_s.arg(
-                           QDir(dir.path()).filePath(u"export.csv"_s)));
+    EXPECT_EQ(
+        message,
+        u"Datei \"%1\" kann nicht erstellt werden. Der Datenträger ist schreibgeschützt"_s.arg(
+            QDir(dir.path()).filePath(u"export.csv"_s)));
 }
 
 // A disk that fills during the write: a small tmpfs, which only root may mount.

@@ -152,21 +152,22 @@ TEST(Import, Encodings)
         {"UTF-8 mark", "\xEF\xBB\xBFh\r\nT\xC3\xBCr", u"Tür"_s, u"Tür"_s, u"Tür"_s},
         {"UTF-8 mark, broken byte", "\xEF\xBB\xBFh\r\nT\xFCr", u"T\uFFFDr"_s, u"T\uFFFDr"_s,
          u"T\uFFFDr"_s},
-        {"UTF-16 LE, odd byte", std::string("\xFF\xFEh\0\r\0\n\0T\0\xFC\0r\0!", 15), u"Tür"_s, u"Tür"_s,
-         u"Tür"_s},
+        {"UTF-16 LE, odd byte", std::string("\xFF\xFEh\0\r\0\n\0T\0\xFC\0r\0!", 15), u"Tür"_s,
+         u"Tür"_s, u"Tür"_s},
         {"UTF-16 BE", std::string("\xFE\xFF\0h\0\n\0T\0\xFC\0r", 12), u"Tür"_s, u"Tür"_s, u"Tür"_s},
         {"UTF-8 for 2 MB, then E4", lateBreak, u"KÃ¤uferschutz"_s, u"Käuferschutz"_s,
          u"KÃ¤uferschutz"_s},
     };
     for (const Case& c : cases) {
-        for (const auto& [readAs, expected] : {std::pair{ReadAs::Automatic, c.automatic},
-                                               std::pair{ReadAs::Utf8, c.utf8},
-                                               std::pair{ReadAs::Ansi, c.ansi}}) {
+        for (const auto& [readAs, expected] :
+             {std::pair{ReadAs::Automatic, c.automatic}, std::pair{ReadAs::Utf8, c.utf8},
+              std::pair{ReadAs::Ansi, c.ansi}}) {
             ImportOptions options;
             options.readAs = readAs;
             options.chunkBytes = 1 << 20; // the 2 MB file comes in several chunks
             const ImportResult r = Load(c.bytes, options);
-            EXPECT_EQ(r.table.Cells(0, 1), expected) << c.what << ", option " << static_cast<int>(readAs);
+            EXPECT_EQ(r.table.Cells(0, 1), expected)
+                << c.what << ", option " << static_cast<int>(readAs);
             if (&c == &cases.back()) {
                 // never a mix, never U+FFFD: every row as in a Windows-1252 load
                 ImportOptions ansi;

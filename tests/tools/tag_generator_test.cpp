@@ -97,7 +97,8 @@ TEST(TagWords, LineBreaksPartWords)
     EXPECT_EQ(Pick("Rote\r\nSchuhe", 4, 7, Draws({4, 6}, 7)), "Rote|Schuhe");
     EXPECT_EQ(Pick("Rote\r\nSchuhe", 0, 7, Draws({4, 0, 6}, 7)), "Rote"); // no empty word between
     EXPECT_EQ(Pick("Rote\nSchuhe\rLeder", 4, 7, Draws({4, 6, 5}, 7)), "Rote|Schuhe|Leder");
-    EXPECT_EQ(Pick("Rote\n\rSchuhe", 0, 7, Draws({4, 0, 6}, 7)), "Rote||Schuhe"); // LF CR: two breaks
+    EXPECT_EQ(Pick("Rote\n\rSchuhe", 0, 7, Draws({4, 0, 6}, 7)),
+              "Rote||Schuhe"); // LF CR: two breaks
     for (const qint32 draw : {0, 1, 2, 3, 4, 5, 6}) {
         const std::string tags = Pick("a\r\nbb \rccc\n", 0, 7, Draws({draw, draw, draw, draw}, 7));
         EXPECT_EQ(tags.find_first_of("\r\n"), std::string::npos) << tags;

@@ -1,5 +1,5 @@
-#include "test_window.h"
 #include "csv/csv_export.h"
+#include "test_window.h"
 #include "ui/app_values.h"
 #include "ui/unit1.h"
 

@@ -337,8 +337,8 @@ private Q_SLOTS:
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, outside.center());
         QCOMPARE(form.StringGrid1().Selection(), (GridRect{2, 4, 2, 4}));
 
-        for (const QKeyCombination key : {QKeyCombination(Qt::Key_Menu),
-                                          QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+        for (const QKeyCombination key :
+             {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
             menu->hide();
             QTest::keyClick(view, key.key(), key.keyboardModifiers());
             QTRY_VERIFY(menu->isVisible());
