@@ -22,14 +22,14 @@ if [ ${#feeds[@]} -eq 0 ]; then
   mkdir -p /tmp/tabulon-bench
   for spec in "130000 feed-100mb.csv" "1300000 feed-1gb.csv"; do
     set -- $spec
-    [ -s "/tmp/tabulon-bench/$2" ] || python3 ../shared/bench/gen_feed.py --rows "$1" --out "/tmp/tabulon-bench/$2"
+    [ -s "/tmp/tabulon-bench/$2" ] || python3 bench/gen_feed.py --rows "$1" --out "/tmp/tabulon-bench/$2"
     feeds+=("/tmp/tabulon-bench/$2")
   done
 fi
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench --target tabulonconverter-batch >/dev/null
-batch=$PWD/build-bench/src/tabulonconverter-batch
+batch=$PWD/build-bench/bin/tabulonconverter-batch
 
 tools=(tabulon)
 command -v node >/dev/null && [ -d "$peers_dir/node_modules/@duckdb/node-api" ] && tools+=(duckdb) \

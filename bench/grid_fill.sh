@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 feed=${TABULON_BENCH_FEED:-/tmp/tabulon-bench/feed-200k.tsv}
 mkdir -p "$(dirname "$feed")"
 if [ ! -s "$feed" ]; then
-  python3 ../shared/bench/gen_feed.py --rows 200000 --sep tab --out "$feed"
+  python3 bench/gen_feed.py --rows 200000 --sep tab --out "$feed"
 fi
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench --target grid_fill >/dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, headless: the tests of the normal
-# build; where clang with libFuzzer is installed, a 60-second run of the load
+# build (in build-test/, apart from the program's release build in build/);
+# where clang with libFuzzer is installed, a 60-second run of the load
 # fuzzer; then the same tests once more, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -8,9 +9,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-ctest --test-dir build --output-on-failure
+echo "== the tests of the normal build (build-test/)"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-test
+ctest --test-dir build-test --output-on-failure
 
 if command -v clang++ >/dev/null 2>&1 &&
    printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' |

@@ -1,10 +1,5 @@
 #include "model/encodings.h"
 
-#include "model/error.h"
-#include "model/system_errors.h"
-
-#include <QFile>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -44,16 +39,6 @@ char16_t Windows1252ToUnicode(unsigned char byte) noexcept
     return byte;
 }
 
-QString DecodeWindows1252(std::string_view bytes)
-{
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (const char b : bytes) {
-        *out++ = Windows1252ToUnicode(static_cast<unsigned char>(b));
-    }
-    return text;
-}
-
 void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out)
 {
     for (const char b : bytes) {
@@ -69,11 +54,6 @@ void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out)
             out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
         }
     }
-}
-
-QString DecodeUtf8(std::string_view bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 std::size_t AsciiPrefix(std::string_view bytes) noexcept
@@ -155,7 +135,9 @@ void AppendRepairedUtf8(std::string_view bytes, std::string& out)
     const std::size_t valid = ValidUtf8Prefix(bytes);
     out.append(bytes.substr(0, valid));
     if (valid < bytes.size()) {
-        const QByteArray repaired = DecodeUtf8(bytes.substr(valid)).toUtf8();
+        const std::string_view rest = bytes.substr(valid);
+        const QByteArray repaired =
+            QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size())).toUtf8();
         out.append(repaired.constData(), static_cast<std::size_t>(repaired.size()));
     }
 }
@@ -172,42 +154,6 @@ QString DecodeUtf16(std::string_view bytes, bool bigEndian)
         out[i] = static_cast<char16_t>((hi << 8) | lo);
     }
     return text;
-}
-
-QString DecodeBytes(std::string_view bytes)
-{
-    const ByteOrderMark mark = DetectByteOrderMark(bytes);
-    const std::string_view body = bytes.substr(static_cast<std::size_t>(mark.length));
-    switch (mark.encoding) {
-    case TextEncoding::Utf16LE:
-        return DecodeUtf16(body, false);
-    case TextEncoding::Utf16BE:
-        return DecodeUtf16(body, true);
-    case TextEncoding::Utf8:
-        return DecodeUtf8(body);
-    case TextEncoding::CodePage:
-        break;
-    }
-    return DecodeWindows1252(body);
-}
-
-QByteArray ReadFileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw CannotOpenFileError(path, FileErrorText(file));
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw CannotOpenFileError(path, FileErrorText(file));
-    }
-    return bytes;
-}
-
-QString DecodeFileText(const QString& path)
-{
-    const QByteArray bytes = ReadFileBytes(path);
-    return DecodeBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 } // namespace tabulon

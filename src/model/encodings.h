@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -24,15 +23,12 @@ struct ByteOrderMark {
 // five bytes the code page leaves open stand for the C1 controls of the same
 // number, so decoding and encoding give every byte back.
 [[nodiscard]] char16_t Windows1252ToUnicode(unsigned char byte) noexcept;
-[[nodiscard]] QString DecodeWindows1252(std::string_view bytes);
 // Appends the UTF-8 form of Windows-1252 bytes to `out`.
 void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out);
 
 // How many bytes at the start of `bytes` are below 0x80.
 [[nodiscard]] std::size_t AsciiPrefix(std::string_view bytes) noexcept;
 
-// Broken sequences become U+FFFD.
-[[nodiscard]] QString DecodeUtf8(std::string_view bytes);
 // How many bytes at the start of `bytes` are well-formed UTF-8 (a sequence
 // cut off by the end counts as broken).
 [[nodiscard]] std::size_t ValidUtf8Prefix(std::string_view bytes) noexcept;
@@ -40,14 +36,5 @@ void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out);
 void AppendRepairedUtf8(std::string_view bytes, std::string& out);
 // An odd last byte is dropped.
 [[nodiscard]] QString DecodeUtf16(std::string_view bytes, bool bigEndian);
-
-// Decodes a whole file's bytes by its byte-order mark (the mark itself is
-// skipped).
-[[nodiscard]] QString DecodeBytes(std::string_view bytes);
-
-// Reads a whole file; throws the "kann nicht geöffnet werden" message when it
-// cannot be opened or read.
-[[nodiscard]] QByteArray ReadFileBytes(const QString& path);
-[[nodiscard]] QString DecodeFileText(const QString& path);
 
 } // namespace tabulon

@@ -237,16 +237,6 @@ void Grid::Clear()
     }
 }
 
-void Grid::RewriteColumn(int col, const std::function<QString(const QString&)>& rewrite)
-{
-    RewriteColumnUtf8(col, [&rewrite](std::string_view cell, std::string& out) {
-        const QString result =
-            rewrite(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())));
-        const QByteArray utf8 = result.toUtf8();
-        out.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    });
-}
-
 bool Grid::RewriteColumnUtf8(
     int col, const std::function<void(std::string_view cell, std::string& out)>& rewrite,
     const Progress& progress)

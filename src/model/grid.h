@@ -103,11 +103,10 @@ public:
                             const Progress& progress = {});
     // Empties every cell; size, current cell and widths stay.
     void Clear();
-    // Replaces the cell text of every row of column `col` by what `rewrite`
-    // makes of it; the column is rebuilt in one pass and replaces the old one
-    // at the end. Cancelled through `progress`, the column stays as it was
-    // and false is given back.
-    void RewriteColumn(int col, const std::function<QString(const QString&)>& rewrite);
+    // Replaces the cell text (UTF-8) of every row of column `col` by what
+    // `rewrite` makes of it; the column is rebuilt in one pass and replaces
+    // the old one at the end. Cancelled through `progress`, the column stays
+    // as it was and false is given back.
     bool RewriteColumnUtf8(int col,
                            const std::function<void(std::string_view cell, std::string& out)>& rewrite,
                            const Progress& progress = {});

@@ -87,14 +87,6 @@ QString ReplaceAllIgnoreCase(QStringView text, QStringView pattern, QStringView 
     return result;
 }
 
-int FindSubstring(QStringView pattern, QStringView text)
-{
-    if (pattern.isEmpty()) {
-        return 0;
-    }
-    return static_cast<int>(text.indexOf(pattern, 0, Qt::CaseSensitive) + 1);
-}
-
 int ParseInteger(QStringView text)
 {
     qsizetype i = 0;

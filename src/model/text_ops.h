@@ -16,11 +16,6 @@ namespace tabulon {
 [[nodiscard]] QString ReplaceAllIgnoreCase(QStringView text, QStringView pattern,
                                            QStringView replacement);
 
-// The 1-based position of the first occurrence of `pattern` in `text`,
-// compared unit by unit with regard to case; 0 when there is none or the
-// pattern is empty.
-[[nodiscard]] int FindSubstring(QStringView pattern, QStringView text);
-
 // A whole number typed into a field: leading spaces, one optional sign, then
 // decimal digits, or "$", "x", "X", "0x" or "0X" and up to 32 bits of hex
 // digits (taken as signed). Anything else throws the integer message.

@@ -128,6 +128,39 @@ TEST(Import, SmallFiles)
     EXPECT_EQ(RowTexts(headerOnly.table, 0), (QStringList{u"Nr (0)"_s, u"Name (1)"_s}));
 }
 
+// The byte-order mark decides how a file is read, whatever option is chosen.
+TEST(Import, ByteOrderMarkDecides)
+{
+    struct Case {
+        std::string bytes;
+        QString header;
+    };
+    const Case cases[] = {
+        {std::string("\xFF\xFE" "T\0\xFC\0r\0", 8), u"Tür"_s},
+        {std::string("\xFE\xFF" "\0T\0\xFC\0r", 8), u"Tür"_s},
+        {std::string("\xFF\xFE" "a\0b", 5), u"a"_s}, // odd byte dropped
+        {std::string("\xFE\xFF" "\0a\0", 5), u"a"_s},
+        {std::string("\xFF\xFE", 2), u""_s},
+        {"\xEF\xBB\xBF" "T\xC3\xBCr", u"Tür"_s},
+        {"\xEF\xBB\xBF", u""_s},
+        {"\xEF\xBB", u"ï»"_s},                     // shorter than the mark
+        {"T\xC3\xBCr", u"TÃ¼r"_s},                 // no mark: code page
+        {"a\xEF\xBB\xBF" "b", u"aï»¿b"_s},         // a mark inside is text
+        {"\x80 \x9F \xFC", u"€ Ÿ ü"_s},
+    };
+    ImportOptions ansi;
+    ansi.readAs = ReadAs::Ansi;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Load(c.bytes, ansi).table.Cells(0, 0), c.header + u" (0)"_s)
+            << QByteArray::fromStdString(c.bytes).toHex().toStdString();
+    }
+    // With a UTF-8 mark, broken sequences become U+FFFD, the rest stays.
+    const QString broken = Load("\xEF\xBB\xBF" "a\xC3(b\xE2\x82z\xFF", ansi).table.Cells(0, 0);
+    EXPECT_TRUE(broken.startsWith(u"a\uFFFD(b"_s)) << broken.toStdString();
+    EXPECT_TRUE(broken.endsWith(u"z\uFFFD (0)"_s)) << broken.toStdString();
+    EXPECT_GE(broken.count(QChar(0xFFFD)), 3);
+}
+
 // Each file read with neither option, with "UTF-8" and with "Ansi" chosen.
 TEST(Import, Encodings)
 {
@@ -221,9 +254,9 @@ TEST(Import, ChunkBordersChangeNothing)
     }
 }
 
-// A big chunk is stored column by column on several threads, a small one on
-// one: both give the same table.
-TEST(Import, StoringOnSeveralThreadsChangesNothing)
+// Many records of every kind read in one chunk and in chunks of 97 bytes give
+// the same table, under each of the three encoding choices.
+TEST(Import, ChunkSizeChangesNothingOnManyRecords)
 {
     std::mt19937 rng(5);
     const char* pieces[] = {"a", "Tür", "\"\"", ";", " ", "\xFC", "\xC3", "x\r\ny", "12,50"};
@@ -269,14 +302,18 @@ TEST(Import, FileThatCannotBeOpened)
         (void)ImportCsvFile(path, {});
         FAIL();
     } catch (const Error& e) {
-        EXPECT_TRUE(e.Message().startsWith(u"Datei %1 kann nicht geöffnet werden. "_s.arg(path)));
+        const QString prefix = u"Datei %1 kann nicht geöffnet werden. "_s.arg(path);
+        EXPECT_TRUE(e.Message().startsWith(prefix)) << e.Message().toStdString();
+        EXPECT_GT(e.Message().size(), prefix.size()); // the system's reason follows
     }
 
     QFile file(dir.filePath(u"da.csv"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("a;b\r\n1;2\r\n");
+    file.write("\xEF\xBB\xBFNr;Name\r\n1;T\xC3\xBCr\r\n");
     file.close();
-    const std::optional<ImportResult> r = ImportCsvFile(file.fileName(), {});
+    ImportOptions ansi;
+    ansi.readAs = ReadAs::Ansi; // the mark wins
+    const std::optional<ImportResult> r = ImportCsvFile(file.fileName(), ansi);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->table.Cells(1, 1), u"2"_s);
+    EXPECT_EQ(r->table.Cells(1, 1), u"Tür"_s);
 }

@@ -140,7 +140,7 @@ TEST(Grid, NegativeIndexFailsAndChangesNothing)
               u"Listenindex überschreitet das Maximum (-7)"_s);
     EXPECT_EQ(ErrorOf([&] { g.DeleteColumn(-2); }),
               u"Listenindex überschreitet das Maximum (-2)"_s);
-    EXPECT_EQ(ErrorOf([&] { g.RewriteColumn(-1, [](const QString&) { return u"x"_s; }); }),
+    EXPECT_EQ(ErrorOf([&] { g.RewriteColumnUtf8(-1, [](std::string_view, std::string& out) { out = "x"; }); }),
               minusOne);
     for (int c = 0; c < 3; ++c) {
         for (int r = 0; r < 3; ++r) {
@@ -210,14 +210,19 @@ TEST(Grid, RewriteColumnTouchesEveryRowOfThatColumnOnly)
 {
     Grid g = NumberedGrid(3, 4);
     g.SetCells(1, 2, u""_s);
-    g.RewriteColumn(1, [](const QString& cell) { return cell.isEmpty() ? cell : cell + u"!"; });
+    g.RewriteColumnUtf8(1, [](std::string_view cell, std::string& out) {
+        out = cell;
+        if (!cell.empty()) {
+            out += '!';
+        }
+    });
     EXPECT_EQ(g.Cells(1, 0), u"1/0!"_s);
     EXPECT_TRUE(g.Cells(1, 2).isEmpty());
     EXPECT_EQ(g.Cells(1, 3), u"1/3!"_s);
     EXPECT_EQ(g.Cells(0, 3), u"0/3"_s);
     EXPECT_EQ(g.Cells(2, 3), u"2/3"_s);
 
-    g.RewriteColumn(7, [](const QString&) { return u"x"_s; }); // outside: nothing
+    g.RewriteColumnUtf8(7, [](std::string_view, std::string& out) { out = "x"; }); // outside: nothing
     EXPECT_EQ(g.ColCount(), 3);
 }
 
@@ -274,7 +279,7 @@ TEST(Grid, CopyRowsSharesBlocksButStaysACopy)
     const std::vector<QString> expected = {copy.Cells(0, 1), copy.Cells(1, K + 3), copy.Cells(2, 2 * K)};
     // The source changes: an edit, a rewritten column, then it is gone.
     source->SetCells(0, 1, u"neu"_s);
-    source->RewriteColumn(1, [](const QString&) { return u"x"_s; });
+    source->RewriteColumnUtf8(1, [](std::string_view, std::string& out) { out = "x"; });
     source.reset();
     EXPECT_EQ(copy.Cells(0, 1), expected[0]);
     EXPECT_EQ(copy.Cells(1, K + 3), expected[1]);

@@ -34,15 +34,6 @@ TEST(ReplaceAllIgnoreCase, Cases)
     }
 }
 
-TEST(FindSubstring, OneBasedAndCaseSensitive)
-{
-    EXPECT_EQ(FindSubstring(u"|", u"a|b"), 2);
-    EXPECT_EQ(FindSubstring(u"|", u"ab"), 0);
-    EXPECT_EQ(FindSubstring(u"", u"ab"), 0);
-    EXPECT_EQ(FindSubstring(u"B", u"ab"), 0);
-    EXPECT_EQ(FindSubstring(u"a", u"a"), 1);
-}
-
 TEST(ParseInteger, AcceptsAndRejects)
 {
     struct Case {

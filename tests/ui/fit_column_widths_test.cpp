@@ -81,7 +81,9 @@ private Q_SLOTS:
 
         Grid copy = grid; // as a command works on a copy
         QCOMPARE(copy.ColumnStamp(3), stamp3);
-        copy.RewriteColumn(2, [](const QString& text) { return text + text; });
+        copy.RewriteColumnUtf8(2, [](std::string_view text, std::string& out) {
+            out.assign(text).append(text);
+        });
         expectFitted(copy, "a rewritten column in a copy");
         copy.SetRowCount(50); // the longest texts of columns 2 and 3 go
         expectFitted(copy, "fewer rows");

@@ -44,7 +44,11 @@ struct WindowState {
 
 TableState Capture(const Grid& grid, GridView* view)
 {
-    TableState s{TableTexts(grid), {}, grid.Selection(), grid.Col(), grid.Row()};
+    TableState s;
+    s.cells = TableTexts(grid);
+    s.selection = grid.Selection();
+    s.col = grid.Col();
+    s.row = grid.Row();
     for (int c = 0; c < grid.ColCount(); ++c) {
         s.widths.push_back(grid.ColWidth(c));
         s.viewWidths.push_back(view->columnWidth(c));
