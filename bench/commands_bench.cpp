@@ -18,8 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <functional>
+#include <string>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
@@ -66,8 +66,10 @@ int main(int argc, char** argv)
     const Progress progress = [](qint64, qint64) { return true; };
     std::printf("table: %d rows x %d columns\n", table.RowCount(), table.ColCount());
 
-    Time("Konvertiere (column 6, \">\")", [&] { ConvertCategoryPaths(table, u"6"_s, u">"_s, progress); });
-    Time("austauschen (column 6)", [&] { ReplaceCategoryText(table, u"6"_s, u"schuhe"_s, u"Stiefel"_s, progress); });
+    Time("Konvertiere (column 6, \">\")",
+         [&] { ConvertCategoryPaths(table, u"6"_s, u">"_s, progress); });
+    Time("austauschen (column 6)",
+         [&] { ReplaceCategoryText(table, u"6"_s, u"schuhe"_s, u"Stiefel"_s, progress); });
     Time("Clean Bildspalte (column 15)", [&] { CleanImageColumn(table, u"15"_s, progress); });
     Time("Clean Preisspalte (column 8)", [&] { CleanPriceColumn(table, u"8"_s, progress); });
     Time("Clonen (column 4)", [&] { CloneColumn(table, u"4"_s, progress); });
@@ -81,7 +83,8 @@ int main(int argc, char** argv)
     Grid filtered;
     table.MoveCurrent(4, 1); // brand_name after the deletion
     int found = 0;
-    Time("nach markierter Zelle (brand)", [&] { found = *FilterByCellValue(table, filtered, progress); });
+    Time("nach markierter Zelle (brand)",
+         [&] { found = *FilterByCellValue(table, filtered, progress); });
     std::printf("  %d rows found\n", found);
     const QString all = QString::number(table.RowCount());
     Time("Filter, rows 1 to all", [&] { FilterRowRange(table, filtered, u"1"_s, all, progress); });

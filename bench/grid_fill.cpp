@@ -97,7 +97,8 @@ int main(int argc, char** argv)
     std::size_t textBytes = 0;
     for (int r = 0; r < rows; ++r) {
         // row 0 is the header; data rows cycle over the feed's records
-        const auto& record = records[r == 0 ? 0 : 1 + (static_cast<std::size_t>(r) - 1) % (records.size() - 1)];
+        const auto& record =
+            records[r == 0 ? 0 : 1 + (static_cast<std::size_t>(r) - 1) % (records.size() - 1)];
         for (int c = 0; c < cols; ++c) {
             const std::string& text = record[static_cast<std::size_t>(c)];
             grid.SetCellUtf8(c, r, text);
@@ -140,8 +141,9 @@ int main(int argc, char** argv)
                 readSeconds * 1e9 / cells);
     std::printf("QString reads: %.1f ns a cell (every 97th row)\n",
                 sampleSeconds * 1e9 / (cells / 97));
-    std::printf("store:       %.1f MiB, %.2f bytes a cell, %.3f x the text\n", storeBytes / 1048576.0,
-                storeBytes / cells, storeBytes / static_cast<double>(textBytes));
+    std::printf("store:       %.1f MiB, %.2f bytes a cell, %.3f x the text\n",
+                storeBytes / 1048576.0, storeBytes / cells,
+                storeBytes / static_cast<double>(textBytes));
     std::printf("process RSS: +%.1f MiB, %.3f x the text\n", rssBytes / 1048576.0,
                 rssBytes / static_cast<double>(textBytes));
     return readBytes == textBytes && units > 0 ? 0 : 1;

@@ -21,9 +21,9 @@
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
-#include <QPushButton>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -43,24 +43,35 @@ namespace {
 
 class PrintedBoxes final : public MessageBoxes {
 public:
-    void ShowNotice(QWidget*, const QString& text) override { std::printf("notice: %s\n", qPrintable(text)); }
-    void ShowError(QWidget*, const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
+    void ShowNotice(QWidget*, const QString& text) override
+    {
+        std::printf("notice: %s\n", qPrintable(text));
+    }
+    void ShowError(QWidget*, const QString& text) override
+    {
+        std::printf("error: %s\n", qPrintable(text));
+    }
 };
 
 double Milliseconds(const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 void Report(const char* name, std::vector<double> frames)
 {
     std::sort(frames.begin(), frames.end());
-    const auto at = [&](double share) { return frames[static_cast<std::size_t>(share * (frames.size() - 1))]; };
-    const auto slow = std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 16.7; });
-    std::printf("%-26s %4zu frames: median %6.2f ms, p95 %6.2f ms, max %6.2f ms, over 16.7 ms: %td\n", name,
-                frames.size(), at(0.5), at(0.95), frames.back(), slow);
+    const auto at = [&](double share) {
+        return frames[static_cast<std::size_t>(share * (frames.size() - 1))];
+    };
+    const auto slow =
+        std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 16.7; });
+    std::printf(
+        "%-26s %4zu frames: median %6.2f ms, p95 %6.2f ms, max %6.2f ms, over 16.7 ms: %td\n", name,
+        frames.size(), at(0.5), at(0.95), frames.back(), slow);
 }
 
 } // namespace
@@ -81,10 +92,11 @@ int main(int argc, char** argv)
     form.resize(1280, 800);
     form.show();
     form.findChild<QRadioButton*>(u"RadioButton1"_s)->setChecked(true);
-    const double loadMs = Milliseconds([&] { form.RunCommand([&] { form.LoadFile(QString::fromLocal8Bit(argv[1])); }); });
+    const double loadMs = Milliseconds(
+        [&] { form.RunCommand([&] { form.LoadFile(QString::fromLocal8Bit(argv[1])); }); });
     QApplication::processEvents();
-    std::printf("loaded %d rows x %d columns in %.2f s (with the width fitting)\n", form.StringGrid1().RowCount(),
-                form.StringGrid1().ColCount(), loadMs / 1000);
+    std::printf("loaded %d rows x %d columns in %.2f s (with the width fitting)\n",
+                form.StringGrid1().RowCount(), form.StringGrid1().ColCount(), loadMs / 1000);
 
     auto* view = form.findChild<GridView*>(u"StringGrid1"_s);
     QScrollBar* vertical = view->verticalScrollBar();
@@ -101,39 +113,42 @@ int main(int argc, char** argv)
 
     std::vector<double> frames;
     if (!commandsOnly) {
-    for (int i = 0; i < 300; ++i) {
-        frames.push_back(frame([&] { vertical->triggerAction(QAbstractSlider::SliderPageStepAdd); }));
-    }
-    Report("page down", frames);
-    frames.clear();
-    for (int i = 0; i < 300; ++i) {
-        frames.push_back(frame([&] {
-            for (int k = 0; k < 3; ++k) { // one notch of a mouse wheel
-                vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            }
-        }));
-    }
-    Report("wheel down", frames);
-    frames.clear();
-    QRandomGenerator random(7);
-    for (int i = 0; i < 300; ++i) {
-        frames.push_back(frame([&] { vertical->setValue(random.bounded(vertical->maximum() + 1)); }));
-    }
-    Report("thumb jumps", frames);
-    frames.clear();
-    vertical->setValue(vertical->maximum());
-    for (int i = 0; i < 300; ++i) {
-        frames.push_back(frame([&] { vertical->triggerAction(QAbstractSlider::SliderPageStepSub); }));
-    }
-    Report("page up from the end", frames);
-    frames.clear();
-    for (int i = 0; i < 100; ++i) {
-        frames.push_back(frame([&] {
-            horizontal->triggerAction(i % 20 < 10 ? QAbstractSlider::SliderPageStepAdd
-                                                  : QAbstractSlider::SliderPageStepSub);
-        }));
-    }
-    Report("page right and left", frames);
+        for (int i = 0; i < 300; ++i) {
+            frames.push_back(
+                frame([&] { vertical->triggerAction(QAbstractSlider::SliderPageStepAdd); }));
+        }
+        Report("page down", frames);
+        frames.clear();
+        for (int i = 0; i < 300; ++i) {
+            frames.push_back(frame([&] {
+                for (int k = 0; k < 3; ++k) { // one notch of a mouse wheel
+                    vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                }
+            }));
+        }
+        Report("wheel down", frames);
+        frames.clear();
+        QRandomGenerator random(7);
+        for (int i = 0; i < 300; ++i) {
+            frames.push_back(
+                frame([&] { vertical->setValue(random.bounded(vertical->maximum() + 1)); }));
+        }
+        Report("thumb jumps", frames);
+        frames.clear();
+        vertical->setValue(vertical->maximum());
+        for (int i = 0; i < 300; ++i) {
+            frames.push_back(
+                frame([&] { vertical->triggerAction(QAbstractSlider::SliderPageStepSub); }));
+        }
+        Report("page up from the end", frames);
+        frames.clear();
+        for (int i = 0; i < 100; ++i) {
+            frames.push_back(frame([&] {
+                horizontal->triggerAction(i % 20 < 10 ? QAbstractSlider::SliderPageStepAdd
+                                                      : QAbstractSlider::SliderPageStepSub);
+            }));
+        }
+        Report("page right and left", frames);
     }
 
     // An edit in place in the middle of the table: the editor opens, the new
@@ -158,8 +173,9 @@ int main(int argc, char** argv)
         QApplication::sendEvent(editor, &enter);
     });
     const bool changed = form.StringGrid1().Cells(4, row) == u"Neuer Produktname"_s;
-    std::printf("edit in place, row %d: editor open %.2f ms, Enter to the new text on screen %.2f ms (%s)\n", row,
-                openMs, commitMs, changed ? "cell changed" : "CELL NOT CHANGED");
+    std::printf("edit in place, row %d: editor open %.2f ms, Enter to the new text on screen %.2f "
+                "ms (%s)\n",
+                row, openMs, commitMs, changed ? "cell changed" : "CELL NOT CHANGED");
 
     const auto field = [&form](const char* name, const QString& text) {
         form.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
@@ -176,18 +192,22 @@ int main(int argc, char** argv)
     field("Schluss", QString::number(form.StringGrid1().RowCount()));
     // The filters first, on the table as loaded.
     const double rangeMs = frame([&] { form.findChild<QPushButton*>(u"Button14"_s)->click(); });
-    std::printf("%-26s %7.3f s, click to the repainted table\n", "Filter (2 bis Ende)", rangeMs / 1000);
+    std::printf("%-26s %7.3f s, click to the repainted table\n", "Filter (2 bis Ende)",
+                rangeMs / 1000);
     view->setCurrentIndex(view->model()->index(0, 5)); // a brand
-    const double filterMs = frame([&] { form.findChild<QAction*>(u"nachmarkierterZelle1"_s)->trigger(); });
-    std::printf("%-26s %7.3f s, click to the repainted table (%s)\n", "nach markierter Zelle", filterMs / 1000,
-                qPrintable(form.windowTitle()));
+    const double filterMs =
+        frame([&] { form.findChild<QAction*>(u"nachmarkierterZelle1"_s)->trigger(); });
+    std::printf("%-26s %7.3f s, click to the repainted table (%s)\n", "nach markierter Zelle",
+                filterMs / 1000, qPrintable(form.windowTitle()));
     const std::pair<const char*, const char*> buttons[] = {
-        {"Button3", "Konvertiere"},   {"Button15", "austauschen"}, {"Button10", "Clean (Bilder)"},
-        {"Button12", "Clean (Preis)"}, {"Button13", "Clonen"},      {"Button9", "Spalte hinzufügen"},
-        {"Button2", "DB erweitern"},   {"Button7", "Tagge Daten"},
+        {"Button3", "Konvertiere"},     {"Button15", "austauschen"},
+        {"Button10", "Clean (Bilder)"}, {"Button12", "Clean (Preis)"},
+        {"Button13", "Clonen"},         {"Button9", "Spalte hinzufügen"},
+        {"Button2", "DB erweitern"},    {"Button7", "Tagge Daten"},
     };
     for (const auto& [name, caption] : buttons) {
-        const double ms = frame([&] { form.findChild<QPushButton*>(QString::fromLatin1(name))->click(); });
+        const double ms =
+            frame([&] { form.findChild<QPushButton*>(QString::fromLatin1(name))->click(); });
         std::printf("%-26s %7.3f s, click to the repainted table\n", caption, ms / 1000);
     }
     return changed ? 0 : 1;

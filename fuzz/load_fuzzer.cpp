@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         Fail("size changed", back.ColCount(), back.RowCount());
     }
     for (int c = 0; c < table.ColCount(); ++c) {
-        const std::string header = std::string(table.CellUtf8(c, 0)) + " (" + std::to_string(c) + ")";
+        const std::string header =
+            std::string(table.CellUtf8(c, 0)) + " (" + std::to_string(c) + ")";
         if (back.CellUtf8(c, 0) != header) {
             Fail("header changed", c, 0);
         }

@@ -247,7 +247,8 @@ int RunBatch(const QStringList& args, const BatchIo& io)
     }
 
     quint32 tick = line.firstTick.value_or(0);
-    const TickSource ticks = line.firstTick ? TickSource([&tick] { return tick++; }) : SystemTicks();
+    const TickSource ticks =
+        line.firstTick ? TickSource([&tick] { return tick++; }) : SystemTicks();
     FieldTexts fields;
     Grid loaded;
     Grid filtered;

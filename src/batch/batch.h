@@ -11,10 +11,10 @@ namespace tabulon {
 
 // What the batch program needs from its surroundings.
 struct BatchIo {
-    QTextStream* out = nullptr;    // notices
-    QTextStream* err = nullptr;    // errors, usage, progress
-    QString programDir;            // the default export folder is "export" in it
-    bool showProgress = false;     // standard error is a terminal
+    QTextStream* out = nullptr; // notices
+    QTextStream* err = nullptr; // errors, usage, progress
+    QString programDir;         // the default export folder is "export" in it
+    bool showProgress = false;  // standard error is a terminal
 };
 
 // Runs `tabulonconverter-batch` with its arguments (the program name not

@@ -30,7 +30,9 @@ bool NeedsQuotes(std::string_view cell) noexcept
     // comma needs no closer look; the others are looked at byte by byte.
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const auto hasByteBelow = [](std::uint64_t v, std::uint64_t n) { return (v - kOnes * n) & ~v & kHighs; };
+    const auto hasByteBelow = [](std::uint64_t v, std::uint64_t n) {
+        return (v - kOnes * n) & ~v & kHighs;
+    };
     const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
     std::size_t i = 0;
     while (i + 8 <= cell.size()) {

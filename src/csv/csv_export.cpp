@@ -153,8 +153,9 @@ std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& 
         file.Write(block.text);
         if (split) {
             for (std::size_t i = 0; i + 1 < block.ends.size(); ++i) {
-                const std::string_view line = std::string_view(block.text).substr(
-                    block.ends[i], block.ends[i + 1] - block.ends[i]);
+                const std::string_view line =
+                    std::string_view(block.text)
+                        .substr(block.ends[i], block.ends[i + 1] - block.ends[i]);
                 const int r = block.first + static_cast<int>(i);
                 if (r == 0) {
                     split->SetHeader(line);

@@ -87,7 +87,10 @@ constexpr int kMaxColumns = 65536;
 // Turns a field into UTF-8 for the store.
 class FieldConverter {
 public:
-    FieldConverter(FieldEncoding encoding, bool allClean) : m_encoding(encoding), m_allClean(allClean) {}
+    FieldConverter(FieldEncoding encoding, bool allClean)
+        : m_encoding(encoding), m_allClean(allClean)
+    {
+    }
 
     std::string_view operator()(std::string_view field)
     {
@@ -122,7 +125,9 @@ private:
 // threads was slower on two cores.
 class TableBuilder {
 public:
-    TableBuilder(FieldEncoding encoding, const QString& name) : m_encoding(encoding), m_name(name) {}
+    TableBuilder(FieldEncoding encoding, const QString& name) : m_encoding(encoding), m_name(name)
+    {
+    }
 
     // Whether the whole buffer is known to need no conversion (all ASCII, or
     // valid UTF-8 for a UTF-8 file); otherwise each field is looked at. The
@@ -133,9 +138,10 @@ public:
     void AddRecord(const Fields& fields)
     {
         if (fields.size() > static_cast<std::size_t>(kMaxColumns)) {
-            throw Error(u"Datei %1 hat mehr als %2 Spalten; so breite Tabellen kann der Tabulonconverter nicht laden."_s
-                            .arg(QDir::toNativeSeparators(m_name))
-                            .arg(kMaxColumns));
+            throw Error(
+                u"Datei %1 hat mehr als %2 Spalten; so breite Tabellen kann der Tabulonconverter nicht laden."_s
+                    .arg(QDir::toNativeSeparators(m_name))
+                    .arg(kMaxColumns));
         }
         const int count = static_cast<int>(fields.size());
         if (m_rows >= m_table.RowCount()) {
@@ -147,7 +153,8 @@ public:
             m_columnCount = count;
             m_table.SetColCount(count);
             for (int c = 0; c < count; ++c) {
-                m_table.SetCellUtf8(c, 0, Numbered(m_convert(fields[static_cast<std::size_t>(c)]), c));
+                m_table.SetCellUtf8(c, 0,
+                                    Numbered(m_convert(fields[static_cast<std::size_t>(c)]), c));
             }
             m_rows = 1;
             return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/progress.h"
 #include "model/grid.h"
+#include "model/progress.h"
 
 #include <QString>
 
@@ -31,9 +31,9 @@ struct ImportOptions {
 };
 
 struct ImportResult {
-    Grid table;          // the header row numbered " (c)"
-    char separator;      // Edit1 after the load
-    int columnCount;     // Edit2: the fields of the header record
+    Grid table;      // the header row numbered " (c)"
+    char separator;  // Edit1 after the load
+    int columnCount; // Edit2: the fields of the header record
 };
 
 // Reads a product list into a new table. Nothing when cancelled. Throws
@@ -41,8 +41,7 @@ struct ImportResult {
 [[nodiscard]] std::optional<ImportResult> ImportCsvFile(const QString& path,
                                                         const ImportOptions& options);
 // The same for bytes in memory; `name` stands for the file in messages.
-[[nodiscard]] std::optional<ImportResult> ImportCsvBytes(std::string_view bytes,
-                                                         const ImportOptions& options,
-                                                         const QString& name = {});
+[[nodiscard]] std::optional<ImportResult>
+ImportCsvBytes(std::string_view bytes, const ImportOptions& options, const QString& name = {});
 
 } // namespace tabulon

@@ -10,8 +10,8 @@ namespace tabulon {
 
 std::optional<int> FilterByCellValue(const Grid& loaded, Grid& filtered, const Progress& progress)
 {
-    return FilterByValue(loaded, filtered, loaded.Col(), loaded.CellUtf8(loaded.Col(), loaded.Row()),
-                         progress);
+    return FilterByValue(loaded, filtered, loaded.Col(),
+                         loaded.CellUtf8(loaded.Col(), loaded.Row()), progress);
 }
 
 std::optional<int> FilterByValue(const Grid& loaded, Grid& filtered, int column,

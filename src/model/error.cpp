@@ -27,7 +27,7 @@ Error NotAnIntegerError(const QString& text)
 Error CannotOpenFileError(const QString& path, const QString& systemText)
 {
     return Error(u"Datei %1 kann nicht geöffnet werden. %2"_s.arg(QDir::toNativeSeparators(path),
-                                                                 systemText));
+                                                                  systemText));
 }
 
 Error CannotCreateFileError(const QString& path, const QString& systemText)

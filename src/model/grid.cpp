@@ -93,7 +93,8 @@ void Grid::SetCells(int col, int row, QStringView text)
 {
     CheckIndex(col, row);
     const QByteArray utf8 = text.toUtf8();
-    SetCellUtf8(col, row, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    SetCellUtf8(col, row,
+                std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 void Grid::SetCellUtf8(int col, int row, std::string_view text)

@@ -64,8 +64,7 @@ public:
     // Calls `visit(row, text)` for every row of column `col` in order, as
     // CellUtf8 would give it but without looking each cell up; stops when it
     // answers false.
-    template <class Visit>
-    void ForEachCell(int col, Visit&& visit) const
+    template <class Visit> void ForEachCell(int col, Visit&& visit) const
     {
         CheckIndex(col, 0);
         if (col < ColCount()) {
@@ -107,9 +106,10 @@ public:
     // `rewrite` makes of it; the column is rebuilt in one pass and replaces
     // the old one at the end. Cancelled through `progress`, the column stays
     // as it was and false is given back.
-    bool RewriteColumnUtf8(int col,
-                           const std::function<void(std::string_view cell, std::string& out)>& rewrite,
-                           const Progress& progress = {});
+    bool
+    RewriteColumnUtf8(int col,
+                      const std::function<void(std::string_view cell, std::string& out)>& rewrite,
+                      const Progress& progress = {});
 
     // The content stamp of column `col` (TextColumn::ContentStamp): the same
     // as long as the column's cells are, also in a copy of the grid.

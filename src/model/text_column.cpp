@@ -78,7 +78,9 @@ void TextColumn::AddSlab(std::size_t atLeast)
     std::size_t size = kFirstSlab;
     if (!m_slabs.empty()) {
         const std::size_t last = m_slabs.back()->size();
-        size = last < kLastSmallSlab ? last * 4 : last < kFirstBigSlab ? kFirstBigSlab : std::min(last * 2, kLargestSlab);
+        size = last < kLastSmallSlab  ? last * 4
+               : last < kFirstBigSlab ? kFirstBigSlab
+                                      : std::min(last * 2, kLargestSlab);
     }
     m_slabs.push_back(std::make_shared<BigMemory>(std::max(size, atLeast)));
     m_slabUsed = 0;
@@ -103,7 +105,7 @@ std::uint32_t* TextColumn::EndsAllocate(std::size_t count)
         // The offsets of a small column take plain memory, with no huge
         // pages that a few offsets would leave mostly empty.
         const std::size_t last = m_endSlabs.empty() ? 0 : m_endSlabs.back()->size();
-        const std::size_t size = last == 0                   ? kFirstSlab
+        const std::size_t size = last == 0                  ? kFirstSlab
                                  : last < kLastPlainEndSlab ? last * 4
                                  : last < kFirstBigSlab     ? kFirstBigSlab
                                                             : std::min(last * 2, kLargestSlab);
@@ -120,7 +122,8 @@ void TextColumn::KeepSlabsOf(const TextColumn& source)
 {
     for (const auto* slabs : {&source.m_slabs, &source.m_endSlabs, &source.m_foreignSlabs}) {
         for (const std::shared_ptr<BigMemory>& slab : *slabs) {
-            if (std::find(m_foreignSlabs.begin(), m_foreignSlabs.end(), slab) == m_foreignSlabs.end()) {
+            if (std::find(m_foreignSlabs.begin(), m_foreignSlabs.end(), slab) ==
+                m_foreignSlabs.end()) {
                 m_foreignSlabs.push_back(slab);
             }
         }
@@ -174,8 +177,9 @@ void TextColumn::AppendToGrowing(std::size_t blockIndex, std::size_t i, std::str
             previous = std::move(m_slabs.back());
             m_slabs.pop_back();
         }
-        const char* old = previous ? previous->data()
-                                   : m_slabs.empty() ? nullptr : m_slabs.back()->data() + m_slabUsed;
+        const char* old = previous          ? previous->data()
+                          : m_slabs.empty() ? nullptr
+                                            : m_slabs.back()->data() + m_slabUsed;
         AddSlab(needed * 2);
         if (length > 0) {
             std::memcpy(m_slabs.back()->data(), old, length);
@@ -291,10 +295,12 @@ bool TextColumn::ShareBlock(const TextColumn& source, std::size_t sourceBlock,
     const Block& from = source.m_blocks[sourceBlock];
     // Only sealed text is never written again; the rows past the range must
     // hold nothing.
-    if (from.owned || source.m_growing == sourceBlock || from.count > static_cast<std::uint32_t>(rows)) {
+    if (from.owned || source.m_growing == sourceBlock ||
+        from.count > static_cast<std::uint32_t>(rows)) {
         return false;
     }
-    if (blockIndex < m_blocks.size() && m_blocks[blockIndex].count > static_cast<std::uint32_t>(rows)) {
+    if (blockIndex < m_blocks.size() &&
+        m_blocks[blockIndex].count > static_cast<std::uint32_t>(rows)) {
         return false; // rows past the range would be lost
     }
     if (m_blocks.size() <= blockIndex) {
@@ -314,14 +320,16 @@ bool TextColumn::ShareBlock(const TextColumn& source, std::size_t sourceBlock,
     return true;
 }
 
-bool TextColumn::ShareRows(const TextColumn& source, int sourceRow, std::size_t blockIndex, int rows)
+bool TextColumn::ShareRows(const TextColumn& source, int sourceRow, std::size_t blockIndex,
+                           int rows)
 {
     const auto firstBlock = static_cast<std::size_t>(sourceRow / kBlockRows);
     const auto lastBlock = static_cast<std::size_t>((sourceRow + rows - 1) / kBlockRows);
     if (!source.IsSealed(firstBlock) || !source.IsSealed(lastBlock)) {
         return false;
     }
-    if (blockIndex < m_blocks.size() && m_blocks[blockIndex].count > static_cast<std::uint32_t>(rows)) {
+    if (blockIndex < m_blocks.size() &&
+        m_blocks[blockIndex].count > static_cast<std::uint32_t>(rows)) {
         return false; // rows past the range would be lost
     }
     // The rows' text must lie back to back: within a block it does, across
@@ -339,7 +347,8 @@ bool TextColumn::ShareRows(const TextColumn& source, int sourceRow, std::size_t 
                 return false;
             }
             previousEnd = cell.data() + cell.size();
-            if (static_cast<std::size_t>(previousEnd - base) > std::numeric_limits<std::uint32_t>::max()) {
+            if (static_cast<std::size_t>(previousEnd - base) >
+                std::numeric_limits<std::uint32_t>::max()) {
                 return false;
             }
             count = static_cast<std::uint32_t>(i + 1);

@@ -56,8 +56,7 @@ public:
 
     // Calls `visit(row, text)` for the rows 0 to `rows` - 1 in order, empty
     // cells included, block by block; stops when it answers false.
-    template <class Visit>
-    void ForEach(int rows, Visit&& visit) const
+    template <class Visit> void ForEach(int rows, Visit&& visit) const
     {
         int r = 0;
         for (std::size_t k = 0; k < m_blocks.size() && r < rows; ++k) {

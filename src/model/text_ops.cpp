@@ -178,7 +178,8 @@ void Utf8Replacer::Apply(std::string_view cell, std::string& out) const
     }
     const std::string_view pattern = m_upperAsciiPattern;
     const char first = pattern.front();
-    const char firstLower = (first >= 'A' && first <= 'Z') ? static_cast<char>(first + 0x20) : first;
+    const char firstLower =
+        (first >= 'A' && first <= 'Z') ? static_cast<char>(first + 0x20) : first;
     std::size_t from = 0;
     std::size_t i = 0;
     while (i + pattern.size() <= cell.size()) {

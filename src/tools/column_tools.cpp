@@ -13,8 +13,7 @@ namespace {
 
 // Runs `change` on a copy of the table (it shares the table's text) and
 // keeps the copy only when the change completes, so a cancel changes nothing.
-template <class Change>
-bool ChangeOnCopy(Grid& table, Change&& change)
+template <class Change> bool ChangeOnCopy(Grid& table, Change&& change)
 {
     Grid copy = table;
     if (!change(copy)) {
@@ -78,7 +77,8 @@ bool ConvertCategoryPaths(Grid& table, const QString& columnField, const QString
 bool AddCategoryColumn(Grid& table, const QString& category, const Progress& progress)
 {
     const std::string text = category.toStdString();
-    return ChangeOnCopy(table, [&](Grid& copy) { return AppendFilledColumn(copy, "Kategorien", text, progress); });
+    return ChangeOnCopy(
+        table, [&](Grid& copy) { return AppendFilledColumn(copy, "Kategorien", text, progress); });
 }
 
 bool ReplaceCategoryText(Grid& table, const QString& columnField, const QString& from,

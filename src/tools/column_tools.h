@@ -28,7 +28,8 @@ bool AddShopLinkColumns(Grid& table, const QString& buyButtonText, const Progres
 
 // "Konvertiere": the separator (any case, any length) becomes "|" in every
 // cell of the column, the header too.
-bool ConvertCategoryPaths(Grid& table, const QString& columnField, const QString& separator, const Progress& progress = {});
+bool ConvertCategoryPaths(Grid& table, const QString& columnField, const QString& separator,
+                          const Progress& progress = {});
 
 // "Spalte hinzufügen": appends a column headed "Kategorien" with the
 // category text in every data row.

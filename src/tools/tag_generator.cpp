@@ -23,8 +23,19 @@ qint64 Utf16Length(std::string_view utf8) noexcept
 bool IsStripped(char ch) noexcept
 {
     switch (ch) {
-    case ',': case '.': case '(': case ')': case '!': case '-': case '/':
-    case '?': case ';': case ':': case '#': case '}': case '{':
+    case ',':
+    case '.':
+    case '(':
+    case ')':
+    case '!':
+    case '-':
+    case '/':
+    case '?':
+    case ';':
+    case ':':
+    case '#':
+    case '}':
+    case '{':
         return true;
     default:
         return false;
@@ -36,8 +47,7 @@ bool IsStripped(char ch) noexcept
 TickSource SystemTicks()
 {
     return [] {
-        return static_cast<quint32>(
-            std::chrono::steady_clock::now().time_since_epoch().count());
+        return static_cast<quint32>(std::chrono::steady_clock::now().time_since_epoch().count());
     };
 }
 
@@ -71,8 +81,8 @@ void PickTagWords(std::string_view name, qint32 min, qint32 max, TagRandom& rand
         // one, as records may span lines): CR LF is one break, as in the line
         // buffer, and a lone CR or LF is one too, so no tag ever holds one.
         const std::size_t space = name.find_first_of(" \r\n", from);
-        const std::string_view word =
-            name.substr(from, space == std::string_view::npos ? std::string_view::npos : space - from);
+        const std::string_view word = name.substr(
+            from, space == std::string_view::npos ? std::string_view::npos : space - from);
         if (Utf16Length(word) == TargetLength(random, min, max)) {
             if (!listEmpty) {
                 out.push_back('|');

@@ -28,7 +28,8 @@ void RunInBackground(QWidget* window, const QString& label, int showAfterMs,
     std::atomic<qint64> total{0};
     std::atomic<bool> cancelled{false};
     std::atomic<bool> finished{false};
-    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&cancelled] { cancelled = true; });
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog,
+                     [&cancelled] { cancelled = true; });
     if (shown) {
         shown(&dialog);
         cancelled = dialog.wasCanceled();
@@ -51,7 +52,8 @@ void RunInBackground(QWidget* window, const QString& label, int showAfterMs,
             failure = std::current_exception();
         }
         finished = true;
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
 
     QTimer timer;

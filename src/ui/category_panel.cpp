@@ -21,7 +21,8 @@ CategoryPanel::CategoryPanel(const QString& caption, int expandedHeight, QWidget
 {
     m_header->setCheckable(true);
     m_header->setFixedHeight(kHeaderHeight);
-    m_header->setStyleSheet(QStringLiteral("text-align: left; padding-left: 6px; font-weight: bold;"));
+    m_header->setStyleSheet(
+        QStringLiteral("text-align: left; padding-left: 6px; font-weight: bold;"));
     m_client->setFixedHeight(expandedHeight - kHeaderHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

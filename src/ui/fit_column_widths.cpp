@@ -6,11 +6,11 @@
 #include <QHash>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <array>
-#include <cstdint>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace tabulon {
@@ -91,7 +91,8 @@ private:
         if (ch < 0x10000) {
             std::int64_t& known = m_bmp[ch];
             if (known < 0) {
-                known = ToFixed(std::max(m_metrics.horizontalAdvance(QChar(static_cast<char16_t>(ch))), 0.0));
+                known = ToFixed(
+                    std::max(m_metrics.horizontalAdvance(QChar(static_cast<char16_t>(ch))), 0.0));
             }
             return known;
         }
@@ -217,7 +218,8 @@ void FitColumnWidths(Grid& grid, int minWidth, const QFont& font, WidthCache* ca
     if (cache != nullptr) {
         cache->widest.clear();
         for (int c = 0; c < columns; ++c) {
-            cache->widest[stamps[static_cast<std::size_t>(c)]] = widest[static_cast<std::size_t>(c)];
+            cache->widest[stamps[static_cast<std::size_t>(c)]] =
+                widest[static_cast<std::size_t>(c)];
         }
     }
     for (int c = 0; c < columns; ++c) {

@@ -22,7 +22,8 @@ QString OneLine(QString text)
 } // namespace
 
 GridTableModel::GridTableModel(Grid& grid, QObject* parent)
-    : QAbstractTableModel(parent), m_grid(grid), m_rows(grid.RowCount() - 1), m_cols(grid.ColCount())
+    : QAbstractTableModel(parent), m_grid(grid), m_rows(grid.RowCount() - 1),
+      m_cols(grid.ColCount())
 {
 }
 
@@ -53,7 +54,8 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const
 
 bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (role != Qt::EditRole || !index.isValid() ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return false;
     }
     const QString text = value.toString();
@@ -122,7 +124,8 @@ void GridTableModel::CellsChanged()
 {
     if (m_cols > 0) {
         if (m_rows > 0) {
-            Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1), {Qt::DisplayRole, Qt::EditRole});
+            Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1),
+                               {Qt::DisplayRole, Qt::EditRole});
         }
         Q_EMIT headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
     }

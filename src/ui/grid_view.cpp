@@ -139,7 +139,8 @@ QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex
         case QEvent::MouseMove:
             return QItemSelectionModel::ClearAndSelect; // the mouse marks one cell, Shift or not
         case QEvent::KeyPress:
-            m_extending = (static_cast<const QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier) != 0;
+            m_extending =
+                (static_cast<const QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier) != 0;
             break;
         default:
             break;

@@ -24,8 +24,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    const QString list = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                  : QStringLiteral(TABULON_SAMPLE_FEED);
+    const QString list =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TABULON_SAMPLE_FEED);
 
     QTemporaryDir programFolder; // the export folder goes there, not beside this tool
     tabulon::TForm1::Options options;

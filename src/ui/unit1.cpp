@@ -178,12 +178,15 @@ bool TForm1::ChangeLoadedData(Effect effect,
     Grid work = m_stringGrid1;
     bool complete = false;
     const QFont font = m_gridView1->font();
-    RunInBackground(this, u"Bearbeite Daten ..."_s, m_progressAfterMs, [&](const Progress& progress) {
-        complete = command(work, progress);
-        if (complete && effect == Effect::FittedColumns) {
-            FitColumnWidths(work, kMinWidth, font, &m_widths1);
-        }
-    }, m_progressShown);
+    RunInBackground(
+        this, u"Bearbeite Daten ..."_s, m_progressAfterMs,
+        [&](const Progress& progress) {
+            complete = command(work, progress);
+            if (complete && effect == Effect::FittedColumns) {
+                FitColumnWidths(work, kMinWidth, font, &m_widths1);
+            }
+        },
+        m_progressShown);
     if (!complete) {
         return false;
     }
@@ -208,12 +211,15 @@ bool TForm1::RunFilter(const std::function<bool(Grid& filtered, const Progress&)
     Grid filtered;
     bool complete = false;
     const QFont font = m_gridView2->font();
-    RunInBackground(this, u"Filtere Daten ..."_s, m_progressAfterMs, [&](const Progress& progress) {
-        complete = filter(filtered, progress);
-        if (complete) {
-            FitColumnWidths(filtered, kMinWidth, font);
-        }
-    }, m_progressShown);
+    RunInBackground(
+        this, u"Filtere Daten ..."_s, m_progressAfterMs,
+        [&](const Progress& progress) {
+            complete = filter(filtered, progress);
+            if (complete) {
+                FitColumnWidths(filtered, kMinWidth, font);
+            }
+        },
+        m_progressShown);
     if (complete) {
         m_gridView2->gridModel().ResetWith([&] { m_stringGrid2 = std::move(filtered); });
     }
@@ -241,13 +247,16 @@ void TForm1::LoadFile(const QString& path)
     // The new table is made and its widths fitted on a thread of its own; the
     // window keeps the old one until the new one is complete.
     const QFont font = m_gridView1->font();
-    RunInBackground(this, u"Lade Datei ..."_s, m_progressAfterMs, [&](const Progress& progress) {
-        options.progress = progress;
-        loaded = ImportCsvFile(path, options);
-        if (loaded) {
-            FitColumnWidths(loaded->table, kMinWidth, font, &m_widths1);
-        }
-    }, m_progressShown);
+    RunInBackground(
+        this, u"Lade Datei ..."_s, m_progressAfterMs,
+        [&](const Progress& progress) {
+            options.progress = progress;
+            loaded = ImportCsvFile(path, options);
+            if (loaded) {
+                FitColumnWidths(loaded->table, kMinWidth, font, &m_widths1);
+            }
+        },
+        m_progressShown);
     if (!loaded) {
         return;
     }
@@ -358,10 +367,13 @@ void TForm1::ExportGrid(const Grid& table)
     std::optional<ExportResult> result;
     // The tables only are read meanwhile: the window takes no input until the
     // export is done (RunCommand).
-    RunInBackground(this, u"Exportiere ..."_s, m_progressAfterMs, [&](const Progress& progress) {
-        options.progress = progress;
-        result = ExportTable(table, options);
-    }, m_progressShown);
+    RunInBackground(
+        this, u"Exportiere ..."_s, m_progressAfterMs,
+        [&](const Progress& progress) {
+            options.progress = progress;
+            result = ExportTable(table, options);
+        },
+        m_progressShown);
     if (!result) {
         return;
     }

@@ -64,12 +64,14 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, i
 
 void TForm1::Wire(QPushButton* button, void (TForm1::*handler)())
 {
-    connect(button, &QPushButton::clicked, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this,
+            [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
 }
 
 void TForm1::Wire(QAction* action, void (TForm1::*handler)())
 {
-    connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this,
+            [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
 }
 
 QLineEdit* TForm1::MakeField(QWidget* parent, FieldId id, int x, int y, int width, int height)
@@ -98,7 +100,8 @@ void TForm1::BuildMenus()
 {
     QMenu* programm1 = menuBar()->addMenu(u"Programm"_s);
     programm1->setObjectName(u"Programm1"_s);
-    connect(Item(programm1, u"Beenden"_s, "Beenden1"), &QAction::triggered, this, &TForm1::Beenden1Click);
+    connect(Item(programm1, u"Beenden"_s, "Beenden1"), &QAction::triggered, this,
+            &TForm1::Beenden1Click);
 
     QMenu* bearbeiten1 = menuBar()->addMenu(u"Bearbeiten"_s);
     bearbeiten1->setObjectName(u"Bearbeiten1"_s);
@@ -116,7 +119,8 @@ void TForm1::BuildMenus()
     QMenu* speichern1 = datei1->addMenu(u"Speichern"_s);
     speichern1->setObjectName(u"Speichern1"_s);
     Wire(Item(speichern1, u"alle Daten"_s, "alleDaten1"), &TForm1::alleDaten1Click);
-    Wire(Item(speichern1, u"gefilterte Daten"_s, "gefilterteDaten1"), &TForm1::gefilterteDaten1Click);
+    Wire(Item(speichern1, u"gefilterte Daten"_s, "gefilterteDaten1"),
+         &TForm1::gefilterteDaten1Click);
 }
 
 void TForm1::BuildPopupMenu()
@@ -132,7 +136,8 @@ void TForm1::BuildPopupMenu()
          &TForm1::nachmarkierterZelle1Click);
     Wire(Item(filter1, u"zurück setzen / Original"_s, "zurcksetzenOriginal1"),
          &TForm1::zurcksetzenOriginal1Click);
-    Wire(Item(m_popupMenu1, u"Tabelle speichern"_s, "abellespeichern1"), &TForm1::abellespeichern1Click);
+    Wire(Item(m_popupMenu1, u"Tabelle speichern"_s, "abellespeichern1"),
+         &TForm1::abellespeichern1Click);
 
     // One menu for both tables; its items always work on the loaded data.
     for (GridView* view : {m_gridView1, m_gridView2}) {

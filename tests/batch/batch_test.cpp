@@ -41,14 +41,15 @@ private Q_SLOTS:
     void aNightlyPreparationGivesTheExpectedFiles()
     {
         QTemporaryDir out;
-        const Run run = Batch({u"--utf8"_s, u"--ausgabe"_s, out.path(), u"--db-erweitern"_s,
-                               u"--konvertiere"_s, u"--preisspalte"_s, u"4"_s, u"--preis-clean"_s,
-                               u"--tagge"_s, u"--zufall"_s, u"1"_s, u"--teilen"_s, u"3"_s,
-                               kFixtures + u"/feed.csv"_s});
+        const Run run =
+            Batch({u"--utf8"_s, u"--ausgabe"_s, out.path(), u"--db-erweitern"_s, u"--konvertiere"_s,
+                   u"--preisspalte"_s, u"4"_s, u"--preis-clean"_s, u"--tagge"_s, u"--zufall"_s,
+                   u"1"_s, u"--teilen"_s, u"3"_s, kFixtures + u"/feed.csv"_s});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, QString());
         QCOMPARE(run.out, u"Verschlagwortung beendet ...\nDaten gesplittet abgelegt ... \n"
-                          "Datei unter :%1  gespeichert ...\n"_s.arg(QDir::toNativeSeparators(out.filePath(u"export.csv"_s))));
+                          "Datei unter :%1  gespeichert ...\n"_s.arg(
+                              QDir::toNativeSeparators(out.filePath(u"export.csv"_s))));
         const QStringList files = {u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
                                    u"export_split3.csv"_s};
         QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), files);
@@ -62,10 +63,10 @@ private Q_SLOTS:
         QTemporaryDir out;
         // The first --konvertiere works on column 3 with ">", the second on
         // column 2 with "e" after the fields changed.
-        const Run run = Batch({u"--ausgabe"_s, out.path(), u"--konvertiere"_s, u"--kategorie-spalte"_s,
-                               u"2"_s, u"--trennzeichen"_s, u"e"_s, u"--konvertiere"_s,
-                               u"--filter-wert"_s, u"2"_s, u"Fj|ll"_s, u"--export-gefiltert"_s,
-                               kFixtures + u"/feed.csv"_s});
+        const Run run =
+            Batch({u"--ausgabe"_s, out.path(), u"--konvertiere"_s, u"--kategorie-spalte"_s, u"2"_s,
+                   u"--trennzeichen"_s, u"e"_s, u"--konvertiere"_s, u"--filter-wert"_s, u"2"_s,
+                   u"Fj|ll"_s, u"--export-gefiltert"_s, kFixtures + u"/feed.csv"_s});
         QCOMPARE(run.code, 0);
         const QString text = QString::fromUtf8(Bytes(out.filePath(u"export.csv"_s)));
         QVERIFY(text.contains(u"Damen|Taschen"_s));
@@ -75,8 +76,9 @@ private Q_SLOTS:
     void aFailingCommandExportsNothing()
     {
         QTemporaryDir out;
-        const Run run = Batch({u"--ausgabe"_s, out.path(), u"--db-erweitern"_s, u"--kategorie-spalte"_s,
-                               u"42"_s, u"--konvertiere"_s, kFixtures + u"/feed.csv"_s});
+        const Run run =
+            Batch({u"--ausgabe"_s, out.path(), u"--db-erweitern"_s, u"--kategorie-spalte"_s,
+                   u"42"_s, u"--konvertiere"_s, kFixtures + u"/feed.csv"_s});
         QCOMPARE(run.code, 1);
         QCOMPARE(run.err, u"Listenindex überschreitet das Maximum (42)\n"_s);
         QCOMPARE(run.out, QString());
@@ -130,9 +132,9 @@ private Q_SLOTS:
 
     void aMisusedCommandLineShowsTheUsage()
     {
-        for (const QStringList& args : {QStringList{}, QStringList{u"--gibtsnicht"_s, u"a.csv"_s},
-                                        QStringList{u"a.csv"_s, u"--kaufbutton"_s},
-                                        QStringList{u"a.csv"_s, u"b.csv"_s}}) {
+        for (const QStringList& args :
+             {QStringList{}, QStringList{u"--gibtsnicht"_s, u"a.csv"_s},
+              QStringList{u"a.csv"_s, u"--kaufbutton"_s}, QStringList{u"a.csv"_s, u"b.csv"_s}}) {
             const Run run = Batch(args);
             QCOMPARE(run.code, 2);
             QVERIFY(run.err.contains(u"Aufruf: tabulonconverter-batch [OPTIONEN] DATEI"_s));

@@ -188,7 +188,8 @@ TEST(Export, ABadSplitSizeFailsAfterExportCsv)
     } catch (const Error& e) {
         EXPECT_EQ(e.Message(), u"''15oo'' ist kein gültiger Integer-Wert"_s);
     }
-    EXPECT_EQ(ReadAll(dir.filePath(u"export.csv"_s)), QByteArray("\xEF\xBB\xBFh\r\nd1\r\nd2\r\nd3\r\n"));
+    EXPECT_EQ(ReadAll(dir.filePath(u"export.csv"_s)),
+              QByteArray("\xEF\xBB\xBFh\r\nd1\r\nd2\r\nd3\r\n"));
     EXPECT_TRUE(SplitFiles(dir.path()).isEmpty());
 }
 
@@ -200,8 +201,8 @@ TEST(Export, ASplitFileThatCannotBeWrittenStopsTheSplitOnly)
         (void)ExportTable(Numbered(5), {dir.path(), true, u"2"_s, {}});
         FAIL();
     } catch (const Error& e) {
-        EXPECT_TRUE(e.Message().startsWith(
-            u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(dir.filePath(u"export_split2.csv"_s))))
+        EXPECT_TRUE(e.Message().startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(
+            dir.filePath(u"export_split2.csv"_s))))
             << e.Message().toStdString();
     }
     EXPECT_TRUE(ReadAll(dir.filePath(u"export.csv"_s)).endsWith("d5\r\n")); // the new export
@@ -213,7 +214,8 @@ TEST(Export, ASplitFileThatCannotBeWrittenStopsTheSplitOnly)
 TEST(Export, CancelLeavesThePreviousFiles)
 {
     QTemporaryDir dir;
-    const QByteArray before("\xEF\xBB\xBF" "alt\r\n");
+    const QByteArray before("\xEF\xBB\xBF"
+                            "alt\r\n");
     WriteFile(dir.filePath(u"export.csv"_s), before);
     WriteFile(dir.filePath(u"export_split1.csv"_s), before);
     ExportOptions options{dir.path(), true, u"3"_s, {}};
@@ -258,16 +260,16 @@ TEST(Export, AFolderThatCannotBeWrittenKeepsThePreviousExport)
     WriteFile(QDir(folder).filePath(u"export.csv"_s), before);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner |
                                           QFile::ReadOther | QFile::ExeOther);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                      QFile::ExeOther);
+    QFile::setPermissions(folder,
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
 
     const auto exportAndCheck = [&]() -> int {
         try {
             (void)ExportTable(Numbered(3), {folder, false, {}, {}});
             return 1; // the export should have failed
         } catch (const Error& e) {
-            const QString expected =
-                u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(QDir(folder).filePath(u"export.csv"_s));
+            const QString expected = u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(
+                QDir(folder).filePath(u"export.csv"_s));
             return e.Message().startsWith(expected) ? 0 : 2;
         }
     };

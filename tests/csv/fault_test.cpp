@@ -73,7 +73,8 @@ TEST(ReadFaults, EachGivesItsMessageOrASensibleTable)
         LoadError(gone),
         u"Datei %1 kann nicht geöffnet werden. Datei oder Verzeichnis nicht gefunden"_s.arg(gone));
 
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE")}) {
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE")}) {
         const QString path = dir.filePath(u"leer.csv"_s);
         WriteFile(path, bytes);
         const std::optional<ImportResult> r = ImportCsvFile(path, {});
@@ -90,7 +91,8 @@ TEST(ReadFaults, EachGivesItsMessageOrASensibleTable)
     for (const auto& [name, bytes] : binaries) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         WriteFile(path, bytes);
-        EXPECT_EQ(LoadError(path), u"Datei %1 ist keine Textdatei (sie enthält Nullbytes)."_s.arg(path));
+        EXPECT_EQ(LoadError(path),
+                  u"Datei %1 ist keine Textdatei (sie enthält Nullbytes)."_s.arg(path));
     }
 }
 
@@ -104,8 +106,9 @@ TEST(HostileSizes, TooManyColumnsAreRefused)
         (void)ImportCsvBytes(line, {}, u"breit.csv"_s);
         FAIL() << "loaded";
     } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), u"Datei breit.csv hat mehr als 65536 Spalten; so breite Tabellen kann der "
-                               "Tabulonconverter nicht laden."_s);
+        EXPECT_EQ(e.Message(),
+                  u"Datei breit.csv hat mehr als 65536 Spalten; so breite Tabellen kann der "
+                  "Tabulonconverter nicht laden."_s);
     }
 }
 
@@ -181,7 +184,8 @@ TEST(WriteFaults, AFullDiskKeepsThePreviousExport)
     if (mount("tmpfs", folder.constData(), "tmpfs", 0, "size=256k") != 0) {
         GTEST_SKIP() << "no tmpfs can be mounted here";
     }
-    const QByteArray before("\xEF\xBB\xBF" "vorher\r\n");
+    const QByteArray before("\xEF\xBB\xBF"
+                            "vorher\r\n");
     WriteFile(dir.filePath(u"export.csv"_s), before);
     QString message;
     try {

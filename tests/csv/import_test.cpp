@@ -57,6 +57,7 @@ TEST(Import, SeparatorIsChosenOrKept)
         char chosen;
         int columns;
     };
+    // clang-format off
     const Case cases[] = {
         {"a|b|c\n1|2|3\n", ';', '|', 3},   // every "|" column stays
         {"a,b\n1,2\n", ';', ',', 2},
@@ -64,6 +65,7 @@ TEST(Import, SeparatorIsChosenOrKept)
         {"Name\nTisch\n", '|', '|', 1},     // none in the header: the one before stays
         {"Name\nTisch\n", ';', ';', 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ImportOptions options;
         options.separator = c.previous;
@@ -76,7 +78,8 @@ TEST(Import, SeparatorIsChosenOrKept)
 TEST(Import, RecordsNotLines)
 {
     // A description with line breaks, separators and doubled quotes stays one cell.
-    const ImportResult r = Load("Nr;Text;Preis\r\n1;\"Zeile eins;\r\nZeile \"\"zwei\"\"\nEnde\";9,99\r\n2;kurz;1\r\n");
+    const ImportResult r =
+        Load("Nr;Text;Preis\r\n1;\"Zeile eins;\r\nZeile \"\"zwei\"\"\nEnde\";9,99\r\n2;kurz;1\r\n");
     ASSERT_EQ(r.table.RowCount(), 3);
     EXPECT_EQ(r.table.Cells(1, 1), u"Zeile eins;\r\nZeile \"zwei\"\nEnde"_s);
     EXPECT_EQ(r.table.Cells(2, 1), u"9,99"_s);
@@ -135,6 +138,7 @@ TEST(Import, ByteOrderMarkDecides)
         std::string bytes;
         QString header;
     };
+    // clang-format off
     const Case cases[] = {
         {std::string("\xFF\xFE" "T\0\xFC\0r\0", 8), u"Tür"_s},
         {std::string("\xFE\xFF" "\0T\0\xFC\0r", 8), u"Tür"_s},
@@ -148,6 +152,7 @@ TEST(Import, ByteOrderMarkDecides)
         {"a\xEF\xBB\xBF" "b", u"aï»¿b"_s},         // a mark inside is text
         {"\x80 \x9F \xFC", u"€ Ÿ ü"_s},
     };
+    // clang-format on
     ImportOptions ansi;
     ansi.readAs = ReadAs::Ansi;
     for (const Case& c : cases) {
@@ -155,7 +160,8 @@ TEST(Import, ByteOrderMarkDecides)
             << QByteArray::fromStdString(c.bytes).toHex().toStdString();
     }
     // With a UTF-8 mark, broken sequences become U+FFFD, the rest stays.
-    const QString broken = Load("\xEF\xBB\xBF" "a\xC3(b\xE2\x82z\xFF", ansi).table.Cells(0, 0);
+    const std::string marked = std::string("\xEF\xBB\xBF") + "a\xC3(b\xE2\x82z\xFF";
+    const QString broken = Load(marked, ansi).table.Cells(0, 0);
     EXPECT_TRUE(broken.startsWith(u"a\uFFFD(b"_s)) << broken.toStdString();
     EXPECT_TRUE(broken.endsWith(u"z\uFFFD (0)"_s)) << broken.toStdString();
     EXPECT_GE(broken.count(QChar(0xFFFD)), 3);

@@ -15,16 +15,16 @@ TEST(SplitDelimited, FieldRules)
     const Case cases[] = {
         {"1;\"Tisch; rund\";10", {"1", "Tisch; rund", "10"}},
         {"1;\"Tisch \"\"XL\"\"\";10", {"1", "Tisch \"XL\"", "10"}},
-        {"1;\"abc", {"1", "abc"}},                      // unclosed: the rest of the line
-        {"1;\"a\"\"b;c", {"1", "a\"b;c"}},              // pairs still count when unclosed
-        {"\"ab\"cd;e", {"ab", "cd", "e"}},              // text after a closing quote
+        {"1;\"abc", {"1", "abc"}},         // unclosed: the rest of the line
+        {"1;\"a\"\"b;c", {"1", "a\"b;c"}}, // pairs still count when unclosed
+        {"\"ab\"cd;e", {"ab", "cd", "e"}}, // text after a closing quote
         {"\"ab\" x\"y\";z", {"ab", " x\"y\"", "z"}},
-        {" a ; b ", {" a ", " b "}},                    // spaces belong to the field
+        {" a ; b ", {" a ", " b "}}, // spaces belong to the field
         {"a;b;", {"a", "b", ""}},
         {";", {"", ""}},
         {"\"\"", {""}},
         {"\"a\";", {"a", ""}},
-        {"a\"b;c", {"a\"b", "c"}},                      // quotes inside a field are text
+        {"a\"b;c", {"a\"b", "c"}}, // quotes inside a field are text
         {"", {}},
     };
     for (const Case& c : cases) {
@@ -41,17 +41,17 @@ TEST(ChooseSeparator, PipeOverSemicolonOverCommaOutsideQuotes)
     };
     const Case cases[] = {
         {"a,b;c|d\r\n", '|'},
-        {"a,b;c\r\nx|y", ';'},               // only the first record counts
+        {"a,b;c\r\nx|y", ';'}, // only the first record counts
         {"a,b\n", ','},
-        {"abc\r\n1;2", '\0'},                 // none: the caller keeps its own
+        {"abc\r\n1;2", '\0'}, // none: the caller keeps its own
         {"\"Kategorie|Pfad\";Name", ';'},
         {"\"Preis, netto\";Name", ';'},
-        {"Name;\"a|b\"|c", '|'},              // a quote right after any of the three opens
-        {"x\"a|b\"", '|'},                    // not at a field start: plain text
+        {"Name;\"a|b\"|c", '|'}, // a quote right after any of the three opens
+        {"x\"a|b\"", '|'},       // not at a field start: plain text
         {"\"a\"\"|b\";c", ';'},
-        {"\"Zeile\r\nzwei|x\";y\r\n", ';'},   // a quoted header field may hold a line break
-        {"\r\n\r\na|b", '|'},                 // empty lines before the header
-        {"\"offen|x\r\na;b", '\0'},           // never closed: ends with its line
+        {"\"Zeile\r\nzwei|x\";y\r\n", ';'}, // a quoted header field may hold a line break
+        {"\r\n\r\na|b", '|'},               // empty lines before the header
+        {"\"offen|x\r\na;b", '\0'},         // never closed: ends with its line
         {"", '\0'},
     };
     for (const Case& c : cases) {

@@ -17,8 +17,8 @@ using namespace tabulon;
 // cells with one more " (c)", as every load appends.
 TEST(RoundTrip, ExportThenLoadGivesTheSameCells)
 {
-    const QString pieces[] = {u"a"_s,  u"Tür"_s,  u" "_s,   u"\""_s,  u","_s,  u";"_s,
-                              u"|"_s,  u"\r\n"_s, u"\n"_s,  u"\r"_s,  u"€"_s, u"中"_s,
+    const QString pieces[] = {u"a"_s, u"Tür"_s,  u" "_s,  u"\""_s,  u","_s,   u";"_s,
+                              u"|"_s, u"\r\n"_s, u"\n"_s, u"\r"_s,  u"€"_s,   u"中"_s,
                               u"😀"_s, u"ß"_s,    u"\t"_s, u"x y"_s, u"\"\""_s};
     std::mt19937 rng(42);
     QTemporaryDir dir;
@@ -45,7 +45,8 @@ TEST(RoundTrip, ExportThenLoadGivesTheSameCells)
             table.SetCells(0, rows - 1, u""_s); // a row of one empty cell
         }
 
-        const std::optional<ExportResult> exported = ExportTable(table, {dir.path(), false, {}, {}});
+        const std::optional<ExportResult> exported =
+            ExportTable(table, {dir.path(), false, {}, {}});
         ASSERT_TRUE(exported);
         ImportOptions options;
         options.separator = ',';

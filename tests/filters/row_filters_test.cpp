@@ -16,8 +16,8 @@ namespace {
 Grid TenRows()
 {
     std::vector<QStringList> rows{{u"Nr (0)"_s, u"Marke (1)"_s, u"Leer (2)"_s}};
-    const QString brands[] = {u"Stuhl"_s, u"Tisch"_s, u""_s, u"tisch"_s, u"Tisch"_s,
-                              u"Tisch "_s, u""_s, u"Bank"_s, u"Tisch"_s, u"TISCH"_s};
+    const QString brands[] = {u"Stuhl"_s,  u"Tisch"_s, u""_s,     u"tisch"_s, u"Tisch"_s,
+                              u"Tisch "_s, u""_s,      u"Bank"_s, u"Tisch"_s, u"TISCH"_s};
     for (int i = 0; i < 10; ++i) {
         rows.push_back({QString::number(i + 1), brands[i], u""_s});
     }
@@ -81,17 +81,20 @@ TEST(RangeFilter, Ranges)
         {u"1"_s, u"4"_s, {u"Nr (0)"_s, u"1"_s, u"2"_s, u"3"_s}},
         {u"5"_s, u"5"_s, {u"Nr (0)"_s}},
         {u"5"_s, u"3"_s, {u"Nr (0)"_s}},
-        {u"0"_s, u"2"_s, {u"Nr (0)"_s, u"Nr (0)"_s, u"1"_s}},  // the header as a data row
-        {u"9"_s, u"20"_s, {u"Nr (0)"_s, u"9"_s, u"10"_s}},      // only rows that exist
-        {u"1"_s, u"11"_s, {u"Nr (0)"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s,
-                           u"8"_s, u"9"_s, u"10"_s}},
-        {u"-3"_s, u"-5"_s, {u"Nr (0)"_s}},                      // no row to copy, no error
+        {u"0"_s, u"2"_s, {u"Nr (0)"_s, u"Nr (0)"_s, u"1"_s}}, // the header as a data row
+        {u"9"_s, u"20"_s, {u"Nr (0)"_s, u"9"_s, u"10"_s}},    // only rows that exist
+        {u"1"_s,
+         u"11"_s,
+         {u"Nr (0)"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s,
+          u"10"_s}},
+        {u"-3"_s, u"-5"_s, {u"Nr (0)"_s}}, // no row to copy, no error
     };
     const Grid loaded = TenRows();
     for (const Case& c : cases) {
         Grid filtered;
         FilterRowRange(loaded, filtered, c.start, c.end);
-        EXPECT_EQ(FirstColumn(filtered), c.rows) << c.start.toStdString() << ".." << c.end.toStdString();
+        EXPECT_EQ(FirstColumn(filtered), c.rows)
+            << c.start.toStdString() << ".." << c.end.toStdString();
     }
 }
 
@@ -137,8 +140,14 @@ TEST(Filters, CancelLeavesTheFilteredTable)
     const std::vector<std::pair<const char*, Filter>> filters = {
         {"nach markierter Zelle",
          [&](Grid& f, const Progress& p) { return FilterByCellValue(loaded, f, p).has_value(); }},
-        {"Filter 1..", [&](Grid& f, const Progress& p) { return FilterRowRange(loaded, f, u"1"_s, u"99999"_s, p); }},
-        {"Filter 7..", [&](Grid& f, const Progress& p) { return FilterRowRange(loaded, f, u"7"_s, u"99999"_s, p); }},
+        {"Filter 1..",
+         [&](Grid& f, const Progress& p) {
+             return FilterRowRange(loaded, f, u"1"_s, u"99999"_s, p);
+         }},
+        {"Filter 7..",
+         [&](Grid& f, const Progress& p) {
+             return FilterRowRange(loaded, f, u"7"_s, u"99999"_s, p);
+         }},
     };
     for (const auto& [name, filter] : filters) {
         SCOPED_TRACE(name);

@@ -140,7 +140,9 @@ TEST(Grid, NegativeIndexFailsAndChangesNothing)
               u"Listenindex überschreitet das Maximum (-7)"_s);
     EXPECT_EQ(ErrorOf([&] { g.DeleteColumn(-2); }),
               u"Listenindex überschreitet das Maximum (-2)"_s);
-    EXPECT_EQ(ErrorOf([&] { g.RewriteColumnUtf8(-1, [](std::string_view, std::string& out) { out = "x"; }); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  g.RewriteColumnUtf8(-1, [](std::string_view, std::string& out) { out = "x"; });
+              }),
               minusOne);
     for (int c = 0; c < 3; ++c) {
         for (int r = 0; r < 3; ++r) {
@@ -222,7 +224,8 @@ TEST(Grid, RewriteColumnTouchesEveryRowOfThatColumnOnly)
     EXPECT_EQ(g.Cells(0, 3), u"0/3"_s);
     EXPECT_EQ(g.Cells(2, 3), u"2/3"_s);
 
-    g.RewriteColumnUtf8(7, [](std::string_view, std::string& out) { out = "x"; }); // outside: nothing
+    g.RewriteColumnUtf8(7,
+                        [](std::string_view, std::string& out) { out = "x"; }); // outside: nothing
     EXPECT_EQ(g.ColCount(), 3);
 }
 
@@ -276,7 +279,8 @@ TEST(Grid, CopyRowsSharesBlocksButStaysACopy)
 
     Grid copy(3, rows);
     copy.CopyRowsFrom(*source, 0, 0, rows);
-    const std::vector<QString> expected = {copy.Cells(0, 1), copy.Cells(1, K + 3), copy.Cells(2, 2 * K)};
+    const std::vector<QString> expected = {copy.Cells(0, 1), copy.Cells(1, K + 3),
+                                           copy.Cells(2, 2 * K)};
     // The source changes: an edit, a rewritten column, then it is gone.
     source->SetCells(0, 1, u"neu"_s);
     source->RewriteColumnUtf8(1, [](std::string_view, std::string& out) { out = "x"; });

@@ -37,17 +37,20 @@ TEST(ParallelFor, RunsEveryItemOnceAndReportsFromTheCallingThread)
 TEST(ParallelFor, AFailureIsThrownHereAndACancelCounts)
 {
     std::atomic<int> runs{0};
-    EXPECT_THROW(ParallelFor(200, [&](int i) {
-                     ++runs;
-                     if (i == 50) {
-                         throw ListIndexError(i);
-                     }
-                 }),
+    EXPECT_THROW(ParallelFor(200,
+                             [&](int i) {
+                                 ++runs;
+                                 if (i == 50) {
+                                     throw ListIndexError(i);
+                                 }
+                             }),
                  Error);
     EXPECT_GE(runs.load(), 51);
 
     // Cancelled before the first item of the calling thread, and at the very
     // end when every item already ran: both give false.
-    EXPECT_FALSE(ParallelFor(200, [](int) {}, [](qint64, qint64) { return false; }));
-    EXPECT_FALSE(ParallelFor(3, [](int) {}, [](qint64 done, qint64 total) { return done < total; }));
+    EXPECT_FALSE(ParallelFor(
+        200, [](int) {}, [](qint64, qint64) { return false; }));
+    EXPECT_FALSE(ParallelFor(
+        3, [](int) {}, [](qint64 done, qint64 total) { return done < total; }));
 }

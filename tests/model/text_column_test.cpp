@@ -40,7 +40,8 @@ TEST(TextColumn, RandomWritesMatchAPlainMap)
     const int rows = 3 * kBlock + 17;
     TextColumn column;
     std::map<int, std::string> model;
-    const std::string samples[] = {"", "a", "Tür", "a much longer text, with commas; and more", "€"};
+    const std::string samples[] = {"", "a", "Tür", "a much longer text, with commas; and more",
+                                   "€"};
 
     for (int step = 0; step < 20000; ++step) {
         const int pick = static_cast<int>(rng() % 10);
@@ -102,7 +103,8 @@ TEST(TextColumn, BigColumnsSurviveSqueezesAndEarlyRelease)
     int row = 0;
     const auto fill = [&](int rows) {
         for (int end = row + rows; row < end; ++row) {
-            std::string text = std::to_string(row) + std::string(static_cast<std::size_t>(60 + row % 90), 'a' + row % 26);
+            std::string text = std::to_string(row) +
+                               std::string(static_cast<std::size_t>(60 + row % 90), 'a' + row % 26);
             column.Set(row, text);
             model[row] = std::move(text);
         }

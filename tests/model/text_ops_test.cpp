@@ -16,11 +16,11 @@ TEST(ReplaceAllIgnoreCase, Cases)
     };
     const Case cases[] = {
         {u"Ab ab AB"_s, u"ab"_s, u"x"_s, u"x x x"_s},
-        {u"aaa"_s, u"aa"_s, u"b"_s, u"ba"_s},           // no overlap
-        {u"a,b"_s, u","_s, u""_s, u"ab"_s},              // empty replacement deletes
-        {u"x"_s, u"x"_s, u"xx"_s, u"xx"_s},              // replacement not searched again
-        {u"abc"_s, u""_s, u"x"_s, u"abc"_s},             // empty pattern
-        {u""_s, u"a"_s, u"x"_s, u""_s},                  // empty text
+        {u"aaa"_s, u"aa"_s, u"b"_s, u"ba"_s}, // no overlap
+        {u"a,b"_s, u","_s, u""_s, u"ab"_s},   // empty replacement deletes
+        {u"x"_s, u"x"_s, u"xx"_s, u"xx"_s},   // replacement not searched again
+        {u"abc"_s, u""_s, u"x"_s, u"abc"_s},  // empty pattern
+        {u""_s, u"a"_s, u"x"_s, u""_s},       // empty text
         {u"Herren>Schuhe>>Sneaker"_s, u">"_s, u"|"_s, u"Herren|Schuhe||Sneaker"_s},
         {u"KategorienX kategorien"_s, u"KATEGORIEN"_s, u"Neu"_s, u"NeuX Neu"_s}, // inside words
         {u"Größe GRÖSSE größe"_s, u"größe"_s, u"S"_s, u"S GRÖSSE S"_s},          // one unit each

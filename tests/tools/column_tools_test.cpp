@@ -25,7 +25,8 @@ Grid Products()
 {
     return MakeTable({
         {u"SKU (0)"_s, u"Name (1)"_s, u"Preis (2)"_s, u"Kategorie (3)"_s, u"Bilder (4)"_s},
-        {u"A1"_s, u"Sneaker Classic"_s, u"1.299,90"_s, u"Herren>Schuhe>Sneaker"_s, u"a.jpg,b.jpg"_s},
+        {u"A1"_s, u"Sneaker Classic"_s, u"1.299,90"_s, u"Herren>Schuhe>Sneaker"_s,
+         u"a.jpg,b.jpg"_s},
         {u""_s, u"Tasche"_s, u"19,99"_s, u""_s, u""_s},
         {u"A3"_s, u""_s, u"12.50"_s, u"damen > TASCHEN"_s, u"c.jpg"_s},
     });
@@ -85,7 +86,8 @@ TEST(ColumnTools, CategoryPathsAndWords)
 
     ReplaceCategoryText(g, u"3"_s, u"taschen"_s, u"Beutel"_s);
     EXPECT_EQ(g.Cells(3, 3), u"damen | Beutel"_s);
-    Grid words = MakeTable({{u"Kategorien (3)"_s}, {u"Hausschuhe"_s}, {u"KATEGORIEN"_s}, {u"Größe"_s}});
+    Grid words =
+        MakeTable({{u"Kategorien (3)"_s}, {u"Hausschuhe"_s}, {u"KATEGORIEN"_s}, {u"Größe"_s}});
     ReplaceCategoryText(words, u"0"_s, u"Kategorien"_s, u"neue Bezeichnung"_s);
     ReplaceCategoryText(words, u"0"_s, u"schuhe"_s, u"Stiefel"_s);
     ReplaceCategoryText(words, u"0"_s, u"GRÖSSE"_s, u"x"_s); // ß is no SS, one unit at a time
@@ -154,14 +156,18 @@ TEST(ColumnTools, FieldsAreCheckedBeforeAnythingChanges)
     EXPECT_EQ(FailureOf(g, [](Grid& t) { CloneColumn(t, u"5"_s); }),
               u"Listenindex überschreitet das Maximum (5)"_s);
     EXPECT_EQ(FailureOf(g, [](Grid& t) { CloneColumn(t, u"x"_s); }), notANumber);
-    EXPECT_EQ(FailureOf(g, [](Grid& t) { TagProductNames(t, u"x"_s, u"5"_s, u"10"_s, SystemTicks()); }),
-              notANumber);
-    EXPECT_EQ(FailureOf(g, [](Grid& t) { TagProductNames(t, u"1"_s, u"x"_s, u"10"_s, SystemTicks()); }),
-              notANumber);
-    EXPECT_EQ(FailureOf(g, [](Grid& t) { TagProductNames(t, u"1"_s, u"5"_s, u"x"_s, SystemTicks()); }),
-              notANumber);
-    EXPECT_EQ(FailureOf(g, [](Grid& t) { TagProductNames(t, u"5"_s, u"5"_s, u"10"_s, SystemTicks()); }),
-              u"Listenindex überschreitet das Maximum (5)"_s);
+    EXPECT_EQ(
+        FailureOf(g, [](Grid& t) { TagProductNames(t, u"x"_s, u"5"_s, u"10"_s, SystemTicks()); }),
+        notANumber);
+    EXPECT_EQ(
+        FailureOf(g, [](Grid& t) { TagProductNames(t, u"1"_s, u"x"_s, u"10"_s, SystemTicks()); }),
+        notANumber);
+    EXPECT_EQ(
+        FailureOf(g, [](Grid& t) { TagProductNames(t, u"1"_s, u"5"_s, u"x"_s, SystemTicks()); }),
+        notANumber);
+    EXPECT_EQ(
+        FailureOf(g, [](Grid& t) { TagProductNames(t, u"5"_s, u"5"_s, u"10"_s, SystemTicks()); }),
+        u"Listenindex überschreitet das Maximum (5)"_s);
     EXPECT_EQ(g.ColCount(), 5);
 }
 
@@ -180,7 +186,8 @@ TEST(ColumnTools, DeleteMarkedColumns)
     EXPECT_EQ(RowTexts(g, 1), (QStringList{u"a"_s, u"b"_s, u"f"_s, u"g"_s}));
     EXPECT_EQ(g.Col(), 3);
     AddShopLinkColumns(g, u"Zum Shop"_s); // nothing of the deleted column comes back
-    EXPECT_EQ(RowTexts(g, 1), (QStringList{u"a"_s, u"b"_s, u"f"_s, u"g"_s, u"external"_s, u"Zum Shop"_s}));
+    EXPECT_EQ(RowTexts(g, 1),
+              (QStringList{u"a"_s, u"b"_s, u"f"_s, u"g"_s, u"external"_s, u"Zum Shop"_s}));
 
     Grid three = MakeTable({{u"x"_s, u"y"_s, u"z"_s}, {u"1"_s, u"2"_s, u"3"_s}});
     three.MoveCurrent(0, 1);
@@ -213,16 +220,23 @@ TEST(ColumnTools, CancelLeavesTheTableAsItWas)
 
     using Command = std::function<bool(Grid&, const Progress&)>;
     const std::vector<std::pair<const char*, Command>> commands = {
-        {"DB erweitern", [](Grid& t, const Progress& p) { return AddShopLinkColumns(t, u"Kaufen"_s, p); }},
-        {"Konvertiere", [](Grid& t, const Progress& p) { return ConvertCategoryPaths(t, u"3"_s, u">"_s, p); }},
-        {"Spalte hinzufügen", [](Grid& t, const Progress& p) { return AddCategoryColumn(t, u"Sale"_s, p); }},
+        {"DB erweitern",
+         [](Grid& t, const Progress& p) { return AddShopLinkColumns(t, u"Kaufen"_s, p); }},
+        {"Konvertiere",
+         [](Grid& t, const Progress& p) { return ConvertCategoryPaths(t, u"3"_s, u">"_s, p); }},
+        {"Spalte hinzufügen",
+         [](Grid& t, const Progress& p) { return AddCategoryColumn(t, u"Sale"_s, p); }},
         {"austauschen",
-         [](Grid& t, const Progress& p) { return ReplaceCategoryText(t, u"3"_s, u"schuhe"_s, u"Stiefel"_s, p); }},
+         [](Grid& t, const Progress& p) {
+             return ReplaceCategoryText(t, u"3"_s, u"schuhe"_s, u"Stiefel"_s, p);
+         }},
         {"Clean Bilder", [](Grid& t, const Progress& p) { return CleanImageColumn(t, u"4"_s, p); }},
         {"Clean Preis", [](Grid& t, const Progress& p) { return CleanPriceColumn(t, u"2"_s, p); }},
         {"Clonen", [](Grid& t, const Progress& p) { return CloneColumn(t, u"1"_s, p); }},
         {"Tagge Daten",
-         [&ticks](Grid& t, const Progress& p) { return TagProductNames(t, u"1"_s, u"2"_s, u"4"_s, ticks, p); }},
+         [&ticks](Grid& t, const Progress& p) {
+             return TagProductNames(t, u"1"_s, u"2"_s, u"4"_s, ticks, p);
+         }},
     };
     for (const auto& [name, command] : commands) {
         SCOPED_TRACE(name);

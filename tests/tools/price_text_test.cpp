@@ -21,14 +21,14 @@ TEST(PriceText, GermanPricesBecomeDotDecimal)
         {"1.299,90", "1299.90"},
         {"19,99", "19.99"},
         {"19,99 EUR", "19.99 EUR"},
-        {"12.50", "12.50"},          // already dot-decimal
+        {"12.50", "12.50"}, // already dot-decimal
         {"1.000", "1000"},
         {"12.345.678", "12345678"},
-        {"1.000.00", "1.000.00"},    // no grouping: stays
+        {"1.000.00", "1.000.00"}, // no grouping: stays
         {"1234.567", "1234.567"},
         {"1,299.90", "1299.90"},
         {"1.234.567,89 €", "1234567.89 €"},
-        {"1,000,000", "1000000"},    // several commas go
+        {"1,000,000", "1000000"}, // several commas go
         {"Preis (inkl. MwSt.) (5)", "Preis (inkl. MwSt.) (5)"},
         {"ab 9,95, sonst 12,50.", "ab 9.95, sonst 12.50."},
         {".", "."},

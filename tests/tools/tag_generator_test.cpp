@@ -53,7 +53,7 @@ TEST(TagRandom, TargetLengthTable)
     const Case cases[] = {
         {5, 10, {5, 6, 7, 8, 9, 5, 6, 7, 8, 9}}, // never 10
         {5, 8, {5, 6, 7, 8, 8, 5, 6, 7}},
-        {7, 5, {5, 5, 5, 5, 5}},                 // min >= max gives max
+        {7, 5, {5, 5, 5, 5, 5}}, // min >= max gives max
         {0, 3, {0, 1, 2}},
     };
     for (const Case& c : cases) {
@@ -86,7 +86,7 @@ TEST(TagWords, LengthsJoiningAndStripping)
     EXPECT_EQ(Pick("weiß €uro😀", 1, 10, Draws({4, 6}, 10)), "weiß|€uro😀");
     EXPECT_EQ(Pick("weiß €uro😀", 1, 10, Draws({4, 5}, 10)), "weiß");
     EXPECT_EQ(Pick("", 5, 10, Draws({0}, 10)), "");
-    EXPECT_EQ(Pick("abc", 5, 0, Draws({0}, 1)), "");  // max <= 0
+    EXPECT_EQ(Pick("abc", 5, 0, Draws({0}, 1)), ""); // max <= 0
     EXPECT_EQ(Pick("abc", 5, -3, Draws({0}, 1)), "");
 }
 

@@ -29,9 +29,11 @@ private Q_SLOTS:
     void widthsAreThoseOfTheWidestText()
     {
         const QFont font = WindowFont();
-        const QString pieces[] = {u"AV"_s, u"To"_s, u"Wa"_s, u"ffi"_s, u"i"_s,  u"W"_s,   u"m"_s,
-                                  u"ä"_s,  u"ß"_s,  u"€"_s,  u" "_s,   u"中"_s, u"😀"_s, u"\r\n"_s,
-                                  u"1.299,90"_s, u"https://example.org/p?id="_s};
+        const QString pieces[] = {
+            u"AV"_s, u"To"_s,   u"Wa"_s,       u"ffi"_s,
+            u"i"_s,  u"W"_s,    u"m"_s,        u"ä"_s,
+            u"ß"_s,  u"€"_s,    u" "_s,        u"中"_s,
+            u"😀"_s,  u"\r\n"_s, u"1.299,90"_s, u"https://example.org/p?id="_s};
         QRandomGenerator random(11);
         Grid grid(6, 20000); // enough cells to be measured on several threads
         for (int c = 0; c < grid.ColCount(); ++c) {
@@ -81,9 +83,8 @@ private Q_SLOTS:
 
         Grid copy = grid; // as a command works on a copy
         QCOMPARE(copy.ColumnStamp(3), stamp3);
-        copy.RewriteColumnUtf8(2, [](std::string_view text, std::string& out) {
-            out.assign(text).append(text);
-        });
+        copy.RewriteColumnUtf8(
+            2, [](std::string_view text, std::string& out) { out.assign(text).append(text); });
         expectFitted(copy, "a rewritten column in a copy");
         copy.SetRowCount(50); // the longest texts of columns 2 and 3 go
         expectFitted(copy, "fewer rows");
@@ -111,9 +112,9 @@ private Q_SLOTS:
         Grid grid(3, 4);
         grid.SetCells(0, 0, u"Eine lange Überschrift (0)"_s); // only the header is long
         grid.SetCells(0, 2, u"x"_s);
-        grid.SetCells(1, 1, u"ab"_s);                      // short: keeps 64
+        grid.SetCells(1, 1, u"ab"_s); // short: keeps 64
         grid.SetColWidth(2, 200);
-        grid.SetCells(2, 3, u"cd"_s);                      // fitted before, now short: keeps 200
+        grid.SetCells(2, 3, u"cd"_s); // fitted before, now short: keeps 200
         FitColumnWidths(grid, 40, font);
         QCOMPARE(grid.ColWidth(0), metrics.horizontalAdvance(u"Eine lange Überschrift (0)"_s) + 6);
         QCOMPARE(grid.ColWidth(1), 64);

@@ -19,7 +19,8 @@ private Q_SLOTS:
         grid.SetCells(1, 0, u"Name (1)"_s);
         grid.SetCells(1, 2, u"Zeile\r\nzwei"_s);
         GridTableModel model(grid);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.columnCount(), 2);
@@ -42,7 +43,8 @@ private Q_SLOTS:
     {
         Grid grid(2, 3);
         GridTableModel model(grid);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         int resets = 0;
         connect(&model, &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
         bool thrown = false;

@@ -142,7 +142,8 @@ private Q_SLOTS:
         TForm1& form = *w.form;
         form.StringGrid1().SetRowCount(1);
         form.UpdateStatusTitle();
-        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL 0 Elemente geladen ..."_s);
+        QCOMPARE(form.windowTitle(),
+                 u"Karvestad Tabulonconverter 0.6b FINAL 0 Elemente geladen ..."_s);
     }
 
     void aFailingCommandShowsTheErrorBoxAndTheWindowGoesOn()

@@ -78,11 +78,13 @@ private Q_SLOTS:
         TestWindow w;
         TForm1& form = *w.form;
         const std::pair<const char*, QString> fields[] = {
-            {"Edit3", u"Zum Shop"_s}, {"Edit7", u"1"_s},   {"Edit31", u"5"_s},
-            {"Edit42", u"10"_s},      {"Edit4", u"3"_s},   {"Edit5", u">"_s},
-            {"Edit8", u"Kategorien"_s}, {"Edit12", u"neue Bezeichnung"_s}, {"Edit6", u"1500"_s},
-            {"Edit9", u"5"_s},        {"Edit10", u"5"_s},  {"Edit11", u"5"_s},
-            {"Start", u""_s},         {"Schluss", u""_s},
+            {"Edit3", u"Zum Shop"_s},   {"Edit7", u"1"_s},
+            {"Edit31", u"5"_s},         {"Edit42", u"10"_s},
+            {"Edit4", u"3"_s},          {"Edit5", u">"_s},
+            {"Edit8", u"Kategorien"_s}, {"Edit12", u"neue Bezeichnung"_s},
+            {"Edit6", u"1500"_s},       {"Edit9", u"5"_s},
+            {"Edit10", u"5"_s},         {"Edit11", u"5"_s},
+            {"Start", u""_s},           {"Schluss", u""_s},
         };
         for (const auto& [name, text] : fields) {
             auto* field = form.findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -96,8 +98,10 @@ private Q_SLOTS:
         QVERIFY(!form.findChild<QCheckBox*>(u"CheckBox1"_s)->isChecked());
         QVERIFY(form.findChild<QPushButton*>(u"Button11"_s)->isHidden());
 
-        const std::pair<const char*, bool> panels[] = {
-            {"Laden", true}, {"CategoryPanel1", false}, {"CategoryPanel2", false}, {"Tabelle", false}};
+        const std::pair<const char*, bool> panels[] = {{"Laden", true},
+                                                       {"CategoryPanel1", false},
+                                                       {"CategoryPanel2", false},
+                                                       {"Tabelle", false}};
         for (const auto& [name, open] : panels) {
             auto* panel = form.findChild<CategoryPanel*>(QString::fromLatin1(name));
             QVERIFY2(panel != nullptr, name);
@@ -133,7 +137,8 @@ private Q_SLOTS:
         tabs->setCurrentIndex(1);
         LoadSample(w);
         QCOMPARE(tabs->currentIndex(), 0);
-        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL 40 Elemente geladen ..."_s);
+        QCOMPARE(form.windowTitle(),
+                 u"Karvestad Tabulonconverter 0.6b FINAL 40 Elemente geladen ..."_s);
         QCOMPARE(form.StringGrid1().Cells(1, 0), u"Produktname (1)"_s);
         QCOMPARE(form.StringGrid1().Cells(1, 1), u"Sneaker Classic (Gr. 38)"_s);
         QCOMPARE(form.Edit1(), u";"_s);
@@ -237,8 +242,8 @@ private Q_SLOTS:
         const QString notANumber = u"''x'' ist kein gültiger Integer-Wert."_s;
         const Case cases[] = {
             {"Laden", [](TestWindow& w) { w.chosen = w.dir.filePath(u"fehlt.csv"_s); },
-             [](TestWindow& w) { Click(*w.form, "Button1"); }, u"Datei %1 kann nicht geöffnet werden. "_s,
-             [](TestWindow& w) { w.chosen = kSample; },
+             [](TestWindow& w) { Click(*w.form, "Button1"); },
+             u"Datei %1 kann nicht geöffnet werden. "_s, [](TestWindow& w) { w.chosen = kSample; },
              [](TestWindow& w) { return w.form->StringGrid1().RowCount() == 41; }},
             {"Spalten", [](TestWindow& w) { Type(*w.form, "Edit11", u"x"_s); },
              [](TestWindow& w) { Click(*w.form, "Button13"); }, notANumber,
@@ -250,9 +255,13 @@ private Q_SLOTS:
              [](TestWindow& w) { return w.form->StringGrid1().Cells(8, 0) == u"Tags"_s; }},
             {"Filter", [](TestWindow& w) { Type(*w.form, "Start", u"x"_s); },
              [](TestWindow& w) { Click(*w.form, "Button14"); }, notANumber,
-             [](TestWindow& w) { Type(*w.form, "Start", u"1"_s); Type(*w.form, "Schluss", u"3"_s); },
+             [](TestWindow& w) {
+                 Type(*w.form, "Start", u"1"_s);
+                 Type(*w.form, "Schluss", u"3"_s);
+             },
              [](TestWindow& w) { return w.form->StringGrid2().RowCount() == 3; }},
-            {"Export", [](TestWindow& w) {
+            {"Export",
+             [](TestWindow& w) {
                  w.form->findChild<QCheckBox*>(u"CheckBox1"_s)->setChecked(true);
                  Type(*w.form, "Edit6", u"x"_s);
              },
@@ -266,8 +275,9 @@ private Q_SLOTS:
             c.breakIt(w);
             c.run(w);
             QVERIFY2(w.boxes.errors.size() == 1, c.family);
-            const QString expected =
-                c.message.contains(u"%1"_s) ? c.message.arg(w.dir.filePath(u"fehlt.csv"_s)) : c.message;
+            const QString expected = c.message.contains(u"%1"_s)
+                                         ? c.message.arg(w.dir.filePath(u"fehlt.csv"_s))
+                                         : c.message;
             QVERIFY2(w.boxes.errors.front().startsWith(expected), c.family);
             QVERIFY2(w.boxes.notices.isEmpty(), c.family);
             c.mendIt(w);
@@ -366,12 +376,14 @@ private Q_SLOTS:
         for (int r = 1; r < filtered.RowCount(); ++r) {
             QCOMPARE(filtered.Cells(2, r), u"Lederwerk"_s);
         }
-        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL 5 Elemente geladen ..."_s);
+        QCOMPARE(form.windowTitle(),
+                 u"Karvestad Tabulonconverter 0.6b FINAL 5 Elemente geladen ..."_s);
         QCOMPARE(tabs->currentIndex(), 1);
         QCOMPARE(form.StringGrid1().RowCount(), 41);
 
         Trigger(form, "zurcksetzenOriginal1");
-        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL 40 Elemente geladen ..."_s);
+        QCOMPARE(form.windowTitle(),
+                 u"Karvestad Tabulonconverter 0.6b FINAL 40 Elemente geladen ..."_s);
         QCOMPARE(filtered.RowCount(), 6);
 
         tabs->setCurrentIndex(0);
@@ -381,7 +393,8 @@ private Q_SLOTS:
         QCOMPARE(filtered.RowCount(), 4);
         QCOMPARE(filtered.Cells(0, 3), u"A-1002"_s);
         QCOMPARE(tabs->currentIndex(), 1);
-        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL 40 Elemente geladen ..."_s);
+        QCOMPARE(form.windowTitle(),
+                 u"Karvestad Tabulonconverter 0.6b FINAL 40 Elemente geladen ..."_s);
 
         Type(form, "Start", u""_s);
         Click(form, "Button14");
@@ -398,8 +411,10 @@ private Q_SLOTS:
         const QString file = QDir(folder).filePath(u"export.csv"_s);
 
         Trigger(form, "alleDaten1");
-        QCOMPARE(w.boxes.notices, QStringList{u"Datei unter :%1  gespeichert ..."_s.arg(QDir::toNativeSeparators(file))});
-        QVERIFY(FileBytes(file).startsWith("\xEF\xBB\xBF\"Artikelnummer (0)\",\"Produktname (1)\""));
+        QCOMPARE(w.boxes.notices, QStringList{u"Datei unter :%1  gespeichert ..."_s.arg(
+                                      QDir::toNativeSeparators(file))});
+        QVERIFY(
+            FileBytes(file).startsWith("\xEF\xBB\xBF\"Artikelnummer (0)\",\"Produktname (1)\""));
         QCOMPARE(FileText(file).count(u"\r\n"_s), 41);
 
         // "Tabelle speichern" from the popup over the filtered table writes the loaded data.
@@ -448,15 +463,17 @@ private Q_SLOTS:
         BatchIo io;
         io.out = &outStream;
         io.err = &errStream;
-        const int code = RunBatch({u"--utf8"_s, u"--ausgabe"_s, batchFolder.path(), u"--db-erweitern"_s,
-                                   u"--konvertiere"_s, u"--preisspalte"_s, u"4"_s, u"--preis-clean"_s,
-                                   u"--tagge"_s, u"--zufall"_s, u"1"_s, u"--teilen"_s, u"3"_s, feed},
-                                  io);
+        const int code =
+            RunBatch({u"--utf8"_s, u"--ausgabe"_s, batchFolder.path(), u"--db-erweitern"_s,
+                      u"--konvertiere"_s, u"--preisspalte"_s, u"4"_s, u"--preis-clean"_s,
+                      u"--tagge"_s, u"--zufall"_s, u"1"_s, u"--teilen"_s, u"3"_s, feed},
+                     io);
         QCOMPARE(code, 0);
         const QString windowFolder = QDir(w.dir.path()).filePath(u"export"_s);
         for (const QString& file : {u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
                                     u"export_split3.csv"_s}) {
-            QCOMPARE(FileBytes(QDir(windowFolder).filePath(file)), FileBytes(QDir(batchFolder.path()).filePath(file)));
+            QCOMPARE(FileBytes(QDir(windowFolder).filePath(file)),
+                     FileBytes(QDir(batchFolder.path()).filePath(file)));
         }
         // The window shows as notices what the batch prints.
         outStream.flush();
@@ -475,7 +492,9 @@ private Q_SLOTS:
             QFile file(big);
             QVERIFY(file.open(QIODevice::WriteOnly));
             const QByteArray sample = FileBytes(kSample);
-            const QByteArray row = sample.mid(sample.indexOf('\n') + 1, sample.indexOf('\n', sample.indexOf('\n') + 1) - sample.indexOf('\n'));
+            const QByteArray row =
+                sample.mid(sample.indexOf('\n') + 1,
+                           sample.indexOf('\n', sample.indexOf('\n') + 1) - sample.indexOf('\n'));
             file.write("Nr;Name\r\n");
             for (int i = 0; i < 200000; ++i) {
                 file.write(row);
@@ -533,14 +552,15 @@ private Q_SLOTS:
             dialog->cancel();
         };
         labels.clear();
-        Click(form, "Button7");  // Tagge Daten
-        Click(form, "Button3");  // Konvertiere
-        Click(form, "Button2");  // DB erweitern
+        Click(form, "Button7"); // Tagge Daten
+        Click(form, "Button3"); // Konvertiere
+        Click(form, "Button2"); // DB erweitern
         Type(form, "Start", u"1"_s);
         Click(form, "Button14"); // Filter
         Trigger(form, "nachmarkierterZelle1");
-        QCOMPARE(labels, QStringList({u"Bearbeite Daten ..."_s, u"Bearbeite Daten ..."_s, u"Bearbeite Daten ..."_s,
-                                      u"Filtere Daten ..."_s, u"Filtere Daten ..."_s}));
+        QCOMPARE(labels, QStringList({u"Bearbeite Daten ..."_s, u"Bearbeite Daten ..."_s,
+                                      u"Bearbeite Daten ..."_s, u"Filtere Daten ..."_s,
+                                      u"Filtere Daten ..."_s}));
         QCOMPARE(form.StringGrid1().ColCount(), columns);
         QCOMPARE(View(form, "StringGrid1")->model()->columnCount(), columns);
         QCOMPARE(RowTexts(form.StringGrid1(), 0), loaded[0]);
@@ -574,7 +594,7 @@ private Q_SLOTS:
         w.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
         Click(*w.form, "Button3"); // the header texts change: the views ask for them anew
-        w.form.reset(); // its views must not ask for the grids after them
+        w.form.reset();            // its views must not ask for the grids after them
         QVERIFY(w.boxes.errors.isEmpty());
     }
 
@@ -583,7 +603,8 @@ private Q_SLOTS:
         TestWindow w;
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(kSample)});
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QCoreApplication::sendEvent(w.form.get(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -600,15 +621,17 @@ private Q_SLOTS:
         QStringList names;
         QStringList nameless;
         const QList<QAccessible::Role> controls = {
-            QAccessible::PushButton, QAccessible::CheckBox, QAccessible::RadioButton,
-            QAccessible::EditableText, QAccessible::PageTab, QAccessible::Table, QAccessible::MenuItem};
+            QAccessible::PushButton,   QAccessible::CheckBox, QAccessible::RadioButton,
+            QAccessible::EditableText, QAccessible::PageTab,  QAccessible::Table,
+            QAccessible::MenuItem};
         std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
             if (node == nullptr || node->state().invisible) {
                 return;
             }
             if (controls.contains(node->role())) {
                 const QString name = node->text(QAccessible::Name);
-                (name.isEmpty() ? nameless : names).append(name.isEmpty() ? QString::number(node->role()) : name);
+                (name.isEmpty() ? nameless : names)
+                    .append(name.isEmpty() ? QString::number(node->role()) : name);
             }
             for (int i = 0; i < node->childCount(); ++i) {
                 walk(node->child(i));
@@ -621,15 +644,41 @@ private Q_SLOTS:
         names.clear();
         walk(QAccessible::queryAccessibleInterface(w.form.get()));
         QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u", ")));
-        const QStringList expected = {
-            u"Laden"_s, u"UTF-8"_s, u"Ansi"_s, u"Gestaltungsoptionen"_s, u"Kaufbutton-Text"_s,
-            u"DB erweitern"_s, u"Produktname - Spalte"_s, u"Zeichen von"_s, u"Zeichen bis"_s,
-            u"Tagge Daten"_s, u"Kategorien"_s, u"Kategorie-Spalte"_s, u"Kategorie-Trennzeichen"_s,
-            u"Konvertiere"_s, u"Kategorie"_s, u"Spalte hinzufügen"_s, u"neue Bezeichnung"_s,
-            u"austauschen"_s, u"Tabelle und Daten"_s, u"teile die Daten bei:"_s, u"Zeilen je Datei"_s,
-            u"markierte Spalte löschen"_s, u"Bildspalte"_s, u"Clean Bildspalte"_s, u"Preisspalte"_s,
-            u"Clean Preisspalte"_s, u"Spalte"_s, u"Clonen"_s, u"Zeile - Beginn"_s, u"Zeile - Ende"_s,
-            u"Filter"_s, u"Original-Daten"_s, u"gefilterte Daten"_s, u"Programm"_s, u"Datei"_s};
+        const QStringList expected = {u"Laden"_s,
+                                      u"UTF-8"_s,
+                                      u"Ansi"_s,
+                                      u"Gestaltungsoptionen"_s,
+                                      u"Kaufbutton-Text"_s,
+                                      u"DB erweitern"_s,
+                                      u"Produktname - Spalte"_s,
+                                      u"Zeichen von"_s,
+                                      u"Zeichen bis"_s,
+                                      u"Tagge Daten"_s,
+                                      u"Kategorien"_s,
+                                      u"Kategorie-Spalte"_s,
+                                      u"Kategorie-Trennzeichen"_s,
+                                      u"Konvertiere"_s,
+                                      u"Kategorie"_s,
+                                      u"Spalte hinzufügen"_s,
+                                      u"neue Bezeichnung"_s,
+                                      u"austauschen"_s,
+                                      u"Tabelle und Daten"_s,
+                                      u"teile die Daten bei:"_s,
+                                      u"Zeilen je Datei"_s,
+                                      u"markierte Spalte löschen"_s,
+                                      u"Bildspalte"_s,
+                                      u"Clean Bildspalte"_s,
+                                      u"Preisspalte"_s,
+                                      u"Clean Preisspalte"_s,
+                                      u"Spalte"_s,
+                                      u"Clonen"_s,
+                                      u"Zeile - Beginn"_s,
+                                      u"Zeile - Ende"_s,
+                                      u"Filter"_s,
+                                      u"Original-Daten"_s,
+                                      u"gefilterte Daten"_s,
+                                      u"Programm"_s,
+                                      u"Datei"_s};
         for (const QString& name : expected) {
             QVERIFY2(names.count(name) >= 1, qPrintable(name));
         }
