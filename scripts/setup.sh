@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
-  libgtest-dev libgmock-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev fonts-dejavu-core clang-format
 )
 
 missing=()

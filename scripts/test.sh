@@ -3,7 +3,8 @@
 # build (in build-test/, apart from the program's release build in build/);
 # where clang with libFuzzer is installed, a 60-second run of the load
 # fuzzer; then the same tests once more, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; last, that every source file keeps the format
+# of .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -31,3 +32,8 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZ
   -DTABULON_BUILD_BENCH=OFF
 cmake --build build-sanitize
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure
+
+echo "== the format of .clang-format"
+find src tests bench fuzz -name '*.cpp' -o -name '*.h' | sort |
+  xargs clang-format --dry-run -Werror
+echo "every source file keeps the format"
