@@ -13,17 +13,6 @@ namespace tabulon {
 
 namespace {
 
-// A column starts small, so that a table of very many short columns stays
-// small; its slabs grow fourfold up to 64 KiB, then it moves on to big ones,
-// which are backed by huge pages where the system has them.
-constexpr std::size_t kFirstSlab = 256;
-constexpr std::size_t kLastSmallSlab = std::size_t{64} << 10;
-constexpr std::size_t kFirstBigSlab = std::size_t{4} << 20;
-constexpr std::size_t kLargestSlab = std::size_t{16} << 20;
-// End offsets take plain memory up to 1 MiB a slab; a column that needs
-// more (some 300,000 rows and up) moves on to big slabs as its text does.
-constexpr std::size_t kLastPlainEndSlab = std::size_t{1} << 20;
-
 void CheckBlockSize(std::size_t bytes)
 {
     if (bytes > std::numeric_limits<std::uint32_t>::max()) {
@@ -58,7 +47,7 @@ TextColumn::TextColumn(const TextColumn& other)
         }
     }
     if (shares) {
-        KeepSlabsOf(other);
+        m_arena.Share(other.m_arena);
     }
     Squeeze();
     m_stamp = other.m_stamp; // the same cells
@@ -71,63 +60,6 @@ TextColumn& TextColumn::operator=(const TextColumn& other)
         *this = std::move(copy);
     }
     return *this;
-}
-
-void TextColumn::AddSlab(std::size_t atLeast)
-{
-    std::size_t size = kFirstSlab;
-    if (!m_slabs.empty()) {
-        const std::size_t last = m_slabs.back()->size();
-        size = last < kLastSmallSlab  ? last * 4
-               : last < kFirstBigSlab ? kFirstBigSlab
-                                      : std::min(last * 2, kLargestSlab);
-    }
-    m_slabs.push_back(std::make_shared<BigMemory>(std::max(size, atLeast)));
-    m_slabUsed = 0;
-}
-
-char* TextColumn::SlabAllocate(std::size_t bytes, std::size_t align)
-{
-    std::size_t offset = (m_slabUsed + align - 1) / align * align;
-    if (m_slabs.empty() || offset + bytes > m_slabs.back()->size()) {
-        AddSlab(bytes);
-        offset = 0;
-    }
-    m_slabBytes += offset + bytes - m_slabUsed;
-    m_slabUsed = offset + bytes;
-    return m_slabs.back()->data() + offset;
-}
-
-std::uint32_t* TextColumn::EndsAllocate(std::size_t count)
-{
-    const std::size_t bytes = count * sizeof(std::uint32_t);
-    if (m_endSlabs.empty() || m_endsUsed + bytes > m_endSlabs.back()->size()) {
-        // The offsets of a small column take plain memory, with no huge
-        // pages that a few offsets would leave mostly empty.
-        const std::size_t last = m_endSlabs.empty() ? 0 : m_endSlabs.back()->size();
-        const std::size_t size = last == 0                  ? kFirstSlab
-                                 : last < kLastPlainEndSlab ? last * 4
-                                 : last < kFirstBigSlab     ? kFirstBigSlab
-                                                            : std::min(last * 2, kLargestSlab);
-        m_endSlabs.push_back(std::make_shared<BigMemory>(std::max(size, bytes)));
-        m_endsUsed = 0;
-    }
-    auto* ends = reinterpret_cast<std::uint32_t*>(m_endSlabs.back()->data() + m_endsUsed);
-    m_endsUsed += bytes;
-    m_slabBytes += bytes;
-    return ends;
-}
-
-void TextColumn::KeepSlabsOf(const TextColumn& source)
-{
-    for (const auto* slabs : {&source.m_slabs, &source.m_endSlabs, &source.m_foreignSlabs}) {
-        for (const std::shared_ptr<BigMemory>& slab : *slabs) {
-            if (std::find(m_foreignSlabs.begin(), m_foreignSlabs.end(), slab) ==
-                m_foreignSlabs.end()) {
-                m_foreignSlabs.push_back(slab);
-            }
-        }
-    }
 }
 
 bool TextColumn::IsSealed(std::size_t blockIndex) const noexcept
@@ -151,13 +83,19 @@ void TextColumn::SealGrowing()
     }
     // The text stays where it was written, so the next block's text follows
     // it directly; the ends go to their own slabs.
-    const std::size_t length = b.ends[b.count - 1];
-    m_slabUsed += length;
-    m_slabBytes += length;
-    std::uint32_t* ends = EndsAllocate(b.count);
+    m_arena.SealGrowing(b.ends[b.count - 1]);
+    std::uint32_t* ends = m_arena.AllocateEnds(b.count);
     std::memcpy(ends, m_growingEnds.data(), b.count * sizeof(std::uint32_t));
     b.ends = ends;
     m_growingEnds.clear();
+}
+
+void TextColumn::ReleaseGrowing(std::size_t blockIndex) noexcept
+{
+    if (m_growing == blockIndex) {
+        m_growing = SIZE_MAX;
+        m_growingEnds.clear();
+    }
 }
 
 void TextColumn::AppendToGrowing(std::size_t blockIndex, std::size_t i, std::string_view text)
@@ -169,23 +107,7 @@ void TextColumn::AppendToGrowing(std::size_t blockIndex, std::size_t i, std::str
     const std::size_t length = m_growingEnds.empty() ? 0 : m_growingEnds.back();
     const std::size_t needed = length + text.size();
     CheckBlockSize(needed);
-    if (m_slabs.empty() || m_slabUsed + needed > m_slabs.back()->size()) {
-        // Too little room left: the block moves on to a new slab. A slab that
-        // held nothing but this block is given back.
-        std::shared_ptr<BigMemory> previous;
-        if (!m_slabs.empty() && m_slabUsed == 0) {
-            previous = std::move(m_slabs.back());
-            m_slabs.pop_back();
-        }
-        const char* old = previous          ? previous->data()
-                          : m_slabs.empty() ? nullptr
-                                            : m_slabs.back()->data() + m_slabUsed;
-        AddSlab(needed * 2);
-        if (length > 0) {
-            std::memcpy(m_slabs.back()->data(), old, length);
-        }
-    }
-    char* start = m_slabs.back()->data() + m_slabUsed;
+    char* start = m_arena.MakeRoomForGrowing(length, needed);
     std::memcpy(start + length, text.data(), text.size());
     m_growingEnds.resize(i, static_cast<std::uint32_t>(length));
     m_growingEnds.push_back(static_cast<std::uint32_t>(needed));
@@ -206,10 +128,7 @@ TextColumn::Owned& TextColumn::MakeOwned(std::size_t blockIndex)
             owned->ends.assign(b.ends, b.ends + b.count);
         }
         b.owned = std::move(owned);
-        if (m_growing == blockIndex) {
-            m_growing = SIZE_MAX; // its room at the end of the slab is free again
-            m_growingEnds.clear();
-        }
+        ReleaseGrowing(blockIndex);
     }
     return *b.owned;
 }
@@ -306,17 +225,14 @@ bool TextColumn::ShareBlock(const TextColumn& source, std::size_t sourceBlock,
     if (m_blocks.size() <= blockIndex) {
         m_blocks.resize(blockIndex + 1);
     }
-    if (m_growing == blockIndex) {
-        m_growing = SIZE_MAX; // its room at the end of the slab is free again
-        m_growingEnds.clear();
-    }
+    ReleaseGrowing(blockIndex);
     m_stamp.value = 0;
     Block& to = m_blocks[blockIndex];
     to.owned.reset();
     to.bytes = from.bytes;
     to.ends = from.ends;
     to.count = from.count;
-    KeepSlabsOf(source); // the source's slabs live on as long as this column needs them
+    m_arena.Share(source.m_arena); // the source's text lives on as long as this column needs it
     return true;
 }
 
@@ -360,10 +276,7 @@ bool TextColumn::ShareRows(const TextColumn& source, int sourceRow, std::size_t 
     if (m_blocks.size() <= blockIndex) {
         m_blocks.resize(blockIndex + 1);
     }
-    if (m_growing == blockIndex) {
-        m_growing = SIZE_MAX;
-        m_growingEnds.clear();
-    }
+    ReleaseGrowing(blockIndex);
     m_stamp.value = 0;
     Block& to = m_blocks[blockIndex];
     to.owned.reset();
@@ -371,11 +284,11 @@ bool TextColumn::ShareRows(const TextColumn& source, int sourceRow, std::size_t 
     to.bytes = base;
     to.ends = nullptr;
     if (count > 0) {
-        std::uint32_t* stored = EndsAllocate(count);
+        std::uint32_t* stored = m_arena.AllocateEnds(count);
         std::memcpy(stored, ends.data(), count * sizeof(std::uint32_t));
         to.ends = stored;
     }
-    KeepSlabsOf(source);
+    m_arena.Share(source.m_arena);
     return true;
 }
 
@@ -390,9 +303,9 @@ void TextColumn::SealOwned(Block& block)
         block.bytes = nullptr;
         block.ends = nullptr;
     } else {
-        char* bytes = SlabAllocate(owned.bytes.size(), 1);
+        char* bytes = m_arena.AllocateText(owned.bytes.size());
         std::memcpy(bytes, owned.bytes.data(), owned.bytes.size());
-        std::uint32_t* ends = EndsAllocate(block.count);
+        std::uint32_t* ends = m_arena.AllocateEnds(block.count);
         std::memcpy(ends, owned.ends.data(), block.count * sizeof(std::uint32_t));
         block.bytes = bytes;
         block.ends = ends;
@@ -406,15 +319,10 @@ void TextColumn::Squeeze()
     for (Block& b : m_blocks) {
         SealOwned(b);
     }
-    m_growingEnds = {};
-    // The room left in the last slabs goes back; a later append gets fresh
-    // pages there.
-    if (!m_slabs.empty()) {
-        m_slabs.back()->GiveBackPast(m_slabUsed);
-    }
-    if (!m_endSlabs.empty()) {
-        m_endSlabs.back()->GiveBackPast(m_endsUsed);
-    }
+    // `= {}` would keep the buffer (it assigns an empty list); the swap
+    // gives it back.
+    std::vector<std::uint32_t>().swap(m_growingEnds);
+    m_arena.GiveBackSpare();
 }
 
 std::uint64_t TextColumn::ContentStamp()
@@ -428,7 +336,7 @@ std::uint64_t TextColumn::ContentStamp()
 
 std::size_t TextColumn::MemoryBytes() const noexcept
 {
-    std::size_t total = m_blocks.capacity() * sizeof(Block) + m_slabBytes +
+    std::size_t total = m_blocks.capacity() * sizeof(Block) + m_arena.UsedBytes() +
                         m_growingEnds.capacity() * sizeof(std::uint32_t);
     if (m_growing < m_blocks.size() && m_blocks[m_growing].count > 0) {
         const Block& b = m_blocks[m_growing];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/big_memory.h"
+#include "model/text_arena.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,11 +21,11 @@ namespace tabulon {
 // stored one of a block read as empty, which makes writing cells in row order
 // an append.
 //
-// The column's text lies in slabs of big memory. Appends in row order write
-// straight to the end of the last slab (the growing block); when they move on
-// to the next block, the finished one is sealed where it stands and its end
-// offsets are put in slabs of their own. A write into the middle of a block gives that
-// block buffers of its own, which costs that block only. Sealed text is never
+// The column's text lies in its arena. Appends in row order write straight
+// to the arena's growing piece (the growing block); when they move on to the
+// next block, the finished one is sealed where it stands and its end offsets
+// are sealed beside. A write into the middle of a block gives that block
+// buffers of its own, which costs that block only. Sealed text is never
 // written again, so a copy of whole blocks may share it with its source; a
 // copy of the column shares all its sealed blocks and costs little.
 class TextColumn {
@@ -143,26 +143,17 @@ private:
 
     void AppendToGrowing(std::size_t blockIndex, std::size_t i, std::string_view text);
     void SealGrowing();
+    // Block `blockIndex` stops growing without being sealed: it is about to
+    // be replaced, and the room it took at the end of the arena is free again.
+    void ReleaseGrowing(std::size_t blockIndex) noexcept;
     Owned& MakeOwned(std::size_t blockIndex);
     void SealOwned(Block& block);
-    char* SlabAllocate(std::size_t bytes, std::size_t align);
-    void AddSlab(std::size_t atLeast);
-    std::uint32_t* EndsAllocate(std::size_t count);
-    void KeepSlabsOf(const TextColumn& source);
     [[nodiscard]] bool IsSealed(std::size_t blockIndex) const noexcept;
 
     std::vector<Block> m_blocks;
-    std::vector<std::shared_ptr<BigMemory>> m_slabs;
-    // End offsets of sealed blocks live apart from the text, so that the text
-    // of consecutive blocks lies back to back.
-    std::vector<std::shared_ptr<BigMemory>> m_endSlabs;
-    std::size_t m_endsUsed = 0; // bytes of the last end slab taken
-    // Slabs of other columns whose sealed blocks this column shares.
-    std::vector<std::shared_ptr<BigMemory>> m_foreignSlabs;
-    std::size_t m_slabUsed = 0;  // bytes of the last slab taken by sealed data
-    std::size_t m_slabBytes = 0; // bytes of all slabs taken by sealed data
-    // The growing block's text starts at m_slabUsed in the last slab; its end
-    // offsets wait here until it is sealed.
+    TextArena m_arena;
+    // The growing block's text is the arena's growing piece; its end offsets
+    // wait here until it is sealed.
     std::size_t m_growing = SIZE_MAX;
     std::vector<std::uint32_t> m_growingEnds;
     Stamp m_stamp;

@@ -1,0 +1,119 @@
+#include "model/text_arena.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tabulon {
+
+namespace {
+
+// An arena starts small, so that a table of very many short columns stays
+// small; its slabs grow fourfold up to 64 KiB, then it moves on to big ones,
+// which are backed by huge pages where the system has them.
+constexpr std::size_t kFirstSlab = 256;
+constexpr std::size_t kLastSmallSlab = std::size_t{64} << 10;
+constexpr std::size_t kFirstBigSlab = std::size_t{4} << 20;
+constexpr std::size_t kLargestSlab = std::size_t{16} << 20;
+// End offsets take plain memory up to 1 MiB a slab, with no huge pages that
+// a few offsets would leave mostly empty; a column that needs more (some
+// 300,000 rows and up) moves on to big slabs as its text does.
+constexpr std::size_t kLastPlainEndSlab = std::size_t{1} << 20;
+
+std::size_t NextSlabSize(std::size_t last, std::size_t lastSmall)
+{
+    return last == 0              ? kFirstSlab
+           : last < lastSmall     ? last * 4
+           : last < kFirstBigSlab ? kFirstBigSlab
+                                  : std::min(last * 2, kLargestSlab);
+}
+
+} // namespace
+
+void TextArena::AddTextSlab(std::size_t atLeast)
+{
+    const std::size_t last = m_textSlabs.empty() ? 0 : m_textSlabs.back()->size();
+    const std::size_t size = NextSlabSize(last, kLastSmallSlab);
+    m_textSlabs.push_back(std::make_shared<BigMemory>(std::max(size, atLeast)));
+    m_textUsed = 0;
+}
+
+char* TextArena::AllocateText(std::size_t bytes)
+{
+    if (m_textSlabs.empty() || m_textUsed + bytes > m_textSlabs.back()->size()) {
+        AddTextSlab(bytes);
+    }
+    char* text = m_textSlabs.back()->data() + m_textUsed;
+    m_textUsed += bytes;
+    m_usedBytes += bytes;
+    return text;
+}
+
+std::uint32_t* TextArena::AllocateEnds(std::size_t count)
+{
+    const std::size_t bytes = count * sizeof(std::uint32_t);
+    if (m_endSlabs.empty() || m_endsUsed + bytes > m_endSlabs.back()->size()) {
+        const std::size_t last = m_endSlabs.empty() ? 0 : m_endSlabs.back()->size();
+        const std::size_t size = NextSlabSize(last, kLastPlainEndSlab);
+        m_endSlabs.push_back(std::make_shared<BigMemory>(std::max(size, bytes)));
+        m_endsUsed = 0;
+    }
+    auto* ends = reinterpret_cast<std::uint32_t*>(m_endSlabs.back()->data() + m_endsUsed);
+    m_endsUsed += bytes;
+    m_usedBytes += bytes;
+    return ends;
+}
+
+char* TextArena::GrowingStart() const noexcept
+{
+    return m_textSlabs.empty() ? nullptr : m_textSlabs.back()->data() + m_textUsed;
+}
+
+char* TextArena::MakeRoomForGrowing(std::size_t length, std::size_t needed)
+{
+    if (!m_textSlabs.empty() && m_textUsed + needed <= m_textSlabs.back()->size()) {
+        return GrowingStart();
+    }
+    // Too little room left: the piece moves on to a new slab. A slab that
+    // held nothing but this piece is given back.
+    std::shared_ptr<BigMemory> previous;
+    if (!m_textSlabs.empty() && m_textUsed == 0) {
+        previous = std::move(m_textSlabs.back());
+        m_textSlabs.pop_back();
+    }
+    const char* old = previous ? previous->data() : GrowingStart();
+    AddTextSlab(needed * 2);
+    if (length > 0) {
+        std::memcpy(m_textSlabs.back()->data(), old, length);
+    }
+    return GrowingStart();
+}
+
+void TextArena::SealGrowing(std::size_t length) noexcept
+{
+    m_textUsed += length;
+    m_usedBytes += length;
+}
+
+void TextArena::Share(const TextArena& other)
+{
+    for (const auto* slabs : {&other.m_textSlabs, &other.m_endSlabs, &other.m_shared}) {
+        for (const std::shared_ptr<BigMemory>& slab : *slabs) {
+            if (std::find(m_shared.begin(), m_shared.end(), slab) == m_shared.end()) {
+                m_shared.push_back(slab);
+            }
+        }
+    }
+}
+
+void TextArena::GiveBackSpare() noexcept
+{
+    // A later append gets fresh pages there.
+    if (!m_textSlabs.empty()) {
+        m_textSlabs.back()->GiveBackPast(m_textUsed);
+    }
+    if (!m_endSlabs.empty()) {
+        m_endSlabs.back()->GiveBackPast(m_endsUsed);
+    }
+}
+
+} // namespace tabulon

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/big_memory.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tabulon {
+
+// The memory of one column's text: slabs of text bytes, slabs of end
+// offsets, and the slabs of other columns whose sealed text the column
+// shares. Memory is taken at the end of the last slab and never written
+// again once handed out (sealed), so it may be shared; it goes back to the
+// system when the last column that refers to it goes.
+//
+// Besides sealed pieces, the arena keeps room for one growing piece of text
+// at the end of its last text slab: appends write there in place, and when
+// the piece is done it is sealed where it stands, so that the text of
+// consecutive pieces lies back to back.
+class TextArena {
+public:
+    // Sealed text bytes.
+    [[nodiscard]] char* AllocateText(std::size_t bytes);
+    // Sealed room for `count` end offsets.
+    [[nodiscard]] std::uint32_t* AllocateEnds(std::size_t count);
+
+    // Where the growing piece starts.
+    [[nodiscard]] char* GrowingStart() const noexcept;
+    // Makes room for a growing piece of `needed` bytes, of which the first
+    // `length` are written already; moves them to a new slab when the last
+    // one is too small. Returns where the piece starts now.
+    char* MakeRoomForGrowing(std::size_t length, std::size_t needed);
+    // Seals the first `length` bytes of the growing piece where they stand.
+    void SealGrowing(std::size_t length) noexcept;
+
+    // Keeps the memory of `other` (its own and what it shares) alive as long
+    // as this arena.
+    void Share(const TextArena& other);
+    // Gives the untouched room past the last sealed bytes back to the system.
+    void GiveBackSpare() noexcept;
+
+    // Bytes handed out, text and end offsets.
+    [[nodiscard]] std::size_t UsedBytes() const noexcept { return m_usedBytes; }
+
+private:
+    void AddTextSlab(std::size_t atLeast);
+
+    std::vector<std::shared_ptr<BigMemory>> m_textSlabs;
+    // End offsets live apart from the text, so that text stays back to back.
+    std::vector<std::shared_ptr<BigMemory>> m_endSlabs;
+    std::vector<std::shared_ptr<BigMemory>> m_shared;
+    std::size_t m_textUsed = 0; // bytes of the last text slab handed out
+    std::size_t m_endsUsed = 0; // bytes of the last end slab handed out
+    std::size_t m_usedBytes = 0;
+};
+
+} // namespace tabulon
