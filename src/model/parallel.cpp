@@ -9,6 +9,11 @@
 
 namespace tabulon {
 
+int CoreCount() noexcept
+{
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1U));
+}
+
 bool ParallelFor(int count, const std::function<void(int)>& work, const Progress& progress,
                  int minItemsForThreads)
 {
@@ -30,8 +35,7 @@ bool ParallelFor(int count, const std::function<void(int)>& work, const Progress
         }
     };
 
-    const int cores = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1U));
-    const int helpers = count < minItemsForThreads ? 0 : std::min(cores, count) - 1;
+    const int helpers = count < minItemsForThreads ? 0 : std::min(CoreCount(), count) - 1;
     std::vector<std::thread> threads;
     threads.reserve(static_cast<std::size_t>(helpers));
     for (int t = 0; t < helpers; ++t) {

@@ -6,6 +6,9 @@
 
 namespace tabulon {
 
+// The cores ParallelFor spreads its work over (at least 1).
+[[nodiscard]] int CoreCount() noexcept;
+
 // Runs `work(i)` for every i in 0..count-1, spread over the machine's cores,
 // each index once; the calling thread works too and alone asks `progress`
 // (done of count) between its items and once more at the end. When that

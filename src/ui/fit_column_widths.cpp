@@ -1,6 +1,7 @@
 #include "ui/fit_column_widths.h"
 
 #include "model/grid.h"
+#include "model/parallel.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace tabulon {
@@ -192,29 +192,21 @@ void FitColumnWidths(Grid& grid, int minWidth, const QFont& font, WidthCache* ca
         toMeasure.push_back(c);
     }
 
-    // Columns are measured on every core; each thread keeps metrics of its
-    // own, as Qt's font engines are made per thread.
+    // Columns are measured on every core. Each worker keeps metrics of its
+    // own, made and dropped on its thread, as Qt's font engines are made per
+    // thread; the workers take the columns one by one.
     const int count = static_cast<int>(toMeasure.size());
+    const qint64 cells = static_cast<qint64>(count) * grid.RowCount();
+    const int workers = cells < 100'000 ? 1 : std::min(count, CoreCount());
     std::atomic<int> next{0};
-    const auto work = [&grid, &font, &widest, &next, &toMeasure, count] {
+    ParallelFor(workers, [&](int) {
         const QFontMetrics metrics(font);
         AdvanceSums sums(font);
         for (int i = next++; i < count; i = next++) {
             const int c = toMeasure[static_cast<std::size_t>(i)];
             widest[static_cast<std::size_t>(c)] = WidestText(grid, c, metrics, sums);
         }
-    };
-    const qint64 cells = static_cast<qint64>(count) * grid.RowCount();
-    const unsigned helpers =
-        cells < 100'000 ? 0 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < helpers; ++i) {
-        threads.emplace_back(work);
-    }
-    work();
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    });
     if (cache != nullptr) {
         cache->widest.clear();
         for (int c = 0; c < columns; ++c) {

@@ -101,22 +101,26 @@ void GridTableModel::ResetWith(const std::function<void()>& change)
     change();
 }
 
-void GridTableModel::ColumnsAppended()
+void GridTableModel::TakeChanged(Grid&& changed, int firstRemoved)
 {
-    if (m_grid.ColCount() > m_cols) {
-        beginInsertColumns({}, m_cols, m_grid.ColCount() - 1);
-        m_cols = m_grid.ColCount();
+    const int cols = changed.ColCount();
+    const int removed = m_cols - cols;
+    if (changed.RowCount() - 1 != m_rows ||
+        (removed > 0 && (firstRemoved < 0 || firstRemoved + removed > m_cols))) {
+        ResetWith([&] { m_grid = std::move(changed); });
+    } else if (cols > m_cols) {
+        beginInsertColumns({}, m_cols, cols - 1);
+        m_grid = std::move(changed);
+        m_cols = cols;
         endInsertColumns();
-    }
-}
-
-void GridTableModel::ColumnsRemoved(int first)
-{
-    const int removed = m_cols - m_grid.ColCount();
-    if (removed > 0) {
-        beginRemoveColumns({}, first, first + removed - 1);
-        m_cols = m_grid.ColCount();
+    } else if (removed > 0) {
+        beginRemoveColumns({}, firstRemoved, firstRemoved + removed - 1);
+        m_grid = std::move(changed);
+        m_cols = cols;
         endRemoveColumns();
+    } else {
+        m_grid = std::move(changed);
+        CellsChanged();
     }
 }
 

@@ -10,8 +10,9 @@ class Grid;
 
 // Shows a Grid in a QTableView: grid row 0 is the horizontal header, grid
 // rows 1.. are the model's rows 0... The model holds no data of its own and
-// answers for the cells the view asks about only. The commands change the
-// grid; the window then tells the model what changed, which announces it.
+// answers for the cells the view asks about only. The commands work on a
+// copy of the grid; the model makes the copy its grid between the
+// announcements of what changed.
 class GridTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -29,16 +30,17 @@ public:
     // Runs a change of the whole grid (a load, a filter) between the model's
     // reset announcements.
     void ResetWith(const std::function<void()>& change);
-    // The grid has new columns at its end.
-    void ColumnsAppended();
-    // The grid has lost columns, from `first` on.
-    void ColumnsRemoved(int first);
-    // Cell texts changed; the size did not.
-    void CellsChanged();
+    // Makes `changed` (a changed copy of the grid, with the same rows) the
+    // grid, announced as what it is: new columns at the end, columns removed
+    // from `firstRemoved` on, or new cell texts. Any other change of size is
+    // announced as a reset.
+    void TakeChanged(Grid&& changed, int firstRemoved);
     // Told before an edit in place changes a cell's text.
     void SetBeforeEdit(std::function<void()> beforeEdit) { m_beforeEdit = std::move(beforeEdit); }
 
 private:
+    void CellsChanged();
+
     Grid& m_grid;
     std::function<void()> m_beforeEdit;
     // The size as announced to the views.

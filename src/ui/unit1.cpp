@@ -190,19 +190,7 @@ bool TForm1::ChangeLoadedData(Effect effect,
     if (!complete) {
         return false;
     }
-    const int firstMarked = m_stringGrid1.Selection().Left;
-    m_stringGrid1 = std::move(work);
-    switch (effect) {
-    case Effect::Cells:
-        m_gridView1->gridModel().CellsChanged();
-        break;
-    case Effect::RemovedColumns:
-        m_gridView1->gridModel().ColumnsRemoved(firstMarked);
-        break;
-    default:
-        m_gridView1->gridModel().ColumnsAppended();
-        break;
-    }
+    m_gridView1->gridModel().TakeChanged(std::move(work), m_stringGrid1.Selection().Left);
     return true;
 }
 

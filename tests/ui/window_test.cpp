@@ -343,6 +343,7 @@ private Q_SLOTS:
 
         // Outside the marked cells: the cell under the pointer is marked, and
         // the filter works on it.
+        view->scrollTo(view->model()->index(3, 2));
         const QRect outside = view->visualRect(view->model()->index(3, 2));
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, outside.center());
         QCOMPARE(form.StringGrid1().Selection(), (GridRect{2, 4, 2, 4}));
