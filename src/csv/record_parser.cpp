@@ -77,10 +77,56 @@ std::size_t CollapseQuotePairs(char* begin, std::size_t length) noexcept
     return static_cast<std::size_t>(out - begin);
 }
 
+// What follows the opening quote of a field: where the field's closing quote
+// is (the first quote not followed by another), whether pairs of quotes
+// stand in it, or that none closes it.
+struct QuoteScan {
+    enum Outcome {
+        Closed,
+        Unclosed,      // no closing quote before the end of the text
+        NeedMoreInput, // the end of the buffer comes first, or right after a quote
+    };
+    Outcome outcome;
+    std::size_t close = 0;
+    bool paired = false;
+};
+
+QuoteScan ScanQuotedField(std::string_view text, std::size_t open, bool atEnd) noexcept
+{
+    const std::size_t n = text.size();
+    const char* data = text.data();
+    QuoteScan scan{QuoteScan::Unclosed};
+    std::size_t q = open + 1;
+    while (q < n) {
+        const void* found = std::memchr(data + q, '"', n - q);
+        if (found == nullptr) {
+            break;
+        }
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        if (at + 1 < n && data[at + 1] == '"') {
+            scan.paired = true;
+            q = at + 2;
+            continue;
+        }
+        if (at + 1 == n && !atEnd) {
+            scan.outcome = QuoteScan::NeedMoreInput; // the next byte decides
+            return scan;
+        }
+        scan.outcome = QuoteScan::Closed;
+        scan.close = at;
+        return scan;
+    }
+    if (!atEnd) {
+        scan.outcome = QuoteScan::NeedMoreInput;
+    }
+    return scan;
+}
+
 } // namespace
 
-std::optional<std::size_t> RecordParser::ParseOne(std::span<char> text, std::size_t pos, bool atEnd)
+RecordParser::Read RecordParser::ReadRecord(std::span<char> text, std::size_t pos, bool atEnd)
 {
+    constexpr Read kNeedMore{Result::NeedMoreInput};
     m_fields.clear();
     m_pairedFields.clear();
     const std::size_t n = text.size();
@@ -89,92 +135,86 @@ std::optional<std::size_t> RecordParser::ParseOne(std::span<char> text, std::siz
     const char sep = m_separator;
 
     if (pos >= n) {
-        return atEnd ? std::optional<std::size_t>(n) : std::nullopt;
+        return atEnd ? Read{Result::EmptyLine, n} : kNeedMore;
     }
     if (IsLineBreak(data[pos])) {
-        // An empty line: no record. A CR at the very end may still have its LF to come.
+        // A CR at the very end may still have its LF to come.
         if (data[pos] == '\r' && pos + 1 == n && !atEnd) {
-            return std::nullopt;
+            return kNeedMore;
         }
-        return SkipLineBreak(view, pos);
+        return {Result::EmptyLine, SkipLineBreak(view, pos)};
     }
+    // A field begins: quoted or not.
+    const auto fieldStart = [&] {
+        return data[pos] == '"' ? State::QuotedField : State::PlainField;
+    };
+    // After a field: the record ends at a line break or the end, or goes on
+    // at a separator.
+    const auto behindField = [&] {
+        return pos == n || IsLineBreak(data[pos]) ? State::RecordEnd : State::Separator;
+    };
 
-    while (true) {
-        bool plainFieldNext = true;
-        if (data[pos] == '"') {
-            // A quoted field: find the closing quote, one not followed by another.
-            std::size_t q = pos + 1;
-            bool paired = false;
-            std::size_t close = std::string::npos;
-            while (true) {
-                const void* found = q < n ? std::memchr(data + q, '"', n - q) : nullptr;
-                if (found == nullptr) {
-                    break;
-                }
-                const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-                if (at + 1 < n && data[at + 1] == '"') {
-                    paired = true;
-                    q = at + 2;
-                    continue;
-                }
-                if (at + 1 == n && !atEnd) {
-                    return std::nullopt; // the next byte decides
-                }
-                close = at;
-                break;
+    State state = fieldStart();
+    while (state != State::RecordEnd) {
+        switch (state) {
+        case State::QuotedField: {
+            const QuoteScan scan = ScanQuotedField(view, pos, atEnd);
+            if (scan.outcome == QuoteScan::NeedMoreInput) {
+                return kNeedMore;
             }
-            if (close == std::string::npos) {
-                if (!atEnd) {
-                    return std::nullopt;
-                }
-                // Never closed: the field is the rest of its line.
-                const std::size_t end = LineEnd(view, pos + 1);
-                if (paired) {
-                    m_pairedFields.push_back(m_fields.size());
-                }
-                m_fields.emplace_back(data + pos + 1, end - pos - 1);
-                pos = end;
-                break;
-            }
-            if (paired) {
+            if (scan.paired) {
                 m_pairedFields.push_back(m_fields.size());
             }
-            m_fields.emplace_back(data + pos + 1, close - pos - 1);
-            pos = close + 1;
-            if (pos == n && !atEnd) {
-                return std::nullopt;
-            }
-            if (pos == n || IsLineBreak(data[pos])) {
+            if (scan.outcome == QuoteScan::Unclosed) {
+                // Never closed: the field is the rest of its line.
+                const std::size_t end = LineEnd(view, pos + 1);
+                m_fields.emplace_back(data + pos + 1, end - pos - 1);
+                pos = end;
+                state = State::RecordEnd;
                 break;
             }
-            // Text after the closing quote is a field of its own.
-            plainFieldNext = data[pos] != sep;
+            m_fields.emplace_back(data + pos + 1, scan.close - pos - 1);
+            pos = scan.close + 1;
+            if (pos == n && !atEnd) {
+                return kNeedMore;
+            }
+            state = behindField();
+            if (state == State::Separator && data[pos] != sep) {
+                state = State::PlainField; // text after the closing quote is a field of its own
+            }
+            break;
         }
-        if (plainFieldNext) {
+        case State::PlainField: {
             const std::size_t end = FieldEnd(view, pos, sep);
             if (end == n && !atEnd) {
-                return std::nullopt;
+                return kNeedMore;
             }
             m_fields.emplace_back(data + pos, end - pos);
             pos = end;
-            if (pos == n || IsLineBreak(data[pos])) {
-                break;
+            state = behindField();
+            break;
+        }
+        case State::Separator:
+            ++pos;
+            if (pos == n && !atEnd) {
+                return kNeedMore;
             }
-        }
-        // At a separator: past it, and a separator that ends the line leaves one empty field.
-        ++pos;
-        if (pos == n && !atEnd) {
-            return std::nullopt;
-        }
-        if (pos == n || IsLineBreak(data[pos])) {
-            m_fields.emplace_back();
+            // A separator that ends the line leaves one empty field.
+            if (pos == n || IsLineBreak(data[pos])) {
+                m_fields.emplace_back();
+                state = State::RecordEnd;
+            } else {
+                state = fieldStart();
+            }
+            break;
+        case State::RecordEnd:
             break;
         }
     }
 
     // A CR that ends the buffer may still have its LF to come.
     if (pos + 1 == n && data[pos] == '\r' && !atEnd) {
-        return std::nullopt;
+        return kNeedMore;
     }
     for (const std::size_t f : m_pairedFields) {
         std::string_view& field = m_fields[f];
@@ -182,7 +222,7 @@ std::optional<std::size_t> RecordParser::ParseOne(std::span<char> text, std::siz
         char* begin = data + offset;
         field = std::string_view(begin, CollapseQuotePairs(begin, field.size()));
     }
-    return SkipLineBreak(view, pos);
+    return {Result::Record, SkipLineBreak(view, pos)};
 }
 
 std::optional<char> ChooseSeparator(std::string_view text, bool atEnd)
@@ -198,29 +238,14 @@ std::optional<char> ChooseSeparator(std::string_view text, bool atEnd)
     while (pos < text.size()) {
         const char ch = text[pos];
         if (fieldStart && ch == '"') {
-            std::size_t q = pos + 1;
-            std::size_t close = std::string_view::npos;
-            while (q < text.size()) {
-                if (text[q] == '"') {
-                    if (q + 1 < text.size() && text[q + 1] == '"') {
-                        q += 2;
-                        continue;
-                    }
-                    if (q + 1 == text.size() && !atEnd) {
-                        return std::nullopt;
-                    }
-                    close = q;
-                    break;
-                }
-                ++q;
+            const QuoteScan scan = ScanQuotedField(text, pos, atEnd);
+            if (scan.outcome == QuoteScan::NeedMoreInput) {
+                return std::nullopt;
             }
-            if (close == std::string_view::npos) {
-                if (!atEnd) {
-                    return std::nullopt;
-                }
+            if (scan.outcome == QuoteScan::Unclosed) {
                 break; // never closed: the field, and so the record, ends with its line
             }
-            pos = close + 1;
+            pos = scan.close + 1;
             fieldStart = false;
             continue;
         }

@@ -39,14 +39,17 @@ public:
     {
         std::size_t pos = 0;
         while (true) {
-            const std::optional<std::size_t> next = ParseOne(text, pos, atEnd);
-            if (!next) {
+            const Read read = ReadRecord(text, pos, atEnd);
+            switch (read.result) {
+            case Result::NeedMoreInput:
                 return pos;
-            }
-            if (!m_fields.empty()) {
+            case Result::Record:
                 onRecord(const_cast<const Fields&>(m_fields));
+                break;
+            case Result::EmptyLine:
+                break;
             }
-            pos = *next;
+            pos = read.next;
             if (pos >= text.size()) {
                 return pos;
             }
@@ -54,9 +57,25 @@ public:
     }
 
 private:
-    // Parses the record at `pos` into m_fields (empty for an empty line) and
-    // returns where the next one starts; nothing when the buffer ends first.
-    std::optional<std::size_t> ParseOne(std::span<char> text, std::size_t pos, bool atEnd);
+    enum class Result {
+        Record,        // the fields are in m_fields
+        EmptyLine,     // no record
+        NeedMoreInput, // the buffer ends before the record does
+    };
+    struct Read {
+        Result result;
+        std::size_t next = 0; // where the next record starts
+    };
+    // Where the reader stands within a record.
+    enum class State {
+        QuotedField, // at the opening quote of a field
+        PlainField,  // at the first byte of an unquoted field
+        Separator,   // at the separator behind a field
+        RecordEnd,   // at the line break (or the end) behind the last field
+    };
+
+    // Reads the record at `pos` (or the empty line there) into m_fields.
+    Read ReadRecord(std::span<char> text, std::size_t pos, bool atEnd);
 
     char m_separator;
     Fields m_fields;
