@@ -30,8 +30,8 @@ CategoryPanel::CategoryPanel(const QString& caption, int expandedHeight, QWidget
     layout->addWidget(m_header);
     layout->addWidget(m_client);
     layout->addStretch(1);
-    connect(m_header, &QPushButton::clicked, this, [this](bool checked) { setOpen(checked); });
-    setOpen(false);
+    connect(m_header, &QPushButton::clicked, this, [this](bool checked) { SetOpen(checked); });
+    SetOpen(false);
 }
 
 bool CategoryPanel::isOpen() const noexcept
@@ -39,13 +39,13 @@ bool CategoryPanel::isOpen() const noexcept
     return m_header->isChecked();
 }
 
-void CategoryPanel::setOpen(bool open)
+void CategoryPanel::SetOpen(bool open)
 {
     m_header->setChecked(open);
     m_client->setVisible(open);
     setFixedHeight(open ? m_expandedHeight : kClosedHeight);
     if (open) {
-        Q_EMIT opened(this);
+        Q_EMIT Opened(this);
     }
 }
 
@@ -68,12 +68,12 @@ CategoryPanelGroup::CategoryPanelGroup(QWidget* parent)
     layout->addWidget(m_scroll);
 }
 
-CategoryPanel* CategoryPanelGroup::addPanel(const QString& caption, int expandedHeight, bool open)
+CategoryPanel* CategoryPanelGroup::AddPanel(const QString& caption, int expandedHeight, bool open)
 {
     auto* panel = new CategoryPanel(caption, expandedHeight);
     m_panels->insertWidget(m_panels->count() - 1, panel);
-    panel->setOpen(open);
-    connect(panel, &CategoryPanel::opened, this,
+    panel->SetOpen(open);
+    connect(panel, &CategoryPanel::Opened, this,
             [this](CategoryPanel* opened) { m_scroll->ensureWidgetVisible(opened, 0, 0); });
     return panel;
 }

@@ -20,10 +20,10 @@ public:
     [[nodiscard]] QWidget* client() const noexcept { return m_client; }
     [[nodiscard]] QPushButton* header() const noexcept { return m_header; }
     [[nodiscard]] bool isOpen() const noexcept;
-    void setOpen(bool open);
+    void SetOpen(bool open);
 
 Q_SIGNALS:
-    void opened(tabulon::CategoryPanel* panel);
+    void Opened(tabulon::CategoryPanel* panel);
 
 private:
     QPushButton* m_header;
@@ -38,7 +38,7 @@ class CategoryPanelGroup final : public QWidget {
 public:
     explicit CategoryPanelGroup(QWidget* parent = nullptr);
 
-    CategoryPanel* addPanel(const QString& caption, int expandedHeight, bool open);
+    CategoryPanel* AddPanel(const QString& caption, int expandedHeight, bool open);
 
 private:
     QScrollArea* m_scroll;

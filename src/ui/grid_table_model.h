@@ -18,7 +18,7 @@ class GridTableModel final : public QAbstractTableModel {
 public:
     explicit GridTableModel(Grid& grid, QObject* parent = nullptr);
 
-    [[nodiscard]] Grid& grid() const noexcept { return m_grid; }
+    [[nodiscard]] Grid& Table() const noexcept { return m_grid; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

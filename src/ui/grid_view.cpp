@@ -71,7 +71,7 @@ GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), m_model(gr
 
 void GridView::ShowGridState()
 {
-    const Grid& grid = m_model.grid();
+    const Grid& grid = m_model.Table();
     for (int c = 0; c < m_model.columnCount(); ++c) {
         setColumnWidth(c, grid.ColWidth(c));
     }
@@ -94,7 +94,7 @@ void GridView::mousePressEvent(QMouseEvent* event)
     // popup menu works on all of them; elsewhere it marks the cell under it.
     if (event->button() == Qt::RightButton) {
         const QModelIndex under = indexAt(event->position().toPoint());
-        const GridRect marked = m_model.grid().Selection();
+        const GridRect marked = m_model.Table().Selection();
         if (under.isValid() && under.column() >= marked.Left && under.column() <= marked.Right &&
             under.row() + 1 >= marked.Top && under.row() + 1 <= marked.Bottom) {
             event->accept();
@@ -115,7 +115,7 @@ void GridView::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Menu ||
         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
         event->accept();
-        Q_EMIT menuRequested(CurrentCellCenter());
+        Q_EMIT MenuRequested(CurrentCellCenter());
         return;
     }
     QTableView::keyPressEvent(event);
@@ -124,7 +124,7 @@ void GridView::keyPressEvent(QKeyEvent* event)
 void GridView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
-    Q_EMIT menuRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+    Q_EMIT MenuRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
                                                                      : CurrentCellCenter());
 }
 
@@ -166,7 +166,7 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 {
     QTableView::currentChanged(current, previous);
     if (current.isValid()) {
-        m_model.grid().MoveCurrent(current.column(), current.row() + 1, m_extending);
+        m_model.Table().MoveCurrent(current.column(), current.row() + 1, m_extending);
     }
     m_extending = false;
 }

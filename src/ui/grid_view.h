@@ -18,14 +18,14 @@ class GridView final : public QTableView {
 public:
     explicit GridView(Grid& grid, QWidget* parent = nullptr);
 
-    [[nodiscard]] GridTableModel& gridModel() noexcept { return m_model; }
+    [[nodiscard]] GridTableModel& GridModel() noexcept { return m_model; }
     // Shows the widths, the current cell and the selection the grid holds.
     void ShowGridState();
 
 Q_SIGNALS:
     // The popup menu is asked for at `globalPos`: a right click, the menu key
     // or Shift+F10 (at the current cell).
-    void menuRequested(const QPoint& globalPos);
+    void MenuRequested(const QPoint& globalPos);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
     tabulon::TForm1 form(options);
     form.show();
     form.RunCommand([&] { form.LoadFile(list); });
-    form.findChild<tabulon::CategoryPanel*>(u"CategoryPanel1"_s)->setOpen(true);
+    form.findChild<tabulon::CategoryPanel*>(u"CategoryPanel1"_s)->SetOpen(true);
 
     int status = 0;
     QTimer::singleShot(200, &form, [&] {

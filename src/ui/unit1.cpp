@@ -96,8 +96,8 @@ TForm1::Snapshot TForm1::TakeSnapshot() const
 
 void TForm1::Restore(Snapshot state)
 {
-    m_gridView1->gridModel().ResetWith([&] { m_stringGrid1 = std::move(state.loaded); });
-    m_gridView2->gridModel().ResetWith([&] { m_stringGrid2 = std::move(state.filtered); });
+    m_gridView1->GridModel().ResetWith([&] { m_stringGrid1 = std::move(state.loaded); });
+    m_gridView2->GridModel().ResetWith([&] { m_stringGrid2 = std::move(state.filtered); });
     setWindowTitle(state.title);
     m_pageControl1->setCurrentIndex(state.page);
     m_edit1 = std::move(state.edit1);
@@ -190,7 +190,7 @@ bool TForm1::ChangeLoadedData(Effect effect,
     if (!complete) {
         return false;
     }
-    m_gridView1->gridModel().TakeChanged(std::move(work), m_stringGrid1.Selection().Left);
+    m_gridView1->GridModel().TakeChanged(std::move(work), m_stringGrid1.Selection().Left);
     return true;
 }
 
@@ -209,7 +209,7 @@ bool TForm1::RunFilter(const std::function<bool(Grid& filtered, const Progress&)
         },
         m_progressShown);
     if (complete) {
-        m_gridView2->gridModel().ResetWith([&] { m_stringGrid2 = std::move(filtered); });
+        m_gridView2->GridModel().ResetWith([&] { m_stringGrid2 = std::move(filtered); });
     }
     return complete;
 }
@@ -248,7 +248,7 @@ void TForm1::LoadFile(const QString& path)
     if (!loaded) {
         return;
     }
-    m_gridView1->gridModel().ResetWith([&] { m_stringGrid1 = std::move(loaded->table); });
+    m_gridView1->GridModel().ResetWith([&] { m_stringGrid1 = std::move(loaded->table); });
     m_edit1 = QString(QLatin1Char(loaded->separator));
     m_edit2 = QString::number(loaded->columnCount);
     UpdateStatusTitle();

@@ -141,7 +141,7 @@ void TForm1::BuildPopupMenu()
 
     // One menu for both tables; its items always work on the loaded data.
     for (GridView* view : {m_gridView1, m_gridView2}) {
-        connect(view, &GridView::menuRequested, m_popupMenu1,
+        connect(view, &GridView::MenuRequested, m_popupMenu1,
                 [this](const QPoint& globalPos) { m_popupMenu1->popup(globalPos); });
     }
 }
@@ -158,14 +158,14 @@ QWidget* TForm1::BuildPanel2()
 
     auto* group = new CategoryPanelGroup(panel2);
     group->setObjectName(u"CategoryPanelGroup1"_s);
-    CategoryPanel* laden = group->addPanel(u"Laden"_s, 113, true);
+    CategoryPanel* laden = group->AddPanel(u"Laden"_s, 113, true);
     laden->setObjectName(u"Laden"_s);
     laden->header()->setAccessibleName(u"Bereich Laden"_s); // "Laden" names the button in it
-    CategoryPanel* gestaltung = group->addPanel(u"Gestaltungsoptionen"_s, 227, false);
+    CategoryPanel* gestaltung = group->AddPanel(u"Gestaltungsoptionen"_s, 227, false);
     gestaltung->setObjectName(u"CategoryPanel1"_s);
-    CategoryPanel* kategorien = group->addPanel(u"Kategorien"_s, 259, false);
+    CategoryPanel* kategorien = group->AddPanel(u"Kategorien"_s, 259, false);
     kategorien->setObjectName(u"CategoryPanel2"_s);
-    CategoryPanel* tabelle = group->addPanel(u"Tabelle und Daten"_s, 307, false);
+    CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 307, false);
     tabelle->setObjectName(u"Tabelle"_s);
     BuildLadenPanel(laden);
     BuildGestaltungPanel(gestaltung);
@@ -183,7 +183,7 @@ QWidget* TForm1::BuildPanel2()
     m_gridView2->setAccessibleName(u"gefilterte Daten"_s);
     for (GridView* view : {m_gridView1, m_gridView2}) {
         // An edit in place is a step of the history.
-        view->gridModel().SetBeforeEdit(
+        view->GridModel().SetBeforeEdit(
             [this] { StepDone(u"Zelle bearbeiten"_s, TakeSnapshot()); });
     }
     m_pageControl1->addTab(m_gridView1, u"Original-Daten"_s);

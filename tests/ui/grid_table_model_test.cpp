@@ -69,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(view.columnWidth(0), 64);
         QCOMPARE(view.columnWidth(1), 120);
         QCOMPARE(view.horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-        view.setCurrentIndex(view.gridModel().index(2, 2));
+        view.setCurrentIndex(view.GridModel().index(2, 2));
         QCOMPARE(grid.Col(), 2);
         QCOMPARE(grid.Row(), 3);
     }

@@ -640,7 +640,7 @@ private Q_SLOTS:
         };
         walk(QAccessible::queryAccessibleInterface(w.form.get()));
         for (auto* panel : w.form->findChildren<CategoryPanel*>()) {
-            panel->setOpen(true); // closed panels hide their fields
+            panel->SetOpen(true); // closed panels hide their fields
         }
         names.clear();
         walk(QAccessible::queryAccessibleInterface(w.form.get()));
