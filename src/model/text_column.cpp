@@ -205,6 +205,24 @@ void TextColumn::Truncate(int rows)
     }
 }
 
+bool TextColumn::HoldsRowsPast(std::size_t blockIndex, int rows) const noexcept
+{
+    return blockIndex < m_blocks.size() &&
+           m_blocks[blockIndex].count > static_cast<std::uint32_t>(rows);
+}
+
+TextColumn::Block& TextColumn::TakeOverBlock(std::size_t blockIndex)
+{
+    if (m_blocks.size() <= blockIndex) {
+        m_blocks.resize(blockIndex + 1);
+    }
+    ReleaseGrowing(blockIndex);
+    m_stamp.value = 0;
+    Block& block = m_blocks[blockIndex];
+    block.owned.reset();
+    return block;
+}
+
 bool TextColumn::ShareBlock(const TextColumn& source, std::size_t sourceBlock,
                             std::size_t blockIndex, int rows)
 {
@@ -218,17 +236,10 @@ bool TextColumn::ShareBlock(const TextColumn& source, std::size_t sourceBlock,
         from.count > static_cast<std::uint32_t>(rows)) {
         return false;
     }
-    if (blockIndex < m_blocks.size() &&
-        m_blocks[blockIndex].count > static_cast<std::uint32_t>(rows)) {
-        return false; // rows past the range would be lost
+    if (HoldsRowsPast(blockIndex, rows)) {
+        return false; // they would be lost
     }
-    if (m_blocks.size() <= blockIndex) {
-        m_blocks.resize(blockIndex + 1);
-    }
-    ReleaseGrowing(blockIndex);
-    m_stamp.value = 0;
-    Block& to = m_blocks[blockIndex];
-    to.owned.reset();
+    Block& to = TakeOverBlock(blockIndex);
     to.bytes = from.bytes;
     to.ends = from.ends;
     to.count = from.count;
@@ -244,9 +255,8 @@ bool TextColumn::ShareRows(const TextColumn& source, int sourceRow, std::size_t 
     if (!source.IsSealed(firstBlock) || !source.IsSealed(lastBlock)) {
         return false;
     }
-    if (blockIndex < m_blocks.size() &&
-        m_blocks[blockIndex].count > static_cast<std::uint32_t>(rows)) {
-        return false; // rows past the range would be lost
+    if (HoldsRowsPast(blockIndex, rows)) {
+        return false; // they would be lost
     }
     // The rows' text must lie back to back: within a block it does, across
     // the border of two blocks when the second was written right after the first.
@@ -273,13 +283,7 @@ bool TextColumn::ShareRows(const TextColumn& source, int sourceRow, std::size_t 
             base == nullptr ? 0 : static_cast<std::uint32_t>(previousEnd - base);
     }
 
-    if (m_blocks.size() <= blockIndex) {
-        m_blocks.resize(blockIndex + 1);
-    }
-    ReleaseGrowing(blockIndex);
-    m_stamp.value = 0;
-    Block& to = m_blocks[blockIndex];
-    to.owned.reset();
+    Block& to = TakeOverBlock(blockIndex);
     to.count = count;
     to.bytes = base;
     to.ends = nullptr;

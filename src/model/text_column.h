@@ -147,6 +147,10 @@ private:
     // be replaced, and the room it took at the end of the arena is free again.
     void ReleaseGrowing(std::size_t blockIndex) noexcept;
     Owned& MakeOwned(std::size_t blockIndex);
+    // Whether block `blockIndex` stores cells past its first `rows` rows.
+    [[nodiscard]] bool HoldsRowsPast(std::size_t blockIndex, int rows) const noexcept;
+    // Block `blockIndex`, made to exist and about to be set to shared text.
+    Block& TakeOverBlock(std::size_t blockIndex);
     void SealOwned(Block& block);
     [[nodiscard]] bool IsSealed(std::size_t blockIndex) const noexcept;
 
