@@ -277,7 +277,8 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         }
 
         ExportOptions options2;
-        options2.folder = line.folder.isEmpty() ? ExportFolder(io.programDir) : line.folder;
+        options2.folder =
+            line.folder.isEmpty() ? MakeExportFolder(io.programDir, io.documentsDir) : line.folder;
         options2.split = line.split;
         options2.splitSize = fields[FieldId::SplitLines];
         options2.progress = ProgressLine(io, u"Exportiere ..."_s);

@@ -14,7 +14,8 @@ struct BatchIo {
     QTextStream* out = nullptr; // notices
     QTextStream* err = nullptr; // errors, usage, progress
     QString programDir;         // the default export folder is "export" in it
-    bool showProgress = false;  // standard error is a terminal
+    QString documentsDir; // or, where that cannot be written, one in here (empty: the system's)
+    bool showProgress = false; // standard error is a terminal
 };
 
 // Runs `tabulonconverter-batch` with its arguments (the program name not

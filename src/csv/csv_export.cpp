@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <deque>
 #include <future>
@@ -183,17 +185,38 @@ std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& 
     return result;
 }
 
-QString ExportFolder(const QString& appDir)
+namespace {
+
+// Whether `folder` is a folder or can be made one, and a new file can be
+// made in it. Only trying tells: on Windows the access rights of a folder
+// are not in its attributes.
+bool UsableFolder(const QString& folder)
 {
-    return QDir(appDir).filePath(u"export"_s);
+    if (!QDir().mkpath(folder)) {
+        return false;
+    }
+    QTemporaryFile probe(QDir(folder).filePath(u".tabulon-XXXXXX"_s));
+    return probe.open();
 }
 
-void EnsureExportFolder(const QString& appDir)
+} // namespace
+
+QString MakeExportFolder(const QString& appDir, const QString& documentsDir)
 {
-    const QString folder = ExportFolder(appDir);
-    if (!QFileInfo(folder).isDir()) {
-        QDir().mkdir(folder);
+    const QString beside = QDir(appDir).filePath(u"export"_s);
+    if (UsableFolder(beside)) {
+        return beside;
     }
+    const QString documents =
+        documentsDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : documentsDir;
+    if (!documents.isEmpty()) {
+        const QString inDocuments = QDir(documents).filePath(u"Tabulonconverter/export"_s);
+        if (UsableFolder(inDocuments)) {
+            return inDocuments;
+        }
+    }
+    return beside;
 }
 
 QString ExportNotice(const QString& file)

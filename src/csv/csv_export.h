@@ -36,12 +36,14 @@ struct ExportResult {
 [[nodiscard]] std::optional<ExportResult> ExportTable(const Grid& table,
                                                       const ExportOptions& options);
 
-// The folder `export` inside the program's folder.
-[[nodiscard]] QString ExportFolder(const QString& appDir);
-// Creates the export folder when it is missing. A file of that name, or a
-// folder that cannot be written, is left alone and nothing is reported: the
-// export says what is wrong when it needs the folder.
-void EnsureExportFolder(const QString& appDir);
+// The folder exports go to when none is given, made when it is missing: the
+// folder `export` beside the program when it is there or can be made there
+// and takes a new file (a portable or self-built program); otherwise, for a
+// program installed where its user cannot write (/usr/bin, C:\Program
+// Files), "Tabulonconverter/export" in the user's documents folder
+// (`documentsDir`; empty: the system's). When neither can be made, the
+// folder beside the program: the export then says what is wrong.
+[[nodiscard]] QString MakeExportFolder(const QString& appDir, const QString& documentsDir = {});
 
 // "Datei unter :<path>  gespeichert ..."
 [[nodiscard]] QString ExportNotice(const QString& file);

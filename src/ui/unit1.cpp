@@ -44,7 +44,7 @@ TForm1::TForm1(Options options)
     : m_chooseFile(options.chooseFile ? std::move(options.chooseFile) : ChooseCsvFile),
       m_ticks(options.ticks ? std::move(options.ticks) : SystemTicks()),
       m_progressAfterMs(options.progressAfterMs), m_progressShown(std::move(options.progressShown)),
-      m_appDir(std::move(options.appDir))
+      m_appDir(std::move(options.appDir)), m_documentsDir(std::move(options.documentsDir))
 {
     if (options.boxes != nullptr) {
         m_boxes = options.boxes;
@@ -76,7 +76,7 @@ void TForm1::FormCreate()
     if (m_appDir.isEmpty()) {
         m_appDir = AppDirFromProgramPath(QCoreApplication::applicationFilePath());
     }
-    EnsureExportFolder(m_appDir);
+    m_exportFolder = MakeExportFolder(m_appDir, m_documentsDir);
 }
 
 FieldTexts TForm1::FieldValues() const
@@ -349,7 +349,7 @@ void TForm1::Button15Click()
 void TForm1::ExportGrid(const Grid& table)
 {
     ExportOptions options;
-    options.folder = ExportFolder(m_appDir);
+    options.folder = m_exportFolder;
     options.split = m_checkBox1->isChecked();
     options.splitSize = m_fields[static_cast<std::size_t>(FieldId::SplitLines)]->text();
     std::optional<ExportResult> result;

@@ -36,6 +36,9 @@ public:
     struct Options {
         // The program's folder; empty: the folder of the running program.
         QString appDir;
+        // The user's documents folder, for the export folder of a program
+        // that cannot write beside itself; empty: the system's.
+        QString documentsDir;
         // Where notices and errors go; null: real modal boxes.
         MessageBoxes* boxes = nullptr;
         // The file dialog of "Laden"; empty: the real one. Answers the chosen
@@ -56,6 +59,8 @@ public:
     [[nodiscard]] Grid& StringGrid1() noexcept { return m_stringGrid1; }
     [[nodiscard]] Grid& StringGrid2() noexcept { return m_stringGrid2; }
     [[nodiscard]] const QString& AppDir() const noexcept { return m_appDir; }
+    // Where the exports go (made at start-up).
+    [[nodiscard]] const QString& ExportFolder() const noexcept { return m_exportFolder; }
     // The hidden fields of the load: the separator and the column count.
     [[nodiscard]] const QString& Edit1() const noexcept { return m_edit1; }
     [[nodiscard]] const QString& Edit2() const noexcept { return m_edit2; }
@@ -165,6 +170,8 @@ private:
     int m_progressAfterMs;
     std::function<void(QProgressDialog*)> m_progressShown;
     QString m_appDir;
+    QString m_documentsDir;
+    QString m_exportFolder;
     QString m_edit1 = QStringLiteral(";");
     QString m_edit2 = QStringLiteral("10");
     bool m_commandRunning = false;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -295,3 +296,43 @@ TEST(Export, AFolderThatCannotBeWrittenKeepsThePreviousExport)
     EXPECT_EQ(ReadAll(QDir(folder).filePath(u"export.csv"_s)), before);
 }
 #endif
+
+// The export folder is the one beside the program where it can be made and
+// written, otherwise one in the documents folder; where neither can, the one
+// beside the program (the export then says why).
+TEST(ExportFolder, BesideTheProgramOrInTheDocuments)
+{
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(u"Dokumente"_s);
+    const QString inDocuments = QDir(documents).filePath(u"Tabulonconverter/export"_s);
+    const QString aFile = dir.filePath(u"datei"_s);
+    QFile file(aFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"mit export-Datei"_s)));
+    QFile exportFile(dir.filePath(u"mit export-Datei/export"_s));
+    ASSERT_TRUE(exportFile.open(QIODevice::WriteOnly));
+    exportFile.close();
+
+    struct Case {
+        QString appDir;
+        QString documents;
+        QString expected;
+    };
+    const Case cases[] = {
+        // a program of its own folder (portable, self-built)
+        {dir.filePath(u"Jürgen Müller/Tabulon"_s), documents,
+         dir.filePath(u"Jürgen Müller/Tabulon/export"_s)},
+        // "export" is a file there
+        {dir.filePath(u"mit export-Datei"_s), documents, inDocuments},
+        // nothing can be made there
+        {QDir(aFile).filePath(u"bin"_s), documents, inDocuments},
+        // nor in the documents folder
+        {QDir(aFile).filePath(u"bin"_s), QDir(aFile).filePath(u"Dokumente"_s),
+         QDir(aFile).filePath(u"bin/export"_s)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MakeExportFolder(c.appDir, c.documents), c.expected) << c.appDir.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(inDocuments).isDir());
+}

@@ -74,19 +74,24 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString appDir = dir.path() + u'/';
-        EnsureExportFolder(appDir);
+        QCOMPARE(MakeExportFolder(appDir), dir.filePath(u"export"_s));
         QVERIFY(QFileInfo(dir.filePath(u"export"_s)).isDir());
         QFile kept(dir.filePath(u"export/export.csv"_s));
         QVERIFY(kept.open(QIODevice::WriteOnly));
         kept.write("a");
         kept.close();
-        EnsureExportFolder(appDir);
+        QCOMPARE(MakeExportFolder(appDir), dir.filePath(u"export"_s));
         QVERIFY(QFile::exists(kept.fileName()));
+        QCOMPARE(QDir(dir.filePath(u"export"_s)).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"export.csv"_s}); // the test of the folder leaves nothing behind
     }
 
+    // A file named "export" beside the program is left alone, silently; the
+    // exports go to the documents folder instead.
     void aFileNamedExportIsLeftAlone()
     {
         QTemporaryDir dir;
+        QTemporaryDir documents;
         QFile file(dir.filePath(u"export"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("kein Ordner");
@@ -94,10 +99,13 @@ private Q_SLOTS:
         RecordingBoxes boxes;
         TForm1::Options options;
         options.appDir = dir.path() + u'/';
+        options.documentsDir = documents.path();
         options.boxes = &boxes;
         TForm1 form(options);
         QVERIFY(QFileInfo(file.fileName()).isFile());
         QCOMPARE(file.size(), qint64(11));
+        QCOMPARE(form.ExportFolder(), documents.filePath(u"Tabulonconverter/export"_s));
+        QVERIFY(QFileInfo(form.ExportFolder()).isDir());
         QVERIFY(boxes.errors.isEmpty());
         QVERIFY(boxes.notices.isEmpty());
     }
