@@ -7,6 +7,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -22,11 +23,22 @@ bool ErrorsGoToATerminal()
 #endif
 }
 
+// A Windows console shows its OEM code page unless told otherwise; the
+// notices are UTF-8, as on every other system (and in a file they are
+// redirected to).
+void PrepareConsole()
+{
+#if defined(_WIN32)
+    SetConsoleOutputCP(CP_UTF8);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    PrepareConsole();
     QTextStream out(stdout);
     QTextStream err(stderr);
     tabulon::BatchIo io;

@@ -1,6 +1,8 @@
+#include "ui/app_values.h"
 #include "ui/unit1.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -10,12 +12,17 @@ using namespace Qt::Literals::StringLiterals;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(u":/tabulonconverter.png"_s));
+    // The window's font for the dialogs too: without it Wine, and a Windows
+    // without Qt's usual fonts, fall back to a serif face.
+    QApplication::setFont(tabulon::WindowFont());
 
     // The interface is German on every system, Qt's own dialogs and buttons
     // included.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::German), u"qtbase"_s, u"_"_s,
+    if (qtTranslator.load(QLocale(QLocale::German), u"qtbase"_s, u"_"_s, u":/translations"_s) ||
+        qtTranslator.load(QLocale(QLocale::German), u"qtbase"_s, u"_"_s,
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&qtTranslator);
     }
