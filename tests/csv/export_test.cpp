@@ -295,6 +295,13 @@ TEST(Export, AFolderThatCannotBeWrittenKeepsThePreviousExport)
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(ReadAll(QDir(folder).filePath(u"export.csv"_s)), before);
 }
+#else
+TEST(Export, AFolderThatCannotBeWrittenKeepsThePreviousExport)
+{
+    // On Windows a folder's rights are an access list, which Wine does not
+    // enforce; a file held open by another program is tested instead.
+    GTEST_SKIP() << "Linux only: takes the write right of a folder away (chmod, setuid)";
+}
 #endif
 
 // The export folder is the one beside the program where it can be made and

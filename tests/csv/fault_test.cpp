@@ -200,4 +200,16 @@ TEST(WriteFaults, AFullDiskKeepsThePreviousExport)
     EXPECT_EQ(after, before);
     EXPECT_EQ(left, QStringList{u"export.csv"_s}); // no temporary file stays behind
 }
+#else
+// Mounting a small or read-only file system is how these faults are made
+// on Linux; there is no such means on Windows (or under Wine).
+TEST(WriteFaults, AReadOnlyDiskSaysSoInGerman)
+{
+    GTEST_SKIP() << "Linux only: mounts a read-only tmpfs";
+}
+
+TEST(WriteFaults, AFullDiskKeepsThePreviousExport)
+{
+    GTEST_SKIP() << "Linux only: mounts a small tmpfs";
+}
 #endif
