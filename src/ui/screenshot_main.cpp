@@ -5,6 +5,7 @@
 //
 // Runs offscreen (QT_QPA_PLATFORM=offscreen) or on a display.
 
+#include "ui/app_values.h"
 #include "ui/category_panel.h"
 #include "ui/unit1.h"
 
@@ -19,13 +20,14 @@ using namespace Qt::Literals::StringLiterals;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
+    QApplication::setFont(tabulon::WindowFont()); // as the program does
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
         std::fprintf(stderr, "usage: tabulonconverter-screenshot OUT.png [LIST.csv]\n");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    const QString list =
-        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TABULON_SAMPLE_FEED);
+    const QString out = args[1];
+    const QString list = args.size() > 2 ? args[2] : QStringLiteral(TABULON_SAMPLE_FEED);
 
     QTemporaryDir programFolder; // the export folder goes there, not beside this tool
     tabulon::TForm1::Options options;
@@ -38,7 +40,7 @@ int main(int argc, char* argv[])
     int status = 0;
     QTimer::singleShot(200, &form, [&] {
         if (!form.grab().save(out)) {
-            std::fprintf(stderr, "cannot write %s\n", argv[1]);
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
             status = 1;
         }
         QApplication::quit();

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Installs dist/tabulonconverter_<version>_amd64.deb with apt-get into a fresh
+# Debian 12 made with debootstrap (root only; the system is kept in
+# ~/.cache/tabulon/debian12 and made anew with FRESH=1), then checks: apt
+# pulls in only Debian's packages, both programs are on the PATH, the menu
+# entry names a program that is there, the batch program prepares the sample
+# list (its exports going to the user's documents, as it cannot write beside
+# itself in /usr/bin), and the window starts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+deb=$(ls dist/tabulonconverter_*_amd64.deb | tail -1)
+base="$HOME/.cache/tabulon/debian12"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Nur als root: debootstrap und chroot brauchen es." >&2
+  exit 1
+fi
+command -v debootstrap >/dev/null || apt-get install -y -qq --no-install-recommends debootstrap
+if [ "${FRESH:-0}" = 1 ] || [ ! -x "$base/usr/bin/apt-get" ]; then
+  rm -rf "$base"
+  echo "== a fresh Debian 12 (minbase) in $base"
+  debootstrap --variant=minbase bookworm "$base" http://deb.debian.org/debian >/dev/null
+fi
+root=$(mktemp -d)
+cleanup() {
+  umount "$root/proc" 2>/dev/null || true
+  rm -rf "$root"
+}
+trap cleanup EXIT
+cp -a "$base/." "$root/"
+mount -t proc proc "$root/proc"
+cp "$deb" "$root/tmp/"
+cp samples/produkte.csv "$root/tmp/"
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+
+echo "== apt-get install ./$(basename "$deb")"
+in_root dpkg-query -W -f='${Package}\n' | sort > "$root/tmp/before"
+in_root apt-get update -qq
+DEBIAN_FRONTEND=noninteractive in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" >/dev/null
+in_root dpkg-query -W -f='${Package}\n' | sort > "$root/tmp/after"
+added=$(comm -13 "$root/tmp/before" "$root/tmp/after")
+echo "$(echo "$added" | wc -l) packages added:" $added
+in_root apt-cache policy $added | awk '/^[^ ]/ {p=$1} /\*\*\*/ {getline; print p, $2}' |
+  grep -v -e 'deb.debian.org' -e '/var/lib/dpkg/status' && { echo "a package from elsewhere" >&2; exit 1; }
+
+echo "== both programs on the PATH, the menu entry"
+in_root sh -c 'command -v tabulonconverter && command -v tabulonconverter-batch'
+exec_line=$(grep '^Exec=' "$root/usr/share/applications/tabulonconverter.desktop" | cut -d= -f2 | cut -d' ' -f1)
+in_root sh -c "command -v $exec_line" >/dev/null && echo "the menu entry starts $(in_root sh -c "command -v $exec_line")"
+
+echo "== the batch program, as a user, in /tmp"
+in_root sh -c 'cd /tmp && tabulonconverter-batch --db-erweitern --konvertiere --preisspalte 4 --preis-clean --tagge --zufall 1 produkte.csv'
+test -s "$root/root/Documents/Tabulonconverter/export/export.csv" ||
+  test -s "$root/root/Dokumente/Tabulonconverter/export/export.csv"
+
+echo "== the window starts (offscreen; stopped after 5 seconds)"
+set +e
+in_root sh -c 'QT_QPA_PLATFORM=offscreen timeout 5 tabulonconverter'
+code=$?
+set -e
+[ "$code" -eq 124 ] || { echo "the window did not keep running (exit $code)" >&2; exit 1; }
+echo "the window started and ran until it was stopped"
+echo "== the package installs and works on a fresh Debian 12"

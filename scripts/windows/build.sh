@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Builds the Windows programs (Tabulonconverter.exe, the window, and
+# tabulonconverter-batch.exe), statically, with MinGW-w64 against a static Qt
+# built from Debian's source package (the first run builds it, see
+# build-qt.sh); runs every test under Wine through CTest; writes the
+# installer dist/Tabulonconverter-Setup-<version>.exe and the portable
+# dist/Tabulonconverter-<version>.zip; installs the installer silently under
+# Wine, starts the installed window, prepares the sample list with the
+# installed batch program and compares the bytes with the Linux batch
+# program's; uninstalls. SCREENSHOT=1 also saves docs/windows.png.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+start=$(date +%s)
+step() { echo "== [$(( $(date +%s) - start )) s] $*"; }
+
+bash scripts/setup.sh
+bash scripts/windows/setup.sh
+step "Qt for Windows"
+bash scripts/windows/build-qt.sh
+qt="${TABULON_QT_WINDOWS:-$HOME/.cache/tabulon/qt6-mingw-static}"
+version=$(sed -n 's/^project(Tabulonconverter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+build=build-windows
+wine=(bash "$root/scripts/windows/wine-run.sh")
+
+step "configuring $build/"
+"$qt/bin/qt-cmake" -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/scripts/windows/mingw-toolchain.cmake" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh" \
+  -DTABULON_QT_GERMAN=/usr/share/qt6/translations/qtbase_de.qm \
+  -DTABULON_BUILD_BENCH=OFF >/dev/null
+step "building the programs and the tests"
+cmake --build "$build"
+
+step "the tests under Wine"
+export QT_QPA_PLATFORM=offscreen
+"${wine[@]}" cmd /c ver >/dev/null 2>&1 || true # makes the Wine prefix once
+ctest --test-dir "$build" --output-on-failure --timeout 600 | tee "$build/ctest.log" | tail -25
+grep -E "tests passed|tests failed" "$build/ctest.log" | tail -1
+if grep -q "The following tests FAILED" "$build/ctest.log"; then
+  exit 1
+fi
+
+step "packaging into dist/"
+mkdir -p dist
+stage="$build/stage/Tabulonconverter-$version"
+rm -rf "$build/stage"
+mkdir -p "$stage"
+for exe in Tabulonconverter.exe tabulonconverter-batch.exe; do
+  x86_64-w64-mingw32-strip -o "$stage/$exe" "$build/bin/$exe"
+done
+if x86_64-w64-mingw32-objdump -p "$stage"/*.exe | grep 'DLL Name' | grep -viE \
+   'kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|imm32|winmm|ws2_32|uxtheme|dwmapi|version|netapi32|userenv|winspool|shlwapi|mpr|wtsapi32|setupapi|rpcrt4|msvcrt|api-ms-win|authz|d3d|dxgi|comctl32|bcrypt|crypt32|secur32|ntdll|iphlpapi|shcore'; then
+  echo "the programs need DLLs that Windows does not have (above)" >&2
+  exit 1
+fi
+rm -f "dist/Tabulonconverter-$version.zip"
+(cd "$build/stage" && zip -qr "$root/dist/Tabulonconverter-$version.zip" "Tabulonconverter-$version")
+makensis -V2 -DVERSION="$version" -DBINDIR="$root/$stage" \
+  -DICON="$root/src/ui/resources/tabulonconverter.ico" \
+  -DOUTFILE="$root/dist/Tabulonconverter-Setup-$version.exe" scripts/windows/installer.nsi
+
+step "installing under Wine, silently"
+prefix="${WINEPREFIX:-$HOME/.cache/tabulon/wine}"
+installed="$prefix/drive_c/Program Files/Tabulonconverter"
+menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tabulonconverter"
+"${wine[@]}" "$root/dist/Tabulonconverter-Setup-$version.exe" /S
+test -f "$installed/Tabulonconverter.exe" && test -f "$installed/tabulonconverter-batch.exe"
+test -f "$menu/Tabulonconverter.lnk"
+echo "installed: $installed, start menu: $menu"
+
+# The installed window starts and keeps running until it is closed.
+set +e
+timeout 15 "${wine[@]}" 'C:\Program Files\Tabulonconverter\Tabulonconverter.exe'
+started=$?
+set -e
+"$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver" -k 2>/dev/null || true
+if [ "$started" -ne 124 ]; then
+  echo "the installed window did not stay open (exit $started)" >&2
+  exit 1
+fi
+echo "the installed window started and ran until it was stopped"
+
+# The installed batch program prepares the sample list as the Linux one does.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target tabulonconverter-batch >/dev/null
+compare="$build/compare"
+rm -rf "$compare"
+mkdir -p "$compare/linux" "$compare/windows"
+options=(--db-erweitern --konvertiere --preisspalte 4 --preis-clean --tagge --zufall 1)
+./build/bin/tabulonconverter-batch --ausgabe "$compare/linux" "${options[@]}" samples/produkte.csv >/dev/null
+"${wine[@]}" 'C:\Program Files\Tabulonconverter\tabulonconverter-batch.exe' \
+  --ausgabe "Z:$(echo "$root/$compare/windows" | tr / '\\')" "${options[@]}" \
+  "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')"
+cmp "$compare/linux/export.csv" "$compare/windows/export.csv"
+echo "the installed batch program wrote the same bytes as on Linux ($(stat -c %s "$compare/linux/export.csv") bytes)"
+
+step "uninstalling under Wine"
+"${wine[@]}" 'C:\Program Files\Tabulonconverter\Deinstallieren.exe' /S
+for _ in $(seq 1 20); do
+  [ -e "$installed/Tabulonconverter.exe" ] || break
+  sleep 0.5 # the uninstaller runs from a copy of itself and returns at once
+done
+if [ -e "$installed/Tabulonconverter.exe" ] || [ -e "$menu" ]; then
+  echo "the uninstaller left the program behind" >&2
+  exit 1
+fi
+echo "uninstalled"
+
+if [ "${SCREENSHOT:-0}" = 1 ]; then
+  step "screenshot of the real Windows window: docs/windows.png"
+  QT_QPA_PLATFORM=windows xvfb-run -a -s "-screen 0 1280x900x24" "${wine[@]}" \
+    "$build/bin/tabulonconverter-screenshot.exe" "Z:$(echo "$root/docs/windows.png" | tr / '\\')" \
+    "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')"
+fi
+
+step "done"
+ls -l dist/
