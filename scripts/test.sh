@@ -3,8 +3,9 @@
 # build (in build-test/, apart from the program's release build in build/);
 # where clang with libFuzzer is installed, a 60-second run of the load
 # fuzzer; then the same tests once more, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer; last, that every source file keeps the format
-# of .clang-format.
+# UndefinedBehaviorSanitizer; where a Windows Qt is cached, that the sources
+# compile for Windows; last, that every source file keeps the format of
+# .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -32,6 +33,18 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZ
   -DTABULON_BUILD_BENCH=OFF
 cmake --build build-sanitize
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure
+
+echo "== the sources compile for Windows (where scripts/windows/build-qt.sh has built Qt)"
+qt_windows="${TABULON_QT_WINDOWS:-$HOME/.cache/tabulon/qt6-mingw-static}"
+if [ -f "$qt_windows/.complete" ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+  "$qt_windows/bin/qt-cmake" -S . -B build-windows-check -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-toolchain.cmake" \
+    -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-windows-check --target tabulonconverter tabulonconverter-batch
+else
+  echo "skipped: no Windows Qt"
+fi
 
 echo "== the format of .clang-format"
 find src tests bench fuzz -name '*.cpp' -o -name '*.h' | sort |
