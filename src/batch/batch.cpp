@@ -87,7 +87,9 @@ const std::vector<Setting>& Settings()
              line.readAs = ReadAs::Ansi;
              return std::nullopt;
          }},
-        {u"--ausgabe"_s, u"ORDNER"_s, u"Exportordner (Vorgabe: \"export\" neben dem Programm)"_s,
+        {u"--ausgabe"_s, u"ORDNER"_s,
+         u"Exportordner (Vorgabe: \"export\" neben dem Programm, sonst "
+         "\"Tabulonconverter/export\" in den Dokumenten)"_s,
          [](CommandLine& line, const QStringList& values) -> std::optional<QString> {
              line.folder = values[0];
              return std::nullopt;
