@@ -29,13 +29,17 @@ trap cleanup EXIT
 cp -a "$base/." "$root/"
 mount -t proc proc "$root/proc"
 cp "$deb" "$root/tmp/"
-cp samples/produkte.csv "$root/tmp/"
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+# A user as on a desktop: /usr/bin is not theirs to write.
+as_user() {
+  chroot --userspec=juergen:juergen "$root" /usr/bin/env -i PATH=/usr/bin:/bin \
+    HOME=/home/juergen LANG=C.UTF-8 "$@"
+}
 
 echo "== apt-get install ./$(basename "$deb")"
 in_root dpkg-query -W -f='${Package}\n' | sort > "$root/tmp/before"
 in_root apt-get update -qq
-DEBIAN_FRONTEND=noninteractive in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" >/dev/null
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" >/dev/null
 in_root dpkg-query -W -f='${Package}\n' | sort > "$root/tmp/after"
 added=$(comm -13 "$root/tmp/before" "$root/tmp/after")
 echo "$(echo "$added" | wc -l) packages added:" $added
@@ -47,14 +51,16 @@ in_root sh -c 'command -v tabulonconverter && command -v tabulonconverter-batch'
 exec_line=$(grep '^Exec=' "$root/usr/share/applications/tabulonconverter.desktop" | cut -d= -f2 | cut -d' ' -f1)
 in_root sh -c "command -v $exec_line" >/dev/null && echo "the menu entry starts $(in_root sh -c "command -v $exec_line")"
 
-echo "== the batch program, as a user, in /tmp"
-in_root sh -c 'cd /tmp && tabulonconverter-batch --db-erweitern --konvertiere --preisspalte 4 --preis-clean --tagge --zufall 1 produkte.csv'
-test -s "$root/root/Documents/Tabulonconverter/export/export.csv" ||
-  test -s "$root/root/Dokumente/Tabulonconverter/export/export.csv"
+echo "== the batch program, as a user, in their home folder"
+in_root useradd -m juergen
+cp samples/produkte.csv "$root/home/juergen/"
+as_user sh -c 'cd && tabulonconverter-batch --db-erweitern --konvertiere --preisspalte 4 --preis-clean --tagge --zufall 1 produkte.csv'
+test -s "$root/home/juergen/Documents/Tabulonconverter/export/export.csv"
+test ! -e "$root/usr/bin/export"
 
 echo "== the window starts (offscreen; stopped after 5 seconds)"
 set +e
-in_root sh -c 'QT_QPA_PLATFORM=offscreen timeout 5 tabulonconverter'
+as_user sh -c 'QT_QPA_PLATFORM=offscreen timeout 5 tabulonconverter'
 code=$?
 set -e
 [ "$code" -eq 124 ] || { echo "the window did not keep running (exit $code)" >&2; exit 1; }
