@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need,
 # but only those that are missing. As root it runs apt-get itself; otherwise
-# it prints the one apt-get line to run and stops.
+# it prints the one apt-get line to run and stops. With --windows also what
+# the Windows build needs: the MinGW-w64 compilers (posix threads), Wine to
+# run the tests, NSIS for the installer, Xvfb for the screenshot, zip, and
+# the tools that fetch Qt's Debian source package.
 set -euo pipefail
 
 packages=(
@@ -9,6 +12,13 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev fonts-dejavu-core clang-format
 )
+if [ "${1:-}" = --windows ]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+    binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
+    wine64 nsis xvfb xauth zip dpkg-dev qt6-base-dev-tools
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,8 +14,7 @@ root=$PWD
 start=$(date +%s)
 step() { echo "== [$(( $(date +%s) - start )) s] $*"; }
 
-bash scripts/setup.sh
-bash scripts/windows/setup.sh
+bash scripts/setup.sh --windows
 step "Qt for Windows"
 bash scripts/windows/build-qt.sh
 qt="${TABULON_QT_WINDOWS:-$HOME/.cache/tabulon/qt6-mingw-static}"
