@@ -23,7 +23,7 @@ namespace tabulon {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr int kRowsPerBlock = 8192;
+constexpr int kRowsPerBlock = 2048;
 constexpr int kBlocksAhead = 3;
 
 // The comma text of a run of rows, each followed by CR LF; ends[i] is where

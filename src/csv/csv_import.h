@@ -27,7 +27,7 @@ struct ImportOptions {
     char separator = ';';
     Progress progress;
     // How much of the file is read at a time.
-    std::size_t chunkBytes = std::size_t{16} << 20;
+    std::size_t chunkBytes = std::size_t{8} << 20;
 };
 
 struct ImportResult {

@@ -23,9 +23,12 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
 // Zeroing fresh pages is most of what storing a big feed costs. This thread
-// faults the pages of new big memory in, 2 MiB at a time from its start,
-// while the thread that asked for the memory is still filling what comes
-// before; the data is never touched (MADV_POPULATE_WRITE only maps pages).
+// faults the pages of new big memory in, 2 MiB at a time from its start, up
+// to where its owner says it will write soon (WillUse), while the thread
+// that asked for the memory is still filling what comes before; the data is
+// never touched (MADV_POPULATE_WRITE only maps pages). Faulting no further
+// than that keeps the room a column has not reached out of the process's
+// memory.
 class Prefaulter {
 public:
     static Prefaulter& Instance()
@@ -35,14 +38,27 @@ public:
         return *prefaulter;
     }
 
-    void Add(char* data, std::size_t size)
+    void Add(char* data, std::size_t size, std::size_t allowed)
     {
         const std::lock_guard lock(m_mutex);
         if (!m_works) {
             return;
         }
-        m_jobs.push_back({data, size});
+        m_jobs.push_back({data, size, std::min(allowed, size)});
         m_wake.notify_all();
+    }
+
+    // The pages of `data` up to `upTo` may be faulted in.
+    void Allow(const char* data, std::size_t upTo)
+    {
+        const std::lock_guard lock(m_mutex);
+        for (Job& job : m_jobs) {
+            if (job.data == data) {
+                job.allowed = std::max(job.allowed, std::min(upTo, job.size));
+                m_wake.notify_all();
+                return;
+            }
+        }
     }
 
     // Drops the work on `data` and waits while a piece of it is faulted in,
@@ -58,8 +74,16 @@ private:
     struct Job {
         char* data;
         std::size_t size;
+        std::size_t allowed; // faulted in up to here at the most
         std::size_t done = 0;
     };
+
+    // The first job with pages to fault in, or the end.
+    std::deque<Job>::iterator NextJob()
+    {
+        return std::find_if(m_jobs.begin(), m_jobs.end(),
+                            [](const Job& job) { return job.done < job.allowed; });
+    }
 
     Prefaulter()
     {
@@ -70,14 +94,15 @@ private:
     {
         std::unique_lock lock(m_mutex);
         while (true) {
-            m_wake.wait(lock, [&] { return !m_jobs.empty(); });
-            Job& job = m_jobs.front();
+            m_wake.wait(lock, [&] { return NextJob() != m_jobs.end(); });
+            const auto next = NextJob();
+            Job& job = *next;
             char* piece = job.data + job.done;
             const std::size_t length = std::min(kHugePage, job.size - job.done);
             job.done += length;
             m_busy = job.data;
             if (job.done == job.size) {
-                m_jobs.pop_front();
+                m_jobs.erase(next);
             }
             lock.unlock();
             const bool ok = madvise(piece, length, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
@@ -125,7 +150,7 @@ BigMemory::BigMemory(std::size_t bytes) : m_size(bytes)
         madvise(m_data, bytes, MADV_HUGEPAGE); // a hint; without it the memory works all the same
         m_mapped = true;
 #if defined(MADV_POPULATE_WRITE)
-        Prefaulter::Instance().Add(m_data, bytes);
+        Prefaulter::Instance().Add(m_data, bytes, kHugePage);
 #endif
         return;
     }
@@ -153,6 +178,17 @@ BigMemory& BigMemory::operator=(BigMemory&& other) noexcept
 BigMemory::~BigMemory()
 {
     Release();
+}
+
+void BigMemory::WillUse(std::size_t upTo) noexcept
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (m_mapped) {
+        Prefaulter::Instance().Allow(m_data, upTo);
+    }
+#else
+    (void)upTo;
+#endif
 }
 
 void BigMemory::GiveBackPast(std::size_t used) noexcept

@@ -9,7 +9,8 @@ namespace tabulon {
 // region is backed by huge pages: touching fresh memory page by page is what
 // costs most when a feed of a gigabyte is stored, and huge pages take a
 // fraction of the faults. Pages that are never touched cost nothing; on
-// Linux another thread faults the pages of new big memory in ahead of use.
+// Linux another thread faults the pages of new big memory in ahead of use,
+// as far as its owner says it will write (WillUse).
 class BigMemory {
 public:
     BigMemory() = default;
@@ -22,6 +23,11 @@ public:
 
     [[nodiscard]] char* data() const noexcept { return m_data; }
     [[nodiscard]] std::size_t size() const noexcept { return m_size; }
+
+    // Says that the bytes up to `upTo` will be written soon: on Linux another
+    // thread faults their pages in ahead of use. Pages past what was said
+    // are faulted in as they are touched.
+    void WillUse(std::size_t upTo) noexcept;
 
     // Gives the pages past the first `used` bytes back to the system where it
     // can; they read as zeros when they are used again.

@@ -8,16 +8,30 @@ namespace tabulon {
 namespace {
 
 // An arena starts small, so that a table of very many short columns stays
-// small; its slabs grow fourfold up to 64 KiB, then it moves on to big ones,
-// which are backed by huge pages where the system has them.
+// small; its slabs grow fourfold up to 1 MiB, then it moves on to big ones,
+// which are backed by huge pages where the system has them (a column of a
+// megabyte or two would leave most of a big slab empty).
 constexpr std::size_t kFirstSlab = 256;
-constexpr std::size_t kLastSmallSlab = std::size_t{64} << 10;
+constexpr std::size_t kLastSmallSlab = std::size_t{1} << 20;
 constexpr std::size_t kFirstBigSlab = std::size_t{4} << 20;
 constexpr std::size_t kLargestSlab = std::size_t{16} << 20;
 // End offsets take plain memory up to 1 MiB a slab, with no huge pages that
 // a few offsets would leave mostly empty; a column that needs more (some
 // 300,000 rows and up) moves on to big slabs as its text does.
 constexpr std::size_t kLastPlainEndSlab = std::size_t{1} << 20;
+
+// A slab's pages are faulted in ahead of its filling by this much (on Linux,
+// by another thread): enough to keep ahead, little enough that room a column
+// never reaches stays out of the process's memory.
+constexpr std::size_t kFaultAhead = std::size_t{2} << 20;
+
+void Advise(BigMemory& slab, std::size_t end, std::size_t& advised) noexcept
+{
+    if (end + kFaultAhead / 2 > advised) {
+        advised = end + kFaultAhead;
+        slab.WillUse(advised);
+    }
+}
 
 std::size_t NextSlabSize(std::size_t last, std::size_t lastSmall)
 {
@@ -35,6 +49,7 @@ void TextArena::AddTextSlab(std::size_t atLeast)
     const std::size_t size = NextSlabSize(last, kLastSmallSlab);
     m_textSlabs.push_back(std::make_shared<BigMemory>(std::max(size, atLeast)));
     m_textUsed = 0;
+    m_textAdvised = 0;
 }
 
 char* TextArena::AllocateText(std::size_t bytes)
@@ -44,6 +59,7 @@ char* TextArena::AllocateText(std::size_t bytes)
     }
     char* text = m_textSlabs.back()->data() + m_textUsed;
     m_textUsed += bytes;
+    Advise(*m_textSlabs.back(), m_textUsed, m_textAdvised);
     m_usedBytes += bytes;
     return text;
 }
@@ -56,10 +72,12 @@ std::uint32_t* TextArena::AllocateEnds(std::size_t count)
         const std::size_t size = NextSlabSize(last, kLastPlainEndSlab);
         m_endSlabs.push_back(std::make_shared<BigMemory>(std::max(size, bytes)));
         m_endsUsed = 0;
+        m_endsAdvised = 0;
     }
     auto* ends = reinterpret_cast<std::uint32_t*>(m_endSlabs.back()->data() + m_endsUsed);
     m_endsUsed += bytes;
     m_usedBytes += bytes;
+    Advise(*m_endSlabs.back(), m_endsUsed, m_endsAdvised);
     return ends;
 }
 
@@ -71,6 +89,7 @@ char* TextArena::GrowingStart() const noexcept
 char* TextArena::MakeRoomForGrowing(std::size_t length, std::size_t needed)
 {
     if (!m_textSlabs.empty() && m_textUsed + needed <= m_textSlabs.back()->size()) {
+        Advise(*m_textSlabs.back(), m_textUsed + needed, m_textAdvised);
         return GrowingStart();
     }
     // Too little room left: the piece moves on to a new slab. A slab that
@@ -82,6 +101,7 @@ char* TextArena::MakeRoomForGrowing(std::size_t length, std::size_t needed)
     }
     const char* old = previous ? previous->data() : GrowingStart();
     AddTextSlab(needed * 2);
+    Advise(*m_textSlabs.back(), needed, m_textAdvised);
     if (length > 0) {
         std::memcpy(m_textSlabs.back()->data(), old, length);
     }

@@ -53,6 +53,9 @@ private:
     std::vector<std::shared_ptr<BigMemory>> m_shared;
     std::size_t m_textUsed = 0; // bytes of the last text slab handed out
     std::size_t m_endsUsed = 0; // bytes of the last end slab handed out
+    // How far each last slab was said to be used soon (BigMemory::WillUse).
+    std::size_t m_textAdvised = 0;
+    std::size_t m_endsAdvised = 0;
     std::size_t m_usedBytes = 0;
 };
 
