@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Load + export side by side: Tabulonconverter (its batch program: load as
 # "Laden", export as "alle Daten") against the tools people use instead, on
-# the same feed, in alternation. Prints the median wall time and peak memory
-# of each and the ratio of ours to each peer's.
+# the same feed, in alternation (RUNS rounds, 5 by default). Prints for each
+# the fastest, median and slowest wall time, the median peak memory, and the
+# ratio of our median to each peer's; then the floors of this machine on the
+# same feed: a plain read of the file in the load's chunks, that read plus
+# finding every record and field, and dd of the same size into the export
+# folder.
 #
 #   bash bench/compare_peers.sh [FEED.csv ...]
 #
@@ -12,7 +16,7 @@
 #   npm install --prefix /tmp/tabulon-peers @duckdb/node-api   (or set TABULON_PEERS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 peers_dir=${TABULON_PEERS:-/tmp/tabulon-peers}
 work=$(mktemp -d /tmp/tabulon-compare.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -28,7 +32,7 @@ if [ ${#feeds[@]} -eq 0 ]; then
 fi
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench --target tabulonconverter-batch >/dev/null
+cmake --build build-bench --target tabulonconverter-batch floors >/dev/null
 batch=$PWD/build-bench/bin/tabulonconverter-batch
 
 tools=(tabulon)
@@ -70,11 +74,29 @@ for feed in "${feeds[@]}"; do
     done
   done
   ours=$(cut -d' ' -f1 "$work/tabulon.times" | median)
-  printf '%-12s %10s %14s %16s\n' tool "wall (s)" "peak (MiB)" "ours / theirs"
+  printf '%-12s %8s %8s %8s %12s %14s\n' tool "min (s)" median "max (s)" "peak (MiB)" "ours / theirs"
   for tool in "${tools[@]}"; do
-    wall=$(cut -d' ' -f1 "$work/$tool.times" | median)
+    sorted=$(cut -d' ' -f1 "$work/$tool.times" | sort -n)
+    wall=$(echo "$sorted" | median)
     peak=$(cut -d' ' -f2 "$work/$tool.times" | median)
-    printf '%-12s %10s %14d %16s\n' "$tool" "$wall" $((peak / 1024)) \
+    printf '%-12s %8s %8s %8s %12d %14s\n' "$tool" "$(echo "$sorted" | head -1)" "$wall" \
+      "$(echo "$sorted" | tail -1)" $((peak / 1024)) \
       "$(awk -v a="$ours" -v b="$wall" 'BEGIN {printf "%.2f", a / b}')"
+  done
+  echo "ours: peak $(awk -v k="$(cut -d' ' -f2 "$work/tabulon.times" | median)" -v s="$size" \
+    'BEGIN {printf "%.2f", k * 1024 / s}') x the file"
+
+  : > "$work/floors"
+  for ((i = 0; i < runs; i++)); do
+    "$PWD/build-bench/bench/floors" "$feed" >> "$work/floors"
+    mkdir -p "$work/out"
+    start=$(date +%s.%N)
+    dd if=/dev/zero of="$work/out/dd.bin" bs=1M count=$((size / 1048576)) status=none
+    echo "write: $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {printf "%.3f", b - a}') s" >> "$work/floors"
+    rm -f "$work/out/dd.bin"
+  done
+  for floor in read scan write; do
+    echo "floor $floor: median $(grep "^$floor:" "$work/floors" | awk '{print $2}' | median) s" \
+      "(min $(grep "^$floor:" "$work/floors" | awk '{print $2}' | sort -n | head -1))"
   done
 done

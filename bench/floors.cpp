@@ -1,0 +1,86 @@
+// What the load cannot beat on this machine, measured on the same feed:
+// reading the file into memory in the chunks the load reads, and that read
+// plus finding every record and field (the record reader, storing nothing).
+// The write floor (dd of the same size) is taken by compare_peers.sh.
+//
+//   floors FEED.csv
+
+#include "csv/record_parser.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{8} << 20; // as the load reads
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// Reads the file chunk by chunk, keeping the bytes after the last line break
+// for the next chunk, as the load does; `scan` sees each run of whole lines.
+template <class Scan> std::size_t ReadChunks(const char* path, Scan&& scan)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        std::perror(path);
+        std::exit(1);
+    }
+    std::vector<char> buffer(kChunk * 2);
+    std::size_t kept = 0;
+    std::size_t total = 0;
+    while (true) {
+        if (buffer.size() < kept + kChunk) {
+            buffer.resize(kept + kChunk);
+        }
+        const std::size_t got = std::fread(buffer.data() + kept, 1, kChunk, file);
+        total += got;
+        const std::size_t size = kept + got;
+        const bool atEnd = got == 0;
+        const std::size_t used = scan(std::span<char>(buffer.data(), size), atEnd);
+        kept = size - used;
+        std::memmove(buffer.data(), buffer.data() + used, kept);
+        if (atEnd) {
+            break;
+        }
+    }
+    std::fclose(file);
+    return total;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: floors FEED.csv\n");
+        return 2;
+    }
+    auto start = std::chrono::steady_clock::now();
+    const std::size_t bytes =
+        ReadChunks(argv[1], [](std::span<char> text, bool) { return text.size(); });
+    const double read = Seconds(start);
+
+    std::size_t records = 0;
+    std::size_t fields = 0;
+    tabulon::RecordParser parser(';');
+    start = std::chrono::steady_clock::now();
+    ReadChunks(argv[1], [&](std::span<char> text, bool atEnd) {
+        return parser.Parse(text, atEnd, [&](const tabulon::Fields& f) {
+            ++records;
+            fields += f.size();
+        });
+    });
+    const double scan = Seconds(start);
+    std::printf("read:  %.3f s, %.0f MB/s (%zu bytes in chunks of 8 MiB)\n", read,
+                static_cast<double>(bytes) / 1e6 / read, bytes);
+    std::printf("scan:  %.3f s, %.0f MB/s (%zu records, %zu fields)\n", scan,
+                static_cast<double>(bytes) / 1e6 / scan, records, fields);
+    return 0;
+}
