@@ -1,8 +1,11 @@
 // Loads a product feed as "Laden" does and exports it as "alle Daten" does,
-// reporting the speed of each and the memory the table takes.
+// reporting the speed of each, the memory the table takes, what the kernel
+// did for fresh memory meanwhile (/proc/vmstat), and how long formatting
+// the rows alone takes (one thread, nothing written).
 //
 //   csv_bench FEED.csv [EXPORT_FOLDER] [--utf8]
 
+#include "csv/comma_text.h"
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 
@@ -28,6 +31,42 @@ long StatusKiB(const char* key)
         }
     }
     return -1;
+}
+
+// The counters of /proc/vmstat that tell what fresh memory cost the kernel.
+struct VmStat {
+    long faults = 0;       // pgfault
+    long hugeFaults = 0;   // thp_fault_alloc
+    long hugeFallback = 0; // thp_fault_fallback
+    long compactStall = 0; // compact_stall
+};
+
+VmStat ReadVmStat()
+{
+    std::ifstream in("/proc/vmstat");
+    VmStat s;
+    std::string key;
+    long value = 0;
+    while (in >> key >> value) {
+        if (key == "pgfault") {
+            s.faults = value;
+        } else if (key == "thp_fault_alloc") {
+            s.hugeFaults = value;
+        } else if (key == "thp_fault_fallback") {
+            s.hugeFallback = value;
+        } else if (key == "compact_stall") {
+            s.compactStall = value;
+        }
+    }
+    return s;
+}
+
+void PrintVmStat(const char* what, const VmStat& before, const VmStat& after)
+{
+    std::printf("kernel:  %s: %ld page faults, %ld huge pages faulted, %ld huge-page "
+                "fallbacks, %ld compaction stalls (whole machine)\n",
+                what, after.faults - before.faults, after.hugeFaults - before.hugeFaults,
+                after.hugeFallback - before.hugeFallback, after.compactStall - before.compactStall);
 }
 
 double Seconds(std::chrono::steady_clock::time_point from)
@@ -57,12 +96,14 @@ int main(int argc, char** argv)
     }
     const double fileBytes = static_cast<double>(QFileInfo(feed).size());
     const long rssStart = StatusKiB("VmRSS:");
+    const VmStat vmBeforeLoad = ReadVmStat();
 
     auto start = std::chrono::steady_clock::now();
     std::optional<tabulon::ImportResult> loaded = tabulon::ImportCsvFile(feed, options);
     const double loadSeconds = Seconds(start);
     const long rssLoaded = StatusKiB("VmRSS:");
     const long peakLoad = StatusKiB("VmHWM:");
+    const VmStat vmAfterLoad = ReadVmStat();
     if (!loaded) {
         return 1;
     }
@@ -72,6 +113,17 @@ int main(int argc, char** argv)
         tabulon::ExportTable(loaded->table, {folder, false, {}, {}});
     const double exportSeconds = Seconds(start);
     const double exportBytes = static_cast<double>(QFileInfo(exported->file).size());
+    const VmStat vmAfterExport = ReadVmStat();
+
+    start = std::chrono::steady_clock::now();
+    std::string formatted;
+    std::size_t formattedBytes = 0;
+    for (int r = 0; r < loaded->table.RowCount(); ++r) {
+        formatted.clear();
+        tabulon::FormatCommaText(loaded->table, r, formatted);
+        formattedBytes += formatted.size() + 2;
+    }
+    const double formatSeconds = Seconds(start);
 
     const double mib = 1024.0 * 1024.0;
     std::printf("feed:    %s, %.1f MiB, %d rows x %d columns\n", argv[1], fileBytes / mib,
@@ -85,5 +137,9 @@ int main(int argc, char** argv)
                 peakLoad / 1024.0, peakLoad * 1024.0 / fileBytes);
     std::printf("export:  %.3f s, %.0f MB/s written (%.1f MiB)\n", exportSeconds,
                 exportBytes / 1e6 / exportSeconds, exportBytes / mib);
+    std::printf("format:  %.3f s on one thread, nothing written (%.1f MiB)\n", formatSeconds,
+                static_cast<double>(formattedBytes) / mib);
+    PrintVmStat("load", vmBeforeLoad, vmAfterLoad);
+    PrintVmStat("export", vmAfterLoad, vmAfterExport);
     return 0;
 }
