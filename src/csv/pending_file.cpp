@@ -30,7 +30,21 @@ std::optional<QString> ReplaceFile(const QString& from, const QString& to)
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return std::nullopt;
     }
-    return SystemErrorText(static_cast<int>(GetLastError()));
+    DWORD code = GetLastError();
+    if (code == ERROR_ACCESS_DENIED) {
+        // Windows also denies the access when another program holds the
+        // target open without sharing it: asked for itself, the target says so.
+        const HANDLE target =
+            CreateFileW(reinterpret_cast<const wchar_t*>(to.utf16()), DELETE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (target != INVALID_HANDLE_VALUE) {
+            CloseHandle(target);
+        } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+            code = ERROR_SHARING_VIOLATION;
+        }
+    }
+    return SystemErrorText(static_cast<int>(code));
 #else
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
         return std::nullopt;
@@ -54,7 +68,7 @@ PendingFile::PendingFile(QString target)
 PendingFile::~PendingFile()
 {
     if (!m_committed) {
-        m_file->close();
+        m_file.reset();
         QFile::remove(m_tempPath);
     }
 }
@@ -96,6 +110,9 @@ void PendingFile::Finish()
     if (m_file->error() != QFileDevice::NoError) {
         throw StreamWriteError();
     }
+    // Windows moves no file that is still open, and a closed QTemporaryFile
+    // may keep its handle: the object goes before the file is moved.
+    m_file.reset();
 }
 
 void PendingFile::Commit()

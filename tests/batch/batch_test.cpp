@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -21,8 +23,10 @@ Run Batch(const QStringList& args, const QString& workingDirectory = {})
     process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(TABULON_BATCH), args);
     process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    // Windows ends the lines of standard output and error with CR LF.
+    return {process.exitCode(),
+            QString::fromUtf8(process.readAllStandardOutput()).replace(u"\r\n"_s, u"\n"_s),
+            QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_s, u"\n"_s)};
 }
 
 QByteArray Bytes(const QString& path)
@@ -31,7 +35,9 @@ QByteArray Bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
 }
 
-const QString kFixtures = QStringLiteral(TABULON_FIXTURES);
+// Absolute with its drive on Windows, as the batch may run in a folder on
+// another drive.
+const QString kFixtures = QFileInfo(QStringLiteral(TABULON_FIXTURES)).absoluteFilePath();
 
 } // namespace
 

@@ -119,7 +119,8 @@ TEST(Export, ExactBytesAndNotice)
     EXPECT_EQ(result->splitFiles, 0);
     EXPECT_TRUE(SplitFiles(folder).isEmpty());
     EXPECT_EQ(ExportNotice(u"/opt/t/export/export.csv"_s),
-              u"Datei unter :/opt/t/export/export.csv  gespeichert ..."_s);
+              u"Datei unter :%1  gespeichert ..."_s.arg(
+                  QDir::toNativeSeparators(u"/opt/t/export/export.csv"_s)));
     // No temporary file is left behind.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"export.csv"_s});
 }
@@ -203,7 +204,7 @@ TEST(Export, ASplitFileThatCannotBeWrittenStopsTheSplitOnly)
         FAIL();
     } catch (const Error& e) {
         EXPECT_TRUE(e.Message().startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(
-            dir.filePath(u"export_split2.csv"_s))))
+            QDir::toNativeSeparators(dir.filePath(u"export_split2.csv"_s)))))
             << e.Message().toStdString();
     }
     EXPECT_TRUE(ReadAll(dir.filePath(u"export.csv"_s)).endsWith("d5\r\n")); // the new export
@@ -242,8 +243,9 @@ TEST(Export, ExportCsvReplacedByAFolderFailsWithThePath)
 #else
         const QString reason = u"Der Pfad ist ein Verzeichnis"_s;
 #endif
-        EXPECT_EQ(e.Message(), u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(
-                                   dir.filePath(u"export.csv"_s), reason));
+        EXPECT_EQ(e.Message(),
+                  u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(
+                      QDir::toNativeSeparators(dir.filePath(u"export.csv"_s)), reason));
     }
     EXPECT_TRUE(QFileInfo(dir.filePath(u"export.csv"_s)).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());

@@ -63,15 +63,20 @@ TEST(ReadFaults, EachGivesItsMessageOrASensibleTable)
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"ordner.csv"_s);
     ASSERT_TRUE(QDir().mkdir(folder));
-    EXPECT_EQ(LoadError(folder),
-              u"Datei %1 kann nicht geöffnet werden. Der Pfad ist ein Verzeichnis"_s.arg(folder));
+#if defined(_WIN32)
+    const QString isAFolder = u"Zugriff verweigert"_s; // Windows opens no folder as a file
+#else
+    const QString isAFolder = u"Der Pfad ist ein Verzeichnis"_s;
+#endif
+    EXPECT_EQ(LoadError(folder), u"Datei %1 kann nicht geöffnet werden. %2"_s.arg(
+                                     QDir::toNativeSeparators(folder), isAFolder));
 
     const QString gone = dir.filePath(u"weg.csv"_s);
     WriteFile(gone, "a;b\r\n");
     QFile::remove(gone); // between the dialog and the read
-    EXPECT_EQ(
-        LoadError(gone),
-        u"Datei %1 kann nicht geöffnet werden. Datei oder Verzeichnis nicht gefunden"_s.arg(gone));
+    EXPECT_EQ(LoadError(gone),
+              u"Datei %1 kann nicht geöffnet werden. Datei oder Verzeichnis nicht gefunden"_s.arg(
+                  QDir::toNativeSeparators(gone)));
 
     for (const QByteArray& bytes :
          {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE")}) {
@@ -91,8 +96,8 @@ TEST(ReadFaults, EachGivesItsMessageOrASensibleTable)
     for (const auto& [name, bytes] : binaries) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         WriteFile(path, bytes);
-        EXPECT_EQ(LoadError(path),
-                  u"Datei %1 ist keine Textdatei (sie enthält Nullbytes)."_s.arg(path));
+        EXPECT_EQ(LoadError(path), u"Datei %1 ist keine Textdatei (sie enthält Nullbytes)."_s.arg(
+                                       QDir::toNativeSeparators(path)));
     }
 }
 
@@ -135,14 +140,18 @@ TEST(WriteFaults, AnExportFolderThatCannotBeMadeFailsWithThePath)
     const QString file = dir.filePath(u"datei"_s);
     WriteFile(file, "kein Ordner");
     const QString folder = QDir(file).filePath(u"export"_s);
+#if defined(_WIN32)
+    const QString reason = u"Datei oder Verzeichnis nicht gefunden"_s; // Windows: no such path
+#else
+    const QString reason = u"Ein Teil des Pfades ist kein Verzeichnis"_s;
+#endif
     try {
         (void)ExportTable(BigTable(3), {folder, false, {}, {}});
         FAIL();
     } catch (const Error& e) {
-        EXPECT_EQ(
-            e.Message(),
-            u"Datei \"%1\" kann nicht erstellt werden. Ein Teil des Pfades ist kein Verzeichnis"_s
-                .arg(QDir(folder).filePath(u"export.csv"_s)));
+        EXPECT_EQ(e.Message(),
+                  u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(
+                      QDir::toNativeSeparators(QDir(folder).filePath(u"export.csv"_s)), reason));
     }
     EXPECT_EQ(ReadAll(file), QByteArray("kein Ordner"));
 }

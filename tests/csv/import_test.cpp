@@ -3,6 +3,7 @@
 #include "model/error.h"
 #include "qt_print.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -308,7 +309,8 @@ TEST(Import, FileThatCannotBeOpened)
         (void)ImportCsvFile(path, {});
         FAIL();
     } catch (const Error& e) {
-        const QString prefix = u"Datei %1 kann nicht geöffnet werden. "_s.arg(path);
+        const QString prefix =
+            u"Datei %1 kann nicht geöffnet werden. "_s.arg(QDir::toNativeSeparators(path));
         EXPECT_TRUE(e.Message().startsWith(prefix)) << e.Message().toStdString();
         EXPECT_GT(e.Message().size(), prefix.size()); // the system's reason follows
     }

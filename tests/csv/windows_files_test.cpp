@@ -93,7 +93,7 @@ TEST(WindowsFiles, AnExportHeldOpenByAnotherProgram)
     }
     CloseHandle(held);
     EXPECT_EQ(message, u"Datei \"%1\" kann nicht erstellt werden. Die Datei wird von einem anderen "
-                       "Prozess verwendet"_s.arg(target));
+                       "Prozess verwendet"_s.arg(QDir::toNativeSeparators(target)));
     EXPECT_EQ(ReadAll(target), QByteArray("vorher"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"export.csv"_s});
 }

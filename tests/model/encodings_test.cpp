@@ -2,6 +2,8 @@
 #include "model/error.h"
 #include "qt_print.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -48,7 +50,8 @@ TEST(Windows1252, Utf8FormMatchesTheDecodedText)
 TEST(FileErrors, Messages)
 {
     EXPECT_EQ(CannotCreateFileError(u"/x/export.csv"_s, u"Zugriff verweigert"_s).Message(),
-              u"Datei \"/x/export.csv\" kann nicht erstellt werden. Zugriff verweigert"_s);
+              u"Datei \"%1\" kann nicht erstellt werden. Zugriff verweigert"_s.arg(
+                  QDir::toNativeSeparators(u"/x/export.csv"_s)));
     EXPECT_EQ(StreamWriteError().Message(), u"Stream-Schreibfehler"_s);
     EXPECT_EQ(ListIndexError(-1).Message(), u"Listenindex überschreitet das Maximum (-1)"_s);
 }

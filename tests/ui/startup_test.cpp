@@ -60,7 +60,12 @@ private Q_SLOTS:
 
     void appDirKeepsItsSeparator()
     {
+#if defined(Q_OS_WIN)
+        QCOMPARE(AppDirFromProgramPath(u"C:/Programme/Tabulonconverter/Tabulonconverter.exe"_s),
+                 u"C:/Programme/Tabulonconverter/"_s);
+#else
         QCOMPARE(AppDirFromProgramPath(u"/opt/tabulon/tabulonconverter"_s), u"/opt/tabulon/"_s);
+#endif
     }
 
     void statusTitleCountsRowsBelowTheHeader()

@@ -275,9 +275,10 @@ private Q_SLOTS:
             c.breakIt(w);
             c.run(w);
             QVERIFY2(w.boxes.errors.size() == 1, c.family);
-            const QString expected = c.message.contains(u"%1"_s)
-                                         ? c.message.arg(w.dir.filePath(u"fehlt.csv"_s))
-                                         : c.message;
+            const QString expected =
+                c.message.contains(u"%1"_s)
+                    ? c.message.arg(QDir::toNativeSeparators(w.dir.filePath(u"fehlt.csv"_s)))
+                    : c.message;
             QVERIFY2(w.boxes.errors.front().startsWith(expected), c.family);
             QVERIFY2(w.boxes.notices.isEmpty(), c.family);
             c.mendIt(w);
@@ -479,7 +480,8 @@ private Q_SLOTS:
         // The window shows as notices what the batch prints.
         outStream.flush();
         QCOMPARE(w.boxes.notices.join(u'\n') + u'\n',
-                 QString(out).replace(batchFolder.path(), windowFolder));
+                 QString(out).replace(QDir::toNativeSeparators(batchFolder.path()),
+                                      QDir::toNativeSeparators(windowFolder)));
     }
 
     void cancellingLeavesTablesAndFilesAsTheyWere()
