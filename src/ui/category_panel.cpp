@@ -34,7 +34,7 @@ CategoryPanel::CategoryPanel(const QString& caption, int expandedHeight, QWidget
     SetOpen(false);
 }
 
-bool CategoryPanel::isOpen() const noexcept
+bool CategoryPanel::IsOpen() const noexcept
 {
     return m_header->isChecked();
 }

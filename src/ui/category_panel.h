@@ -17,9 +17,9 @@ public:
     CategoryPanel(const QString& caption, int expandedHeight, QWidget* parent = nullptr);
 
     // The area below the header; controls are placed on it by position.
-    [[nodiscard]] QWidget* client() const noexcept { return m_client; }
-    [[nodiscard]] QPushButton* header() const noexcept { return m_header; }
-    [[nodiscard]] bool isOpen() const noexcept;
+    [[nodiscard]] QWidget* Client() const noexcept { return m_client; }
+    [[nodiscard]] QPushButton* Header() const noexcept { return m_header; }
+    [[nodiscard]] bool IsOpen() const noexcept;
     void SetOpen(bool open);
 
 Q_SIGNALS:

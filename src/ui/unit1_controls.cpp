@@ -160,7 +160,7 @@ QWidget* TForm1::BuildPanel2()
     group->setObjectName(u"CategoryPanelGroup1"_s);
     CategoryPanel* laden = group->AddPanel(u"Laden"_s, 113, true);
     laden->setObjectName(u"Laden"_s);
-    laden->header()->setAccessibleName(u"Bereich Laden"_s); // "Laden" names the button in it
+    laden->Header()->setAccessibleName(u"Bereich Laden"_s); // "Laden" names the button in it
     CategoryPanel* gestaltung = group->AddPanel(u"Gestaltungsoptionen"_s, 227, false);
     gestaltung->setObjectName(u"CategoryPanel1"_s);
     CategoryPanel* kategorien = group->AddPanel(u"Kategorien"_s, 259, false);
@@ -195,7 +195,7 @@ QWidget* TForm1::BuildPanel2()
 
 void TForm1::BuildLadenPanel(CategoryPanel* panel)
 {
-    QWidget* p = panel->client();
+    QWidget* p = panel->Client();
     m_radioButton1 = Place(new QRadioButton(u"UTF-8"_s, p), "RadioButton1", 15, 9, 48, 17);
     m_radioButton2 = Place(new QRadioButton(u"Ansi"_s, p), "RadioButton2", 15, 24, 48, 17);
     auto* group = new QButtonGroup(this); // one group: choosing one clears the other
@@ -206,7 +206,7 @@ void TForm1::BuildLadenPanel(CategoryPanel* panel)
 
 void TForm1::BuildGestaltungPanel(CategoryPanel* panel)
 {
-    QWidget* p = panel->client();
+    QWidget* p = panel->Client();
     QLineEdit* edit3 = MakeField(p, FieldId::BuyButton, 4, 28, 121, 21);
     Label(p, "Label3", u"Kaufbutton-Text"_s, 5, 8, 80, 13, edit3);
     MakeButton(p, CommandId::AddShopLinks, 59, 55, 75, 25);
@@ -221,7 +221,7 @@ void TForm1::BuildGestaltungPanel(CategoryPanel* panel)
 
 void TForm1::BuildKategorienPanel(CategoryPanel* panel)
 {
-    QWidget* p = panel->client();
+    QWidget* p = panel->Client();
     QLineEdit* edit4 = MakeField(p, FieldId::CategoryColumn, 8, 28, 49, 21);
     Label(p, "Label4", u"Kategorie-Spalte"_s, 8, 9, 80, 13, edit4);
     QLineEdit* edit5 = MakeField(p, FieldId::CategorySeparator, 8, 73, 49, 21);
@@ -235,7 +235,7 @@ void TForm1::BuildKategorienPanel(CategoryPanel* panel)
 
 void TForm1::BuildTabellePanel(CategoryPanel* panel)
 {
-    QWidget* p = panel->client();
+    QWidget* p = panel->Client();
     m_checkBox1 = Place(new QCheckBox(u"teile die Daten bei:"_s, p), "CheckBox1", 10, 8, 113, 17);
     MakeField(p, FieldId::SplitLines, 18, 31, 48, 21);
     Label(p, "Label6", u"Zeilen ... "_s, 72, 33, 46, 13);

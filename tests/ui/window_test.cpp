@@ -105,7 +105,7 @@ private Q_SLOTS:
         for (const auto& [name, open] : panels) {
             auto* panel = form.findChild<CategoryPanel*>(QString::fromLatin1(name));
             QVERIFY2(panel != nullptr, name);
-            QCOMPARE(panel->isOpen(), open);
+            QCOMPARE(panel->IsOpen(), open);
         }
         auto* tabs = form.findChild<QTabWidget*>(u"PageControl1"_s);
         QCOMPARE(tabs->currentIndex(), 0);
@@ -119,12 +119,12 @@ private Q_SLOTS:
         auto* gestaltung = w.form->findChild<CategoryPanel*>(u"CategoryPanel1"_s);
         auto* laden = w.form->findChild<CategoryPanel*>(u"Laden"_s);
         w.form->findChild<QLineEdit*>(u"Edit3"_s)->setText(u"Jetzt kaufen"_s);
-        gestaltung->header()->click();
-        QVERIFY(gestaltung->isOpen());
-        QVERIFY(laden->isOpen());
+        gestaltung->Header()->click();
+        QVERIFY(gestaltung->IsOpen());
+        QVERIFY(laden->IsOpen());
         QCOMPARE(gestaltung->height(), 227);
-        gestaltung->header()->click();
-        QVERIFY(!gestaltung->isOpen());
+        gestaltung->Header()->click();
+        QVERIFY(!gestaltung->IsOpen());
         QCOMPARE(gestaltung->height(), 30);
         QCOMPARE(w.form->findChild<QLineEdit*>(u"Edit3"_s)->text(), u"Jetzt kaufen"_s);
     }
