@@ -197,7 +197,9 @@ void FitColumnWidths(Grid& grid, int minWidth, const QFont& font, WidthCache* ca
     // thread; the workers take the columns one by one.
     const int count = static_cast<int>(toMeasure.size());
     const qint64 cells = static_cast<qint64>(count) * grid.RowCount();
-    const int workers = cells < 100'000 ? 1 : std::min(count, CoreCount());
+    // No worker when every width is known: its metrics cost more than a
+    // small table's fitting.
+    const int workers = count == 0 ? 0 : cells < 100'000 ? 1 : std::min(count, CoreCount());
     std::atomic<int> next{0};
     ParallelFor(workers, [&](int) {
         const QFontMetrics metrics(font);
