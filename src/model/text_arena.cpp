@@ -8,17 +8,14 @@ namespace tabulon {
 namespace {
 
 // An arena starts small, so that a table of very many short columns stays
-// small; its slabs grow fourfold up to 1 MiB, then it moves on to big ones,
-// which are backed by huge pages where the system has them (a column of a
-// megabyte or two would leave most of a big slab empty).
+// small; its slabs, of text and of end offsets alike, grow fourfold up to
+// 1 MiB of plain memory, then it moves on to big ones, which are backed by
+// huge pages where the system has them (a column of a megabyte or two, or
+// of some 300,000 rows' offsets, would leave most of a big slab empty).
 constexpr std::size_t kFirstSlab = 256;
 constexpr std::size_t kLastSmallSlab = std::size_t{1} << 20;
 constexpr std::size_t kFirstBigSlab = std::size_t{4} << 20;
 constexpr std::size_t kLargestSlab = std::size_t{16} << 20;
-// End offsets take plain memory up to 1 MiB a slab, with no huge pages that
-// a few offsets would leave mostly empty; a column that needs more (some
-// 300,000 rows and up) moves on to big slabs as its text does.
-constexpr std::size_t kLastPlainEndSlab = std::size_t{1} << 20;
 
 // A slab's pages are faulted in ahead of its filling by this much (on Linux,
 // by another thread): enough to keep ahead, little enough that room a column
@@ -33,12 +30,12 @@ void Advise(BigMemory& slab, std::size_t end, std::size_t& advised) noexcept
     }
 }
 
-std::size_t NextSlabSize(std::size_t last, std::size_t lastSmall)
+std::size_t NextSlabSize(std::size_t last)
 {
-    return last == 0              ? kFirstSlab
-           : last < lastSmall     ? last * 4
-           : last < kFirstBigSlab ? kFirstBigSlab
-                                  : std::min(last * 2, kLargestSlab);
+    return last == 0               ? kFirstSlab
+           : last < kLastSmallSlab ? last * 4
+           : last < kFirstBigSlab  ? kFirstBigSlab
+                                   : std::min(last * 2, kLargestSlab);
 }
 
 } // namespace
@@ -46,7 +43,7 @@ std::size_t NextSlabSize(std::size_t last, std::size_t lastSmall)
 void TextArena::AddTextSlab(std::size_t atLeast)
 {
     const std::size_t last = m_textSlabs.empty() ? 0 : m_textSlabs.back()->size();
-    const std::size_t size = NextSlabSize(last, kLastSmallSlab);
+    const std::size_t size = NextSlabSize(last);
     m_textSlabs.push_back(std::make_shared<BigMemory>(std::max(size, atLeast)));
     m_textUsed = 0;
     m_textAdvised = 0;
@@ -69,7 +66,7 @@ std::uint32_t* TextArena::AllocateEnds(std::size_t count)
     const std::size_t bytes = count * sizeof(std::uint32_t);
     if (m_endSlabs.empty() || m_endsUsed + bytes > m_endSlabs.back()->size()) {
         const std::size_t last = m_endSlabs.empty() ? 0 : m_endSlabs.back()->size();
-        const std::size_t size = NextSlabSize(last, kLastPlainEndSlab);
+        const std::size_t size = NextSlabSize(last);
         m_endSlabs.push_back(std::make_shared<BigMemory>(std::max(size, bytes)));
         m_endsUsed = 0;
         m_endsAdvised = 0;
