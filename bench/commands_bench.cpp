@@ -8,6 +8,7 @@
 // those gen_feed.py writes: 4 product_name, 5 brand_name, 6
 // merchant_category, 8 search_price, 15 alternate_image.
 
+#include "bench_support.h"
 #include "csv/csv_import.h"
 #include "filters/row_filters.h"
 #include "model/grid.h"
@@ -15,7 +16,6 @@
 
 #include <QString>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -28,11 +28,7 @@ namespace {
 
 void Time(const char* name, const std::function<void()>& command)
 {
-    const auto start = std::chrono::steady_clock::now();
-    command();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-34s %7.3f s\n", name, seconds);
+    std::printf("%-34s %7.3f s\n", name, bench::Seconds(command));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 //
 //   csv_bench FEED.csv [EXPORT_FOLDER] [--utf8]
 
+#include "bench_support.h"
 #include "csv/comma_text.h"
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
@@ -19,19 +20,6 @@
 #include <string>
 
 namespace {
-
-long StatusKiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t keyLength = std::strlen(key);
-    while (std::getline(status, line)) {
-        if (line.compare(0, keyLength, key) == 0) {
-            return std::stol(line.substr(keyLength));
-        }
-    }
-    return -1;
-}
 
 // The counters of /proc/vmstat that tell what fresh memory cost the kernel.
 struct VmStat {
@@ -69,11 +57,6 @@ void PrintVmStat(const char* what, const VmStat& before, const VmStat& after)
                 after.hugeFallback - before.hugeFallback, after.compactStall - before.compactStall);
 }
 
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,14 +78,14 @@ int main(int argc, char** argv)
         }
     }
     const double fileBytes = static_cast<double>(QFileInfo(feed).size());
-    const long rssStart = StatusKiB("VmRSS:");
+    const long rssStart = bench::StatusKiB("VmRSS:");
     const VmStat vmBeforeLoad = ReadVmStat();
 
     auto start = std::chrono::steady_clock::now();
     std::optional<tabulon::ImportResult> loaded = tabulon::ImportCsvFile(feed, options);
-    const double loadSeconds = Seconds(start);
-    const long rssLoaded = StatusKiB("VmRSS:");
-    const long peakLoad = StatusKiB("VmHWM:");
+    const double loadSeconds = bench::SecondsSince(start);
+    const long rssLoaded = bench::StatusKiB("VmRSS:");
+    const long peakLoad = bench::StatusKiB("VmHWM:");
     const VmStat vmAfterLoad = ReadVmStat();
     if (!loaded) {
         return 1;
@@ -111,7 +94,7 @@ int main(int argc, char** argv)
     start = std::chrono::steady_clock::now();
     const std::optional<tabulon::ExportResult> exported =
         tabulon::ExportTable(loaded->table, {folder, false, {}, {}});
-    const double exportSeconds = Seconds(start);
+    const double exportSeconds = bench::SecondsSince(start);
     const double exportBytes = static_cast<double>(QFileInfo(exported->file).size());
     const VmStat vmAfterExport = ReadVmStat();
 
@@ -123,7 +106,7 @@ int main(int argc, char** argv)
         tabulon::FormatCommaText(loaded->table, r, formatted);
         formattedBytes += formatted.size() + 2;
     }
-    const double formatSeconds = Seconds(start);
+    const double formatSeconds = bench::SecondsSince(start);
 
     const double mib = 1024.0 * 1024.0;
     std::printf("feed:    %s, %.1f MiB, %d rows x %d columns\n", argv[1], fileBytes / mib,

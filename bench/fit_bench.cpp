@@ -5,6 +5,7 @@
 // --rows and --columns cut the loaded table to N data rows and N columns
 // first.
 
+#include "bench_support.h"
 #include "csv/csv_import.h"
 #include "ui/app_values.h"
 #include "ui/fit_column_widths.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QFont>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,10 +41,8 @@ int main(int argc, char** argv)
     }
     const QFont font = tabulon::WindowFont();
     for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        tabulon::FitColumnWidths(loaded->table, 40, font);
         const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            bench::Seconds([&] { tabulon::FitColumnWidths(loaded->table, 40, font); });
         std::printf("fit %d rows x %d columns: %.3f s\n", loaded->table.RowCount(),
                     loaded->table.ColCount(), seconds);
     }

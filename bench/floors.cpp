@@ -5,6 +5,7 @@
 //
 //   floors FEED.csv
 
+#include "bench_support.h"
 #include "csv/record_parser.h"
 
 #include <chrono>
@@ -17,11 +18,6 @@
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{8} << 20; // as the load reads
-
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
 
 // Reads the file chunk by chunk, keeping the bytes after the last line break
 // for the next chunk, as the load does; `scan` sees each run of whole lines.
@@ -65,7 +61,7 @@ int main(int argc, char** argv)
     auto start = std::chrono::steady_clock::now();
     const std::size_t bytes =
         ReadChunks(argv[1], [](std::span<char> text, bool) { return text.size(); });
-    const double read = Seconds(start);
+    const double read = bench::SecondsSince(start);
 
     std::size_t records = 0;
     std::size_t fields = 0;
@@ -77,7 +73,7 @@ int main(int argc, char** argv)
             fields += f.size();
         });
     });
-    const double scan = Seconds(start);
+    const double scan = bench::SecondsSince(start);
     std::printf("read:  %.3f s, %.0f MB/s (%zu bytes in chunks of 8 MiB)\n", read,
                 static_cast<double>(bytes) / 1e6 / read, bytes);
     std::printf("scan:  %.3f s, %.0f MB/s (%zu records, %zu fields)\n", scan,

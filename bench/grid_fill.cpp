@@ -8,6 +8,7 @@
 // and over, until ROWS rows are filled: the grid holds every byte itself, so
 // its memory is what a load of that many distinct rows would cost.
 
+#include "bench_support.h"
 #include "model/grid.h"
 
 #include <QString>
@@ -63,18 +64,6 @@ std::vector<std::vector<std::string>> ReadRecords(const char* path, std::size_t 
     return records;
 }
 
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,7 +80,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const long rssBefore = ResidentKiB();
+    const long rssBefore = bench::StatusKiB("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     tabulon::Grid grid(cols, rows);
     std::size_t textBytes = 0;
@@ -122,7 +111,7 @@ int main(int argc, char** argv)
         }
     }
     const auto sampled = std::chrono::steady_clock::now();
-    const long rssAfter = ResidentKiB();
+    const long rssAfter = bench::StatusKiB("VmRSS:");
 
     const double fillSeconds = std::chrono::duration<double>(filled - start).count();
     const double readSeconds = std::chrono::duration<double>(read - filled).count();

@@ -14,6 +14,7 @@
 // the views taking the change (gen_feed.py's columns: 4 product_name, 6
 // merchant_category, 8 search_price, 15 alternate_image).
 
+#include "bench_support.h"
 #include "ui/grid_view.h"
 #include "ui/message_boxes.h"
 #include "ui/unit1.h"
@@ -55,10 +56,7 @@ public:
 
 double Milliseconds(const std::function<void()>& work)
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return 1000 * bench::Seconds(work);
 }
 
 void Report(const char* name, std::vector<double> frames)

@@ -10,6 +10,7 @@
 // and at the end, and the text of the columns the commands changed or added: the history should
 // cost that and little more.
 
+#include "bench_support.h"
 #include "model/grid.h"
 #include "ui/message_boxes.h"
 #include "ui/unit1.h"
@@ -18,9 +19,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -37,25 +36,6 @@ public:
         std::printf("error: %s\n", qPrintable(text));
     }
 };
-
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long RssKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
-}
 
 double ColumnMiB(const Grid& grid, int col)
 {
@@ -84,8 +64,8 @@ int main(int argc, char** argv)
     TForm1 form(options);
     form.resize(1280, 800);
     form.show();
-    const double load = Seconds([&] { form.LoadFile(QString::fromLocal8Bit(argv[1])); });
-    const long afterLoad = RssKiB();
+    const double load = bench::Seconds([&] { form.LoadFile(QString::fromLocal8Bit(argv[1])); });
+    const long afterLoad = bench::StatusKiB("VmRSS:");
     const int columns = form.StringGrid1().ColCount();
     std::printf("load %.2f s: %d rows x %d columns, process %.0f MiB\n", load,
                 form.StringGrid1().RowCount(), columns, afterLoad / 1024.0);
@@ -105,9 +85,9 @@ int main(int argc, char** argv)
         {"Tagge Daten", [&] { form.Button7Click(); }},
     };
     for (const auto& [name, click] : commands) {
-        std::printf("%-18s %.2f s\n", name, Seconds(click));
+        std::printf("%-18s %.2f s\n", name, bench::Seconds(click));
     }
-    const long afterCommands = RssKiB();
+    const long afterCommands = bench::StatusKiB("VmRSS:");
 
     double changed = 0;
     for (const int col : {6, 15, 8}) {
@@ -119,7 +99,7 @@ int main(int argc, char** argv)
 
     double slowest = 0;
     for (int k = 0; k < 5; ++k) {
-        const double s = Seconds([&] {
+        const double s = bench::Seconds([&] {
             form.Undo();
             form.repaint(); // to the table on screen
         });
@@ -127,14 +107,14 @@ int main(int argc, char** argv)
         std::printf("undo %d   %.3f s\n", k + 1, s);
     }
     for (int k = 0; k < 5; ++k) {
-        const double s = Seconds([&] {
+        const double s = bench::Seconds([&] {
             form.Redo();
             form.repaint();
         });
         slowest = std::max(slowest, s);
         std::printf("redo %d   %.3f s\n", k + 1, s);
     }
-    const long atEnd = RssKiB();
+    const long atEnd = bench::StatusKiB("VmRSS:");
     const double limit = (afterLoad / 1024.0 + changed) * 1.10;
     std::printf("slowest undo or redo: %.3f s (target < 0.2 s)\n", slowest);
     std::printf("process: after the load %.0f MiB, after the commands %.0f MiB, after undo and "
