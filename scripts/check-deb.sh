@@ -14,7 +14,10 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "Nur als root: debootstrap und chroot brauchen es." >&2
   exit 1
 fi
-command -v debootstrap >/dev/null || apt-get install -y -qq --no-install-recommends debootstrap
+if ! command -v debootstrap >/dev/null; then
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends debootstrap
+fi
 if [ "${FRESH:-0}" = 1 ] || [ ! -x "$base/usr/bin/apt-get" ]; then
   rm -rf "$base"
   echo "== a fresh Debian 12 (minbase) in $base"
