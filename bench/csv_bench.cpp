@@ -3,7 +3,13 @@
 // did for fresh memory meanwhile (/proc/vmstat), and how long formatting
 // the rows alone takes (one thread, nothing written).
 //
-//   csv_bench FEED.csv [EXPORT_FOLDER] [--utf8]
+//   csv_bench FEED.csv [EXPORT_FOLDER] [--utf8 | --ansi] [--load-only] [--warm-memory]
+//
+// --load-only stops after the load, for a profile of the load alone.
+// --warm-memory touches and frees 1.3 x the file's size in memory right
+// before the load, so that the load gets pages the machine has backed
+// already: the difference to a run without it is what fresh memory costs
+// (on a virtual machine, mostly the host's first touch of each page).
 
 #include "bench_support.h"
 #include "csv/comma_text.h"
@@ -18,6 +24,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -49,6 +59,22 @@ VmStat ReadVmStat()
     return s;
 }
 
+// Touches `bytes` of fresh memory in huge pages and gives it back.
+void WarmMemory(std::size_t bytes)
+{
+#if defined(__linux__)
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+        return;
+    }
+    madvise(p, bytes, MADV_HUGEPAGE);
+    std::memset(p, 1, bytes);
+    munmap(p, bytes);
+#else
+    (void)bytes;
+#endif
+}
+
 void PrintVmStat(const char* what, const VmStat& before, const VmStat& after)
 {
     std::printf("kernel:  %s: %ld page faults, %ld huge pages faulted, %ld huge-page "
@@ -62,7 +88,9 @@ void PrintVmStat(const char* what, const VmStat& before, const VmStat& after)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: csv_bench FEED.csv [EXPORT_FOLDER] [--utf8 | --ansi]\n");
+        std::fprintf(stderr,
+                     "usage: csv_bench FEED.csv [EXPORT_FOLDER] [--utf8 | --ansi] [--load-only] "
+                     "[--warm-memory]\n");
         return 2;
     }
     const QString feed = QString::fromLocal8Bit(argv[1]);
@@ -70,14 +98,23 @@ int main(int argc, char** argv)
                                ? QString::fromLocal8Bit(argv[2])
                                : QStringLiteral("/tmp/tabulon-bench/export");
     tabulon::ImportOptions options;
+    bool loadOnly = false;
+    bool warmMemory = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--utf8") == 0) {
             options.readAs = tabulon::ReadAs::Utf8;
         } else if (std::strcmp(argv[i], "--ansi") == 0) {
             options.readAs = tabulon::ReadAs::Ansi;
+        } else if (std::strcmp(argv[i], "--load-only") == 0) {
+            loadOnly = true;
+        } else if (std::strcmp(argv[i], "--warm-memory") == 0) {
+            warmMemory = true;
         }
     }
     const double fileBytes = static_cast<double>(QFileInfo(feed).size());
+    if (warmMemory) {
+        WarmMemory(static_cast<std::size_t>(fileBytes * 1.3));
+    }
     const long rssStart = bench::StatusKiB("VmRSS:");
     const VmStat vmBeforeLoad = ReadVmStat();
 
@@ -89,6 +126,11 @@ int main(int argc, char** argv)
     const VmStat vmAfterLoad = ReadVmStat();
     if (!loaded) {
         return 1;
+    }
+    if (loadOnly) {
+        std::printf("load:    %.3f s, %.0f MB/s\n", loadSeconds, fileBytes / 1e6 / loadSeconds);
+        PrintVmStat("load", vmBeforeLoad, vmAfterLoad);
+        return 0;
     }
 
     start = std::chrono::steady_clock::now();

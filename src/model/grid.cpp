@@ -14,14 +14,9 @@ Grid::Grid(int colCount, int rowCount)
     AdjustAfterResize();
 }
 
-void Grid::CheckIndex(int col, int row) const
+void Grid::ThrowListIndexError(int index)
 {
-    if (col < 0) {
-        throw ListIndexError(col);
-    }
-    if (row < 0) {
-        throw ListIndexError(row);
-    }
+    throw ListIndexError(index);
 }
 
 void Grid::SetColCount(int count)
@@ -80,30 +75,12 @@ QString Grid::Cells(int col, int row) const
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string_view Grid::CellUtf8(int col, int row) const
-{
-    CheckIndex(col, row);
-    if (col >= ColCount() || row >= m_rowCount) {
-        return {};
-    }
-    return m_columns[static_cast<std::size_t>(col)].Get(row);
-}
-
 void Grid::SetCells(int col, int row, QStringView text)
 {
     CheckIndex(col, row);
     const QByteArray utf8 = text.toUtf8();
     SetCellUtf8(col, row,
                 std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-}
-
-void Grid::SetCellUtf8(int col, int row, std::string_view text)
-{
-    CheckIndex(col, row);
-    if (col >= ColCount() || row >= m_rowCount) {
-        return;
-    }
-    m_columns[static_cast<std::size_t>(col)].Set(row, text);
 }
 
 int Grid::ColWidth(int col) const

@@ -59,7 +59,14 @@ public:
     void MoveCurrent(int col, int row, bool keepAnchor = false);
 
     [[nodiscard]] QString Cells(int col, int row) const;
-    [[nodiscard]] std::string_view CellUtf8(int col, int row) const;
+    [[nodiscard]] std::string_view CellUtf8(int col, int row) const
+    {
+        CheckIndex(col, row);
+        if (col >= ColCount() || row >= m_rowCount) {
+            return {};
+        }
+        return m_columns[static_cast<std::size_t>(col)].Get(row);
+    }
     void SetCells(int col, int row, QStringView text);
     // Calls `visit(row, text)` for every row of column `col` in order, as
     // CellUtf8 would give it but without looking each cell up; stops when it
@@ -73,7 +80,14 @@ public:
             TextColumn().ForEach(m_rowCount, visit); // every cell empty
         }
     }
-    void SetCellUtf8(int col, int row, std::string_view text);
+    void SetCellUtf8(int col, int row, std::string_view text)
+    {
+        CheckIndex(col, row);
+        if (col >= ColCount() || row >= m_rowCount) {
+            return;
+        }
+        m_columns[static_cast<std::size_t>(col)].Set(row, text);
+    }
 
     [[nodiscard]] int ColWidth(int col) const;
     void SetColWidth(int col, int width);
@@ -120,7 +134,14 @@ public:
     [[nodiscard]] std::size_t MemoryBytes() const noexcept;
 
 private:
-    void CheckIndex(int col, int row) const;
+    // Fails with the list index message for a negative index.
+    void CheckIndex(int col, int row) const
+    {
+        if ((col | row) < 0) {
+            ThrowListIndexError(col < 0 ? col : row);
+        }
+    }
+    [[noreturn]] static void ThrowListIndexError(int index);
     void AdjustAfterResize();
     [[nodiscard]] int MinCurrentRow() const noexcept { return m_rowCount > 1 ? 1 : 0; }
 

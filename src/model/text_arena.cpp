@@ -105,6 +105,20 @@ char* TextArena::MakeRoomForGrowing(std::size_t length, std::size_t needed)
     return GrowingStart();
 }
 
+std::size_t TextArena::GrowingRoom(std::size_t length) const noexcept
+{
+    if (m_textSlabs.empty()) {
+        return 0;
+    }
+    // Up to the end of the slab, and no further than the point where its
+    // pages must be faulted in further ahead.
+    const std::size_t size = m_textSlabs.back()->size();
+    const std::size_t limit =
+        m_textAdvised > kFaultAhead / 2 ? std::min(size, m_textAdvised - kFaultAhead / 2) : 0;
+    const std::size_t end = m_textUsed + length;
+    return limit > end ? limit - end : 0;
+}
+
 void TextArena::SealGrowing(std::size_t length) noexcept
 {
     m_textUsed += length;

@@ -32,6 +32,9 @@ public:
     // `length` are written already; moves them to a new slab when the last
     // one is too small. Returns where the piece starts now.
     char* MakeRoomForGrowing(std::size_t length, std::size_t needed);
+    // How many bytes a growing piece of `length` bytes may grow by in place
+    // before MakeRoomForGrowing must be asked again.
+    [[nodiscard]] std::size_t GrowingRoom(std::size_t length) const noexcept;
     // Seals the first `length` bytes of the growing piece where they stand.
     void SealGrowing(std::size_t length) noexcept;
 

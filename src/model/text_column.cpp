@@ -70,6 +70,7 @@ bool TextColumn::IsSealed(std::size_t blockIndex) const noexcept
 
 void TextColumn::SealGrowing()
 {
+    m_growingRoom = 0;
     if (m_growing >= m_blocks.size()) {
         m_growing = SIZE_MAX;
         return;
@@ -95,6 +96,7 @@ void TextColumn::ReleaseGrowing(std::size_t blockIndex) noexcept
     if (m_growing == blockIndex) {
         m_growing = SIZE_MAX;
         m_growingEnds.clear();
+        m_growingRoom = 0;
     }
 }
 
@@ -109,6 +111,9 @@ void TextColumn::AppendToGrowing(std::size_t blockIndex, std::size_t i, std::str
     CheckBlockSize(needed);
     char* start = m_arena.MakeRoomForGrowing(length, needed);
     std::memcpy(start + length, text.data(), text.size());
+    m_growingText = start;
+    m_growingRoom = std::min(m_arena.GrowingRoom(needed),
+                             std::size_t{std::numeric_limits<std::uint32_t>::max()} - needed);
     m_growingEnds.resize(i, static_cast<std::uint32_t>(length));
     m_growingEnds.push_back(static_cast<std::uint32_t>(needed));
 
@@ -133,7 +138,7 @@ TextColumn::Owned& TextColumn::MakeOwned(std::size_t blockIndex)
     return *b.owned;
 }
 
-void TextColumn::Set(int row, std::string_view text)
+void TextColumn::SetSlowly(int row, std::string_view text)
 {
     m_stamp.value = 0;
     const auto blockIndex = static_cast<std::size_t>(row / kBlockRows);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,7 +86,29 @@ public:
     }
 
     // Throws Error when one block would hold 4 GiB of text.
-    void Set(int row, std::string_view text);
+    void Set(int row, std::string_view text)
+    {
+        // Filling in row order appends to the growing block, most often
+        // within the room it has already: that is done here, the rest there.
+        const auto blockIndex = static_cast<std::size_t>(row / kBlockRows);
+        const auto i = static_cast<std::size_t>(row % kBlockRows);
+        if (blockIndex == m_growing && i >= m_growingEnds.size() && text.size() <= m_growingRoom) {
+            m_stamp.value = 0;
+            if (text.empty()) {
+                return; // an empty cell past the stored ones needs no storage
+            }
+            const std::uint32_t length = m_growingEnds.back();
+            std::memcpy(m_growingText + length, text.data(), text.size());
+            m_growingRoom -= text.size();
+            m_growingEnds.resize(i, length);
+            m_growingEnds.push_back(length + static_cast<std::uint32_t>(text.size()));
+            Block& b = m_blocks[blockIndex];
+            b.ends = m_growingEnds.data();
+            b.count = static_cast<std::uint32_t>(m_growingEnds.size());
+            return;
+        }
+        SetSlowly(row, text);
+    }
 
     // Drops every cell at row `rows` and below.
     void Truncate(int rows);
@@ -141,6 +164,7 @@ private:
         std::unique_ptr<Owned> owned; // a block written out of order
     };
 
+    void SetSlowly(int row, std::string_view text);
     void AppendToGrowing(std::size_t blockIndex, std::size_t i, std::string_view text);
     void SealGrowing();
     // Block `blockIndex` stops growing without being sealed: it is about to
@@ -160,6 +184,10 @@ private:
     // wait here until it is sealed.
     std::size_t m_growing = SIZE_MAX;
     std::vector<std::uint32_t> m_growingEnds;
+    char* m_growingText = nullptr;
+    // How many more bytes the growing block may take without asking the
+    // arena; 0 when no block grows.
+    std::size_t m_growingRoom = 0;
     Stamp m_stamp;
 };
 
