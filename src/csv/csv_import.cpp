@@ -1,6 +1,7 @@
 #include "csv/csv_import.h"
 
 #include "csv/record_parser.h"
+#include "model/big_memory.h"
 #include "model/encodings.h"
 #include "model/error.h"
 #include "model/system_errors.h"
@@ -37,6 +38,7 @@ public:
         if (m_size + max > m_capacity) {
             const std::size_t capacity = std::max(m_size + max, m_capacity + m_capacity / 2);
             auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+            FaultIn(bigger.get(), capacity); // it is filled soon anyway
             if (m_size > 0) {
                 std::memcpy(bigger.get(), m_data.get(), m_size);
             }

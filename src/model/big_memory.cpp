@@ -126,6 +126,44 @@ private:
 
 } // namespace
 
+void FaultIn(char* data, std::size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // Whole pages only: madvise wants an aligned start, and the pages at
+    // either end may hold other data (which stays as it is all the same).
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kPage - 1);
+    if (end > start) {
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+namespace {
+
+// Gives the whole pages inside [data, data + bytes) back to the system; they
+// read as zeros when they are touched again.
+void ForgetPages(char* data, std::size_t bytes) noexcept
+{
+#if defined(__linux__)
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kPage - 1);
+    if (end > start) {
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    }
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+} // namespace
+
 BigMemory::BigMemory(std::size_t bytes) : m_size(bytes)
 {
 #if defined(__linux__)
@@ -160,7 +198,8 @@ BigMemory::BigMemory(std::size_t bytes) : m_size(bytes)
 
 BigMemory::BigMemory(BigMemory&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
-      m_mapped(std::exchange(other.m_mapped, false))
+      m_mapped(std::exchange(other.m_mapped, false)),
+      m_faultedIn(std::exchange(other.m_faultedIn, 0))
 {
 }
 
@@ -171,6 +210,7 @@ BigMemory& BigMemory::operator=(BigMemory&& other) noexcept
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
         m_mapped = std::exchange(other.m_mapped, false);
+        m_faultedIn = std::exchange(other.m_faultedIn, 0);
     }
     return *this;
 }
@@ -185,10 +225,16 @@ void BigMemory::WillUse(std::size_t upTo) noexcept
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     if (m_mapped) {
         Prefaulter::Instance().Allow(m_data, upTo);
+        return;
     }
-#else
-    (void)upTo;
 #endif
+    // Small memory is faulted in right here: one call for what would be
+    // many faults.
+    upTo = std::min(upTo, m_size);
+    if (upTo > m_faultedIn) {
+        FaultIn(m_data + m_faultedIn, upTo - m_faultedIn);
+        m_faultedIn = upTo;
+    }
 }
 
 void BigMemory::GiveBackPast(std::size_t used) noexcept
@@ -203,10 +249,14 @@ void BigMemory::GiveBackPast(std::size_t used) noexcept
         if (from < m_size) {
             madvise(m_data + from, m_size - from, MADV_DONTNEED);
         }
+        return;
     }
-#else
-    (void)used;
 #endif
+    // Small memory: what WillUse faulted in past `used` goes back.
+    if (m_faultedIn > used) {
+        ForgetPages(m_data + used, m_faultedIn - used);
+        m_faultedIn = used;
+    }
 }
 
 void BigMemory::Release() noexcept

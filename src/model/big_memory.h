@@ -5,6 +5,12 @@
 
 namespace tabulon {
 
+// Makes the pages of [data, data + bytes) present now, where the system can
+// do that in one call (Linux): far cheaper than faulting them in one by one
+// as they are first written, above all on a virtual machine. The content
+// stays as it is; elsewhere nothing happens.
+void FaultIn(char* data, std::size_t bytes) noexcept;
+
 // Memory for the bulk of a big table. Where the system offers it, a large
 // region is backed by huge pages: touching fresh memory page by page is what
 // costs most when a feed of a gigabyte is stored, and huge pages take a
@@ -24,9 +30,9 @@ public:
     [[nodiscard]] char* data() const noexcept { return m_data; }
     [[nodiscard]] std::size_t size() const noexcept { return m_size; }
 
-    // Says that the bytes up to `upTo` will be written soon: on Linux another
-    // thread faults their pages in ahead of use. Pages past what was said
-    // are faulted in as they are touched.
+    // Says that the bytes up to `upTo` will be written soon: on Linux their
+    // pages are faulted in ahead of use (by another thread for big memory).
+    // Pages past what was said are faulted in as they are touched.
     void WillUse(std::size_t upTo) noexcept;
 
     // Gives the pages past the first `used` bytes back to the system where it
@@ -39,6 +45,7 @@ private:
     char* m_data = nullptr;
     std::size_t m_size = 0;
     bool m_mapped = false;
+    std::size_t m_faultedIn = 0; // small memory: faulted in up to here
 };
 
 } // namespace tabulon
