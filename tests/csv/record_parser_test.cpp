@@ -33,6 +33,28 @@ TEST(SplitDelimited, FieldRules)
     EXPECT_EQ(SplitDelimited("a|b;c|", '|'), (Strings{"a", "b;c", ""}));
 }
 
+TEST(SplitDelimited, AFieldEndsAtTheRightByteWhateverItsLength)
+{
+    // Fields are searched several bytes at a time: the end must be found at
+    // every place within those bytes, behind text that holds other
+    // separators, quotes and bytes above 0x7F.
+    const std::string filler = "ab,c|\"\xC3\xB6:<d9";
+    for (std::size_t length = 1; length <= 40; ++length) {
+        std::string field;
+        for (std::size_t i = 0; i < length; ++i) {
+            field += filler[(i * 7 + length) % filler.size()];
+        }
+        if (!field.empty() && field[0] == '"') {
+            field[0] = 'q'; // a quote at the start would open a quoted field
+        }
+        for (const std::string end : {";", "\r", "\n", "\r\n", ""}) {
+            const Strings expected = end == ";" ? Strings{field, "z"} : Strings{field};
+            EXPECT_EQ(SplitDelimited(field + end + (end.empty() ? "" : "z"), ';'), expected)
+                << "length " << length << ", end " << static_cast<int>(end.empty() ? 0 : end[0]);
+        }
+    }
+}
+
 TEST(ChooseSeparator, PipeOverSemicolonOverCommaOutsideQuotes)
 {
     struct Case {
