@@ -1,8 +1,13 @@
 #include "model/encodings.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tabulon {
 
@@ -14,6 +19,38 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// Where the first byte above 0x7F stands from `i` on, or `n`. Sixteen bytes
+// (or eight) are looked at a time: product feeds are mostly ASCII.
+std::size_t FirstHighByte(const unsigned char* p, std::size_t i, std::size_t n) noexcept
+{
+#if defined(__SSE2__)
+    while (i + 16 <= n) {
+        const auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+        if (mask != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+        i += 16;
+    }
+#endif
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        word &= 0x8080808080808080ull;
+        if (word != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return i + static_cast<std::size_t>(std::countr_zero(word) / 8);
+            }
+            break;
+        }
+        i += 8;
+    }
+    while (i < n && p[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
 
 } // namespace
 
@@ -58,18 +95,7 @@ void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out)
 
 std::size_t AsciiPrefix(std::string_view bytes) noexcept
 {
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        if ((word & 0x8080808080808080ull) != 0) {
-            break;
-        }
-    }
-    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) {
-        ++i;
-    }
-    return i;
+    return FirstHighByte(reinterpret_cast<const unsigned char*>(bytes.data()), 0, bytes.size());
 }
 
 std::size_t ValidUtf8Prefix(std::string_view bytes) noexcept
@@ -77,30 +103,24 @@ std::size_t ValidUtf8Prefix(std::string_view bytes) noexcept
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
-    while (i < n) {
-        // Eight ASCII bytes at a time: the usual case for product feeds.
-        while (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ull) != 0) {
-                break;
-            }
-            i += 8;
-        }
+    while (true) {
+        i = FirstHighByte(p, i, n);
         if (i >= n) {
-            break;
+            return n;
         }
         const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            ++i;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            // Two bytes (the umlauts and most accents): the usual case.
+            if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) {
+                return i;
+            }
+            i += 2;
             continue;
         }
         std::size_t length = 0;
         unsigned char low = 0x80;
         unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
+        if (lead >= 0xE0 && lead <= 0xEF) {
             length = 3;
             if (lead == 0xE0) {
                 low = 0xA0; // no overlong forms
@@ -127,7 +147,6 @@ std::size_t ValidUtf8Prefix(std::string_view bytes) noexcept
         }
         i += length;
     }
-    return n;
 }
 
 void AppendRepairedUtf8(std::string_view bytes, std::string& out)
