@@ -143,10 +143,10 @@ int main(int argc, char** argv)
     start = std::chrono::steady_clock::now();
     std::string formatted;
     std::size_t formattedBytes = 0;
-    for (int r = 0; r < loaded->table.RowCount(); ++r) {
+    for (int r = 0; r < loaded->table.RowCount(); r += 2048) { // as the export's blocks
         formatted.clear();
-        tabulon::FormatCommaText(loaded->table, r, formatted);
-        formattedBytes += formatted.size() + 2;
+        tabulon::FormatCommaRows(loaded->table, r, r + 2048, formatted);
+        formattedBytes += formatted.size();
     }
     const double formatSeconds = bench::SecondsSince(start);
 

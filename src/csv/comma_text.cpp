@@ -2,10 +2,17 @@
 
 #include "model/grid.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tabulon {
 
@@ -24,32 +31,45 @@ constexpr std::array<bool, 256> MakeNeedsQuotes()
 
 constexpr std::array<bool, 256> kNeedsQuotes = MakeNeedsQuotes();
 
-bool NeedsQuotes(std::string_view cell) noexcept
+// Where the first byte that makes a cell need quotes stands in
+// [pos, size), or `size`. Sixteen bytes (or eight) are looked at a time.
+std::size_t NextToQuote(const char* text, std::size_t pos, std::size_t size) noexcept
 {
-    // Eight bytes at a time: a word with no byte below "!" and no quote or
-    // comma needs no closer look; the others are looked at byte by byte.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const auto hasByteBelow = [](std::uint64_t v, std::uint64_t n) {
-        return (v - kOnes * n) & ~v & kHighs;
-    };
-    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    std::size_t i = 0;
-    while (i + 8 <= cell.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, cell.data() + i, 8);
-        if ((hasByteBelow(word, 0x21) | hasZeroByte(word ^ (kOnes * '"')) |
-             hasZeroByte(word ^ (kOnes * ','))) != 0) {
-            break;
-        }
-        i += 8;
-    }
-    for (const char ch : cell.substr(i)) {
-        if (kNeedsQuotes[static_cast<unsigned char>(ch)]) {
-            return true;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; pos + 16 <= size; pos += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+        // Unsigned "at most 0x20": the minimum with 0x20 is the byte itself.
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes);
+        const __m128i hits = _mm_or_si128(
+            low, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma)));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask != 0) {
+            return pos + static_cast<std::size_t>(std::countr_zero(mask));
         }
     }
-    return false;
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+        // The lowest flagged byte is exact; flags above it may be false.
+        const auto zeroBytes = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+        for (; pos + 8 <= size; pos += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, text + pos, 8);
+            const std::uint64_t found = ((v - kOnes * 0x21) & ~v & kHighs) |
+                                        zeroBytes(v ^ (kOnes * '"')) | zeroBytes(v ^ (kOnes * ','));
+            if (found != 0) {
+                return pos + static_cast<std::size_t>(std::countr_zero(found) / 8);
+            }
+        }
+    }
+    while (pos < size && !kNeedsQuotes[static_cast<unsigned char>(text[pos])]) {
+        ++pos;
+    }
+    return pos;
 }
 
 void AppendQuoted(std::string_view cell, std::string& out)
@@ -69,24 +89,93 @@ void AppendQuoted(std::string_view cell, std::string& out)
     out.push_back('"');
 }
 
+// Formats the rows [first, end) of one storage block. Which cells need
+// quotes is found column by column first: a column's cells lie back to back
+// in the block, so one scan over their text finds them, and the rest of a
+// cell is skipped once one byte tells.
+class BlockFormatter {
+public:
+    BlockFormatter(const Grid& table, int first, int end)
+        : m_cells(static_cast<std::size_t>(table.ColCount())), m_quoted(m_cells.size())
+    {
+        const int block = first / TextColumn::kBlockRows;
+        const auto from = static_cast<std::uint32_t>(first % TextColumn::kBlockRows);
+        const auto to = static_cast<std::uint32_t>(end - block * TextColumn::kBlockRows);
+        for (std::size_t c = 0; c < m_cells.size(); ++c) {
+            m_cells[c] = table.CellsOfBlock(static_cast<int>(c), block);
+            MarkCellsToQuote(m_cells[c], from, std::min(to, m_cells[c].count), m_quoted[c]);
+        }
+    }
+
+    void AppendRow(int row, std::string_view lineEnd, std::string& out) const
+    {
+        const auto i = static_cast<std::uint32_t>(row % TextColumn::kBlockRows);
+        if (m_cells.size() == 1 && m_cells[0].Get(i).empty()) {
+            out.append("\"\"");
+            out.append(lineEnd);
+            return;
+        }
+        for (std::size_t c = 0; c < m_cells.size(); ++c) {
+            if (c > 0) {
+                out.push_back(',');
+            }
+            const std::string_view cell = m_cells[c].Get(i);
+            if (m_quoted[c].test(i)) {
+                AppendQuoted(cell, out);
+            } else {
+                out.append(cell);
+            }
+        }
+        out.append(lineEnd);
+    }
+
+private:
+    using Marks = std::bitset<TextColumn::kBlockRows>;
+
+    // Marks the cells from..to-1 of `cells` that need quotes.
+    static void MarkCellsToQuote(const TextColumn::BlockCells& cells, std::uint32_t from,
+                                 std::uint32_t to, Marks& quoted) noexcept
+    {
+        if (from >= to) {
+            return;
+        }
+        std::size_t pos = from == 0 ? 0 : cells.ends[from - 1];
+        const std::size_t size = cells.ends[to - 1];
+        std::uint32_t k = from; // the cell that holds `pos`
+        while ((pos = NextToQuote(cells.bytes, pos, size)) < size) {
+            while (cells.ends[k] <= pos) {
+                ++k;
+            }
+            quoted.set(k);
+            pos = cells.ends[k];
+        }
+    }
+
+    std::vector<TextColumn::BlockCells> m_cells;
+    std::vector<Marks> m_quoted;
+};
+
 } // namespace
 
 void FormatCommaText(const Grid& table, int row, std::string& out)
 {
-    const int cols = table.ColCount();
-    if (cols == 1 && table.CellUtf8(0, row).empty()) {
-        out.append("\"\"");
-        return;
-    }
-    for (int c = 0; c < cols; ++c) {
-        if (c > 0) {
-            out.push_back(',');
-        }
-        const std::string_view cell = table.CellUtf8(c, row);
-        if (NeedsQuotes(cell)) {
-            AppendQuoted(cell, out);
-        } else {
-            out.append(cell);
+    BlockFormatter(table, row, row + 1).AppendRow(row, {}, out);
+}
+
+void FormatCommaRows(const Grid& table, int first, int end, std::string& out,
+                     std::vector<std::size_t>* rowEnds)
+{
+    end = std::min(end, table.RowCount());
+    int row = first;
+    while (row < end) {
+        const int blockEnd =
+            std::min(end, (row / TextColumn::kBlockRows + 1) * TextColumn::kBlockRows);
+        const BlockFormatter formatter(table, row, blockEnd);
+        for (; row < blockEnd; ++row) {
+            formatter.AppendRow(row, "\r\n", out);
+            if (rowEnds != nullptr) {
+                rowEnds->push_back(out.size());
+            }
         }
     }
 }

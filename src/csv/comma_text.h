@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tabulon {
 
@@ -12,5 +13,10 @@ class Grid;
 // quoted, its quotes doubled. A row of one empty cell is written "" so that
 // the line is not empty.
 void FormatCommaText(const Grid& table, int row, std::string& out);
+
+// Appends the comma text of the rows `first` to `end` - 1, each followed by
+// CR LF, to `out`; with `rowEnds`, appends where each row's line ends in `out`.
+void FormatCommaRows(const Grid& table, int first, int end, std::string& out,
+                     std::vector<std::size_t>* rowEnds = nullptr);
 
 } // namespace tabulon

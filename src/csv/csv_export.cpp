@@ -34,17 +34,15 @@ struct FormattedRows {
     std::vector<std::size_t> ends;
 };
 
-FormattedRows FormatRows(const Grid& table, int first, int end)
+// `rows` is a block written before, so that its buffers are used again
+// rather than fresh memory taken for each block.
+FormattedRows FormatRows(const Grid& table, int first, int end, FormattedRows rows)
 {
-    FormattedRows rows;
     rows.first = first;
-    rows.ends.reserve(static_cast<std::size_t>(end - first) + 1);
-    for (int r = first; r < end; ++r) {
-        rows.ends.push_back(rows.text.size());
-        FormatCommaText(table, r, rows.text);
-        rows.text.append("\r\n");
-    }
-    rows.ends.push_back(rows.text.size());
+    rows.text.clear();
+    rows.ends.clear();
+    rows.ends.push_back(0);
+    FormatCommaRows(table, first, end, rows.text, &rows.ends);
     return rows;
 }
 
@@ -135,23 +133,23 @@ std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& 
     // when they go, so no thread outlives the table it reads.
     std::deque<std::future<FormattedRows>> pending;
     int nextBlock = 0;
-    const auto startNext = [&] {
+    const auto startNext = [&](FormattedRows written) {
         const int first = nextBlock * kRowsPerBlock;
         if (first < rows) {
             const int end = std::min(rows, first + kRowsPerBlock);
-            pending.push_back(std::async(std::launch::async, [&table, first, end] {
-                return FormatRows(table, first, end);
-            }));
+            pending.push_back(std::async(
+                std::launch::async, [&table, first, end, reuse = std::move(written)]() mutable {
+                    return FormatRows(table, first, end, std::move(reuse));
+                }));
             ++nextBlock;
         }
     };
     for (int i = 0; i < kBlocksAhead; ++i) {
-        startNext();
+        startNext({});
     }
     while (!pending.empty()) {
-        const FormattedRows block = pending.front().get();
+        FormattedRows block = pending.front().get();
         pending.pop_front();
-        startNext();
         file.Write(block.text);
         if (split) {
             for (std::size_t i = 0; i + 1 < block.ends.size(); ++i) {
@@ -167,6 +165,7 @@ std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& 
             }
         }
         const int done = block.first + static_cast<int>(block.ends.size()) - 1;
+        startNext(std::move(block));
         if (options.progress && done < rows && !options.progress(done, rows)) {
             return std::nullopt;
         }

@@ -80,6 +80,17 @@ public:
             TextColumn().ForEach(m_rowCount, visit); // every cell empty
         }
     }
+    // The cells of column `col` in the rows of storage block `block` (rows
+    // block * TextColumn::kBlockRows on), for reading many rows of many
+    // columns without looking each cell up. No cell is stored past RowCount.
+    [[nodiscard]] TextColumn::BlockCells CellsOfBlock(int col, int block) const noexcept
+    {
+        if (col < 0 || col >= ColCount() || block < 0) {
+            return {};
+        }
+        return m_columns[static_cast<std::size_t>(col)].CellsOfBlock(
+            static_cast<std::size_t>(block));
+    }
     void SetCellUtf8(int col, int row, std::string_view text)
     {
         CheckIndex(col, row);

@@ -55,6 +55,32 @@ public:
         return {b.bytes + start, b.ends[i] - start};
     }
 
+    // The stored cells of one block: their texts back to back and the end
+    // offset of each; rows from `count` on are empty.
+    struct BlockCells {
+        const char* bytes = nullptr;
+        const std::uint32_t* ends = nullptr;
+        std::uint32_t count = 0;
+
+        [[nodiscard]] std::string_view Get(std::uint32_t i) const noexcept
+        {
+            if (i >= count) {
+                return {};
+            }
+            const std::uint32_t start = i == 0 ? 0 : ends[i - 1];
+            return {bytes + start, ends[i] - start};
+        }
+    };
+    // The cells of the block that holds rows blockIndex * kBlockRows on.
+    [[nodiscard]] BlockCells CellsOfBlock(std::size_t blockIndex) const noexcept
+    {
+        if (blockIndex >= m_blocks.size()) {
+            return {};
+        }
+        const Block& b = m_blocks[blockIndex];
+        return {b.bytes, b.ends, b.count};
+    }
+
     // Calls `visit(row, text)` for the rows 0 to `rows` - 1 in order, empty
     // cells included, block by block; stops when it answers false.
     template <class Visit> void ForEach(int rows, Visit&& visit) const

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #if defined(__linux__)
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,6 +106,81 @@ TEST(CommaText, QuotesWhatNeedsIt)
     for (const Case& c : cases) {
         EXPECT_EQ(CommaText(c.cells), c.text);
     }
+}
+
+TEST(CommaText, QuotesACellWhateverItsLengthAndWhereTheCharacterStands)
+{
+    // Cells are looked at several bytes at a time: a character that needs
+    // quotes must count at every place, and bytes above 0x7F never do.
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char special : {' ', '\t', '\x01', '"', ',', '\x7F', '\xC3'}) {
+                std::string cell(length, 'a');
+                cell[at] = special;
+                Grid g(2, 1);
+                g.SetCellUtf8(0, 0, cell);
+                g.SetCellUtf8(1, 0, "z");
+                std::string expected = cell;
+                if (special != '\x7F' && special != '\xC3') {
+                    expected =
+                        special == '"' ? cell.substr(0, at) + "\"\"" + cell.substr(at + 1) : cell;
+                    expected = '"' + expected + '"';
+                }
+                std::string out;
+                FormatCommaText(g, 0, out);
+                EXPECT_EQ(out, expected + ",z")
+                    << "length " << length << " at " << at << " byte " << static_cast<int>(special);
+            }
+        }
+    }
+}
+
+TEST(CommaText, RowsOverSeveralBlocksEachEndWithCrLf)
+{
+    // 1024 rows make a block of the store; cells of every length, empty ones
+    // among them, a character that needs quotes now and then, anywhere in a
+    // cell. Compared with the rule written plainly.
+    Grid g(3, 2100);
+    const std::string pool = "abcdefghij0123456789.;-/\xC3\xA4";
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 8; };
+    for (int r = 0; r < g.RowCount(); ++r) {
+        for (int c = 0; c < g.ColCount(); ++c) {
+            std::string cell(next() % 41, 'x');
+            for (char& ch : cell) {
+                const std::uint32_t pick = next() % 200;
+                ch = pick < 2 ? ' ' : pick < 3 ? '"' : pick < 4 ? ',' : pool[pick % pool.size()];
+            }
+            g.SetCellUtf8(c, r, cell);
+        }
+    }
+    const auto plainly = [](std::string_view cell) {
+        const bool quote = std::any_of(cell.begin(), cell.end(), [](char ch) {
+            return (ch >= 0x01 && ch <= 0x20) || ch == '"' || ch == ',';
+        });
+        if (!quote) {
+            return std::string(cell);
+        }
+        std::string out = "\"";
+        for (const char ch : cell) {
+            out += ch == '"' ? "\"\"" : std::string(1, ch);
+        }
+        return out + '"';
+    };
+    std::string expected;
+    for (int r = 1000; r < 2050; ++r) {
+        for (int c = 0; c < g.ColCount(); ++c) {
+            expected += (c > 0 ? "," : "") + plainly(g.CellUtf8(c, r));
+        }
+        expected += "\r\n";
+    }
+    std::string out = "before";
+    std::vector<std::size_t> ends;
+    FormatCommaRows(g, 1000, 2050, out, &ends);
+    EXPECT_EQ(out, "before" + expected);
+    ASSERT_EQ(ends.size(), 1050U);
+    EXPECT_EQ(ends.front(), out.find("\r\n") + 2);
+    EXPECT_EQ(ends.back(), out.size());
 }
 
 TEST(Export, ExactBytesAndNotice)
