@@ -10,6 +10,12 @@
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 #endif
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,10 +52,30 @@ std::optional<QString> ReplaceFile(const QString& from, const QString& to)
     }
     return SystemErrorText(static_cast<int>(code));
 #else
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+    // Replacing a file drops the old one, and dropping a big file whose pages
+    // are still cached (an export written a little while ago) takes a while:
+    // the old file is held open across the rename and let go on a thread of
+    // its own. Only a plain file is held; opening a pipe could wait.
+    const QByteArray target = QFile::encodeName(to);
+    int old = ::open(target.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (old >= 0 && (::fstat(old, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(old);
+        old = -1;
+    }
+    const bool moved = std::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
+    const int error = errno;
+    if (old >= 0) {
+        if (moved) {
+            std::thread([old] { ::close(old); }).detach();
+        } else {
+            ::close(old);
+        }
+    }
+    if (moved) {
         return std::nullopt;
     }
-    return SystemErrorText(errno);
+    return SystemErrorText(error);
 #endif
 }
 
