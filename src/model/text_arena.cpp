@@ -17,15 +17,23 @@ constexpr std::size_t kLastSmallSlab = std::size_t{1} << 20;
 constexpr std::size_t kFirstBigSlab = std::size_t{4} << 20;
 constexpr std::size_t kLargestSlab = std::size_t{16} << 20;
 
-// A slab's pages are faulted in ahead of its filling by this much (on Linux,
-// by another thread): enough to keep ahead, little enough that room a column
-// never reaches stays out of the process's memory.
-constexpr std::size_t kFaultAhead = std::size_t{2} << 20;
+// A slab's pages are faulted in ahead of its filling by a quarter of the
+// slab, at most 2 MiB (on Linux; for big slabs by another thread): enough to
+// keep ahead, little enough that room a column never reaches stays out of
+// the process's memory. They are faulted in again when the filling is
+// halfway there.
+constexpr std::size_t kMaxFaultAhead = std::size_t{2} << 20;
+
+std::size_t FaultAhead(const BigMemory& slab) noexcept
+{
+    return std::min(kMaxFaultAhead, std::max<std::size_t>(slab.size() / 4, 4096));
+}
 
 void Advise(BigMemory& slab, std::size_t end, std::size_t& advised) noexcept
 {
-    if (end + kFaultAhead / 2 > advised) {
-        advised = end + kFaultAhead;
+    const std::size_t ahead = FaultAhead(slab);
+    if (end + ahead / 2 > advised) {
+        advised = end + ahead;
         slab.WillUse(advised);
     }
 }
@@ -112,9 +120,10 @@ std::size_t TextArena::GrowingRoom(std::size_t length) const noexcept
     }
     // Up to the end of the slab, and no further than the point where its
     // pages must be faulted in further ahead.
-    const std::size_t size = m_textSlabs.back()->size();
+    const BigMemory& slab = *m_textSlabs.back();
+    const std::size_t half = FaultAhead(slab) / 2;
     const std::size_t limit =
-        m_textAdvised > kFaultAhead / 2 ? std::min(size, m_textAdvised - kFaultAhead / 2) : 0;
+        m_textAdvised > half ? std::min(slab.size(), m_textAdvised - half) : 0;
     const std::size_t end = m_textUsed + length;
     return limit > end ? limit - end : 0;
 }
