@@ -5,8 +5,8 @@
 # the fastest, median and slowest wall time, the median peak memory, and the
 # ratio of our median to each peer's; then the floors of this machine on the
 # same feed: a plain read of the file in the load's chunks, that read plus
-# finding every record and field, and dd of the same size into the export
-# folder.
+# finding every record and field, fresh memory of the file's size, and dd of
+# the same size into the export folder.
 #
 #   bash bench/compare_peers.sh [FEED.csv ...]
 #
@@ -95,7 +95,7 @@ for feed in "${feeds[@]}"; do
     echo "write: $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {printf "%.3f", b - a}') s" >> "$work/floors"
     rm -f "$work/out/dd.bin"
   done
-  for floor in read scan write; do
+  for floor in read scan fresh write; do
     echo "floor $floor: median $(grep "^$floor:" "$work/floors" | awk '{print $2}' | median) s" \
       "(min $(grep "^$floor:" "$work/floors" | awk '{print $2}' | sort -n | head -1))"
   done

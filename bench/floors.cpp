@@ -1,6 +1,9 @@
 // What the load cannot beat on this machine, measured on the same feed:
-// reading the file into memory in the chunks the load reads, and that read
-// plus finding every record and field (the record reader, storing nothing).
+// reading the file into memory in the chunks the load reads, that read plus
+// finding every record and field (the record reader, storing nothing), and
+// faulting in fresh memory of the file's size in huge pages on one thread,
+// as the store needs it (on a virtual machine mostly the host's first touch;
+// the load does it on another thread while it reads).
 // The write floor (dd of the same size) is taken by compare_peers.sh.
 //
 //   floors FEED.csv
@@ -14,6 +17,10 @@
 #include <cstring>
 #include <span>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -78,5 +85,18 @@ int main(int argc, char** argv)
                 static_cast<double>(bytes) / 1e6 / read, bytes);
     std::printf("scan:  %.3f s, %.0f MB/s (%zu records, %zu fields)\n", scan,
                 static_cast<double>(bytes) / 1e6 / scan, records, fields);
+
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    void* fresh = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (fresh != MAP_FAILED) {
+        madvise(fresh, bytes, MADV_HUGEPAGE);
+        start = std::chrono::steady_clock::now();
+        madvise(fresh, bytes, MADV_POPULATE_WRITE);
+        const double faulted = bench::SecondsSince(start);
+        munmap(fresh, bytes);
+        std::printf("fresh: %.3f s, %.0f MB/s (fresh memory of the file's size)\n", faulted,
+                    static_cast<double>(bytes) / 1e6 / faulted);
+    }
+#endif
     return 0;
 }
