@@ -126,36 +126,29 @@ private:
 
 } // namespace
 
-void FaultIn(char* data, std::size_t bytes) noexcept
+namespace {
+
+#if defined(__linux__)
+// Tells the system `advice` for the whole pages inside [data, data + bytes):
+// madvise wants an aligned start, and the pages at either end may hold
+// other data.
+void AdviseWholePages(char* data, std::size_t bytes, int advice) noexcept
 {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    // Whole pages only: madvise wants an aligned start, and the pages at
-    // either end may hold other data (which stays as it is all the same).
     constexpr std::uintptr_t kPage = 4096;
     const auto start = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kPage - 1);
     if (end > start) {
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+        madvise(reinterpret_cast<void*>(start), end - start, advice);
     }
-#else
-    (void)data;
-    (void)bytes;
-#endif
 }
-
-namespace {
+#endif
 
 // Gives the whole pages inside [data, data + bytes) back to the system; they
 // read as zeros when they are touched again.
 void ForgetPages(char* data, std::size_t bytes) noexcept
 {
 #if defined(__linux__)
-    constexpr std::uintptr_t kPage = 4096;
-    const auto start = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kPage - 1);
-    if (end > start) {
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-    }
+    AdviseWholePages(data, bytes, MADV_DONTNEED);
 #else
     (void)data;
     (void)bytes;
@@ -163,6 +156,16 @@ void ForgetPages(char* data, std::size_t bytes) noexcept
 }
 
 } // namespace
+
+void FaultIn(char* data, std::size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    AdviseWholePages(data, bytes, MADV_POPULATE_WRITE); // the content stays as it is
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 BigMemory::BigMemory(std::size_t bytes) : m_size(bytes)
 {
