@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <system_error>
 #include <thread>
 #endif
 
@@ -66,9 +67,15 @@ std::optional<QString> ReplaceFile(const QString& from, const QString& to)
     const bool moved = std::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
     const int error = errno;
     if (old >= 0) {
+        bool handedOver = false;
         if (moved) {
-            std::thread([old] { ::close(old); }).detach();
-        } else {
+            try {
+                std::thread([old] { ::close(old); }).detach();
+                handedOver = true;
+            } catch (const std::system_error&) { // no thread to be had: let go here
+            }
+        }
+        if (!handedOver) {
             ::close(old);
         }
     }

@@ -118,7 +118,10 @@ public:
         // within the room it has already: that is done here, the rest there.
         const auto blockIndex = static_cast<std::size_t>(row / kBlockRows);
         const auto i = static_cast<std::size_t>(row % kBlockRows);
-        if (blockIndex == m_growing && i >= m_growingEnds.size() && text.size() <= m_growingRoom) {
+        // (A column moved from keeps its numbers but no offsets: it takes
+        // the long way.)
+        if (blockIndex == m_growing && i >= m_growingEnds.size() && !m_growingEnds.empty() &&
+            text.size() <= m_growingRoom) {
             m_stamp.value = 0;
             if (text.empty()) {
                 return; // an empty cell past the stored ones needs no storage
