@@ -69,10 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
 
     std::string exported = "\xEF\xBB\xBF";
-    for (int r = 0; r < table.RowCount(); ++r) {
-        FormatCommaText(table, r, exported);
-        exported += "\r\n";
-    }
+    FormatCommaRows(table, 0, table.RowCount(), exported); // as the export does
+
     ImportOptions again;
     again.separator = ',';
     const std::optional<ImportResult> reloaded = ImportCsvBytes(exported, again);

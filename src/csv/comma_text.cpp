@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -96,14 +95,16 @@ void AppendQuoted(std::string_view cell, std::string& out)
 class BlockFormatter {
 public:
     BlockFormatter(const Grid& table, int first, int end)
-        : m_cells(static_cast<std::size_t>(table.ColCount())), m_quoted(m_cells.size())
+        : m_cells(static_cast<std::size_t>(table.ColCount())),
+          m_from(static_cast<std::uint32_t>(first % TextColumn::kBlockRows)),
+          m_words((static_cast<std::size_t>(end - first) + 63) / 64),
+          m_quoted(m_cells.size() * m_words)
     {
         const int block = first / TextColumn::kBlockRows;
-        const auto from = static_cast<std::uint32_t>(first % TextColumn::kBlockRows);
         const auto to = static_cast<std::uint32_t>(end - block * TextColumn::kBlockRows);
         for (std::size_t c = 0; c < m_cells.size(); ++c) {
             m_cells[c] = table.CellsOfBlock(static_cast<int>(c), block);
-            MarkCellsToQuote(m_cells[c], from, std::min(to, m_cells[c].count), m_quoted[c]);
+            MarkCellsToQuote(c, std::min(to, m_cells[c].count));
         }
     }
 
@@ -120,7 +121,7 @@ public:
                 out.push_back(',');
             }
             const std::string_view cell = m_cells[c].Get(i);
-            if (m_quoted[c].test(i)) {
+            if (IsQuoted(c, i)) {
                 AppendQuoted(cell, out);
             } else {
                 out.append(cell);
@@ -130,29 +131,34 @@ public:
     }
 
 private:
-    using Marks = std::bitset<TextColumn::kBlockRows>;
-
-    // Marks the cells from..to-1 of `cells` that need quotes.
-    static void MarkCellsToQuote(const TextColumn::BlockCells& cells, std::uint32_t from,
-                                 std::uint32_t to, Marks& quoted) noexcept
+    // Marks the cells of column `c` from m_from to `to` - 1 that need quotes.
+    void MarkCellsToQuote(std::size_t c, std::uint32_t to) noexcept
     {
-        if (from >= to) {
+        const TextColumn::BlockCells& cells = m_cells[c];
+        if (m_from >= to) {
             return;
         }
-        std::size_t pos = from == 0 ? 0 : cells.ends[from - 1];
+        std::size_t pos = m_from == 0 ? 0 : cells.ends[m_from - 1];
         const std::size_t size = cells.ends[to - 1];
-        std::uint32_t k = from; // the cell that holds `pos`
+        std::uint32_t k = m_from; // the cell that holds `pos`
         while ((pos = NextToQuote(cells.bytes, pos, size)) < size) {
             while (cells.ends[k] <= pos) {
                 ++k;
             }
-            quoted.set(k);
+            m_quoted[c * m_words + (k - m_from) / 64] |= std::uint64_t{1} << ((k - m_from) % 64);
             pos = cells.ends[k];
         }
     }
 
+    [[nodiscard]] bool IsQuoted(std::size_t c, std::uint32_t i) const noexcept
+    {
+        return ((m_quoted[c * m_words + (i - m_from) / 64] >> ((i - m_from) % 64)) & 1) != 0;
+    }
+
     std::vector<TextColumn::BlockCells> m_cells;
-    std::vector<Marks> m_quoted;
+    std::uint32_t m_from; // the first row, within the block
+    std::size_t m_words;  // of marks per column
+    std::vector<std::uint64_t> m_quoted;
 };
 
 } // namespace
