@@ -27,6 +27,21 @@ namespace {
 
 constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
 
+#if !defined(Q_OS_WIN)
+// `path` opened for reading when it is a plain file, else -1 (opening a pipe
+// could wait).
+int OpenPlainFile(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+#endif
+
 } // namespace
 
 std::optional<QString> ReplaceFile(const QString& from, const QString& to)
@@ -56,33 +71,24 @@ std::optional<QString> ReplaceFile(const QString& from, const QString& to)
     // Replacing a file drops the old one, and dropping a big file whose pages
     // are still cached (an export written a little while ago) takes a while:
     // the old file is held open across the rename and let go on a thread of
-    // its own. Only a plain file is held; opening a pipe could wait.
+    // its own.
     const QByteArray target = QFile::encodeName(to);
-    int old = ::open(target.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info {};
-    if (old >= 0 && (::fstat(old, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(old);
-        old = -1;
-    }
-    const bool moved = std::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
-    const int error = errno;
-    if (old >= 0) {
-        bool handedOver = false;
-        if (moved) {
-            try {
-                std::thread([old] { ::close(old); }).detach();
-                handedOver = true;
-            } catch (const std::system_error&) { // no thread to be had: let go here
-            }
+    const int old = OpenPlainFile(target);
+    if (std::rename(QFile::encodeName(from).constData(), target.constData()) != 0) {
+        const int error = errno;
+        if (old >= 0) {
+            ::close(old);
         }
-        if (!handedOver) {
+        return SystemErrorText(error);
+    }
+    if (old >= 0) {
+        try {
+            std::thread([old] { ::close(old); }).detach();
+        } catch (const std::system_error&) { // no thread to be had: let go here
             ::close(old);
         }
     }
-    if (moved) {
-        return std::nullopt;
-    }
-    return SystemErrorText(error);
+    return std::nullopt;
 #endif
 }
 

@@ -124,10 +124,6 @@ private:
 };
 #endif
 
-} // namespace
-
-namespace {
-
 #if defined(__linux__)
 // Tells the system `advice` for the whole pages inside [data, data + bytes):
 // madvise wants an aligned start, and the pages at either end may hold
@@ -242,24 +238,18 @@ void BigMemory::WillUse(std::size_t upTo) noexcept
 
 void BigMemory::GiveBackPast(std::size_t used) noexcept
 {
-#if defined(__linux__)
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     if (m_mapped) {
-#if defined(MADV_POPULATE_WRITE)
         Prefaulter::Instance().Forget(m_data);
-#endif
-        constexpr std::size_t kPage = 4096;
-        const std::size_t from = (used + kPage - 1) / kPage * kPage;
-        if (from < m_size) {
-            madvise(m_data + from, m_size - from, MADV_DONTNEED);
-        }
-        return;
     }
 #endif
-    // Small memory: what WillUse faulted in past `used` goes back.
-    if (m_faultedIn > used) {
-        ForgetPages(m_data + used, m_faultedIn - used);
-        m_faultedIn = used;
+    // Mapped memory may be faulted in anywhere (the prefaulter, the system's
+    // huge pages); small memory as far as WillUse went.
+    const std::size_t touched = m_mapped ? m_size : m_faultedIn;
+    if (touched > used) {
+        ForgetPages(m_data + used, touched - used);
     }
+    m_faultedIn = std::min(m_faultedIn, used);
 }
 
 void BigMemory::Release() noexcept

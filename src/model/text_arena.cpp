@@ -29,15 +29,6 @@ std::size_t FaultAhead(const BigMemory& slab) noexcept
     return std::min(kMaxFaultAhead, std::max<std::size_t>(slab.size() / 4, 4096));
 }
 
-void Advise(BigMemory& slab, std::size_t end, std::size_t& advised) noexcept
-{
-    const std::size_t ahead = FaultAhead(slab);
-    if (end + ahead / 2 > advised) {
-        advised = end + ahead;
-        slab.WillUse(advised);
-    }
-}
-
 std::size_t NextSlabSize(std::size_t last)
 {
     return last == 0               ? kFirstSlab
@@ -48,95 +39,104 @@ std::size_t NextSlabSize(std::size_t last)
 
 } // namespace
 
-void TextArena::AddTextSlab(std::size_t atLeast)
+void TextArena::Slabs::Add(std::size_t atLeast)
 {
-    const std::size_t last = m_textSlabs.empty() ? 0 : m_textSlabs.back()->size();
-    const std::size_t size = NextSlabSize(last);
-    m_textSlabs.push_back(std::make_shared<BigMemory>(std::max(size, atLeast)));
-    m_textUsed = 0;
-    m_textAdvised = 0;
+    const std::size_t size = NextSlabSize(list.empty() ? 0 : list.back()->size());
+    list.push_back(std::make_shared<BigMemory>(std::max(size, atLeast)));
+    used = 0;
+    advised = 0;
+}
+
+char* TextArena::Slabs::Take(std::size_t bytes) noexcept
+{
+    char* taken = End();
+    used += bytes;
+    WillUse(used);
+    return taken;
+}
+
+void TextArena::Slabs::WillUse(std::size_t end) noexcept
+{
+    const std::size_t ahead = FaultAhead(*list.back());
+    if (end + ahead / 2 > advised) {
+        advised = end + ahead;
+        list.back()->WillUse(advised);
+    }
+}
+
+std::size_t TextArena::Slabs::RoomPast(std::size_t end) const noexcept
+{
+    if (list.empty()) {
+        return 0;
+    }
+    // Up to the end of the slab, and no further than the point where its
+    // pages must be faulted in further ahead.
+    const BigMemory& slab = *list.back();
+    const std::size_t half = FaultAhead(slab) / 2;
+    const std::size_t limit = advised > half ? std::min(slab.size(), advised - half) : 0;
+    return limit > end ? limit - end : 0;
 }
 
 char* TextArena::AllocateText(std::size_t bytes)
 {
-    if (m_textSlabs.empty() || m_textUsed + bytes > m_textSlabs.back()->size()) {
-        AddTextSlab(bytes);
+    if (!m_text.Fits(bytes)) {
+        m_text.Add(bytes);
     }
-    char* text = m_textSlabs.back()->data() + m_textUsed;
-    m_textUsed += bytes;
-    Advise(*m_textSlabs.back(), m_textUsed, m_textAdvised);
     m_usedBytes += bytes;
-    return text;
+    return m_text.Take(bytes);
 }
 
 std::uint32_t* TextArena::AllocateEnds(std::size_t count)
 {
     const std::size_t bytes = count * sizeof(std::uint32_t);
-    if (m_endSlabs.empty() || m_endsUsed + bytes > m_endSlabs.back()->size()) {
-        const std::size_t last = m_endSlabs.empty() ? 0 : m_endSlabs.back()->size();
-        const std::size_t size = NextSlabSize(last);
-        m_endSlabs.push_back(std::make_shared<BigMemory>(std::max(size, bytes)));
-        m_endsUsed = 0;
-        m_endsAdvised = 0;
+    if (!m_ends.Fits(bytes)) {
+        m_ends.Add(bytes);
     }
-    auto* ends = reinterpret_cast<std::uint32_t*>(m_endSlabs.back()->data() + m_endsUsed);
-    m_endsUsed += bytes;
     m_usedBytes += bytes;
-    Advise(*m_endSlabs.back(), m_endsUsed, m_endsAdvised);
-    return ends;
+    return reinterpret_cast<std::uint32_t*>(m_ends.Take(bytes));
 }
 
 char* TextArena::GrowingStart() const noexcept
 {
-    return m_textSlabs.empty() ? nullptr : m_textSlabs.back()->data() + m_textUsed;
+    return m_text.End();
 }
 
 char* TextArena::MakeRoomForGrowing(std::size_t length, std::size_t needed)
 {
-    if (!m_textSlabs.empty() && m_textUsed + needed <= m_textSlabs.back()->size()) {
-        Advise(*m_textSlabs.back(), m_textUsed + needed, m_textAdvised);
+    if (m_text.Fits(needed)) {
+        m_text.WillUse(m_text.used + needed);
         return GrowingStart();
     }
     // Too little room left: the piece moves on to a new slab. A slab that
     // held nothing but this piece is given back.
     std::shared_ptr<BigMemory> previous;
-    if (!m_textSlabs.empty() && m_textUsed == 0) {
-        previous = std::move(m_textSlabs.back());
-        m_textSlabs.pop_back();
+    if (!m_text.list.empty() && m_text.used == 0) {
+        previous = std::move(m_text.list.back());
+        m_text.list.pop_back();
     }
     const char* old = previous ? previous->data() : GrowingStart();
-    AddTextSlab(needed * 2);
-    Advise(*m_textSlabs.back(), needed, m_textAdvised);
+    m_text.Add(needed * 2);
+    m_text.WillUse(needed);
     if (length > 0) {
-        std::memcpy(m_textSlabs.back()->data(), old, length);
+        std::memcpy(m_text.list.back()->data(), old, length);
     }
     return GrowingStart();
 }
 
 std::size_t TextArena::GrowingRoom(std::size_t length) const noexcept
 {
-    if (m_textSlabs.empty()) {
-        return 0;
-    }
-    // Up to the end of the slab, and no further than the point where its
-    // pages must be faulted in further ahead.
-    const BigMemory& slab = *m_textSlabs.back();
-    const std::size_t half = FaultAhead(slab) / 2;
-    const std::size_t limit =
-        m_textAdvised > half ? std::min(slab.size(), m_textAdvised - half) : 0;
-    const std::size_t end = m_textUsed + length;
-    return limit > end ? limit - end : 0;
+    return m_text.RoomPast(m_text.used + length);
 }
 
 void TextArena::SealGrowing(std::size_t length) noexcept
 {
-    m_textUsed += length;
+    m_text.used += length;
     m_usedBytes += length;
 }
 
 void TextArena::Share(const TextArena& other)
 {
-    for (const auto* slabs : {&other.m_textSlabs, &other.m_endSlabs, &other.m_shared}) {
+    for (const auto* slabs : {&other.m_text.list, &other.m_ends.list, &other.m_shared}) {
         for (const std::shared_ptr<BigMemory>& slab : *slabs) {
             if (std::find(m_shared.begin(), m_shared.end(), slab) == m_shared.end()) {
                 m_shared.push_back(slab);
@@ -148,11 +148,10 @@ void TextArena::Share(const TextArena& other)
 void TextArena::GiveBackSpare() noexcept
 {
     // A later append gets fresh pages there.
-    if (!m_textSlabs.empty()) {
-        m_textSlabs.back()->GiveBackPast(m_textUsed);
-    }
-    if (!m_endSlabs.empty()) {
-        m_endSlabs.back()->GiveBackPast(m_endsUsed);
+    for (Slabs* slabs : {&m_text, &m_ends}) {
+        if (!slabs->list.empty()) {
+            slabs->list.back()->GiveBackPast(slabs->used);
+        }
     }
 }
 

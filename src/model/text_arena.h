@@ -48,17 +48,34 @@ public:
     [[nodiscard]] std::size_t UsedBytes() const noexcept { return m_usedBytes; }
 
 private:
-    void AddTextSlab(std::size_t atLeast);
+    // Slabs of one kind; memory is taken at the end of the last one.
+    struct Slabs {
+        std::vector<std::shared_ptr<BigMemory>> list;
+        std::size_t used = 0;    // bytes of the last slab handed out
+        std::size_t advised = 0; // how far the last slab was said to be used soon
 
-    std::vector<std::shared_ptr<BigMemory>> m_textSlabs;
+        [[nodiscard]] bool Fits(std::size_t bytes) const noexcept
+        {
+            return !list.empty() && used + bytes <= list.back()->size();
+        }
+        [[nodiscard]] char* End() const noexcept
+        {
+            return list.empty() ? nullptr : list.back()->data() + used;
+        }
+        // A new last slab, of the next size and at least `atLeast` bytes.
+        void Add(std::size_t atLeast);
+        // `bytes` at the end of the last slab, which must fit them.
+        char* Take(std::size_t bytes) noexcept;
+        // The last slab is about to be written up to `end` (BigMemory::WillUse).
+        void WillUse(std::size_t end) noexcept;
+        // How many bytes past `end` may be written before WillUse is due again.
+        [[nodiscard]] std::size_t RoomPast(std::size_t end) const noexcept;
+    };
+
+    Slabs m_text;
     // End offsets live apart from the text, so that text stays back to back.
-    std::vector<std::shared_ptr<BigMemory>> m_endSlabs;
+    Slabs m_ends;
     std::vector<std::shared_ptr<BigMemory>> m_shared;
-    std::size_t m_textUsed = 0; // bytes of the last text slab handed out
-    std::size_t m_endsUsed = 0; // bytes of the last end slab handed out
-    // How far each last slab was said to be used soon (BigMemory::WillUse).
-    std::size_t m_textAdvised = 0;
-    std::size_t m_endsAdvised = 0;
     std::size_t m_usedBytes = 0;
 };
 
