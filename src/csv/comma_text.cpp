@@ -1,17 +1,13 @@
 #include "csv/comma_text.h"
 
+#include "model/byte_scan.h"
 #include "model/grid.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tabulon {
 
@@ -30,46 +26,26 @@ constexpr std::array<bool, 256> MakeNeedsQuotes()
 
 constexpr std::array<bool, 256> kNeedsQuotes = MakeNeedsQuotes();
 
-// Where the first byte that makes a cell need quotes stands in
-// [pos, size), or `size`. Sixteen bytes (or eight) are looked at a time.
-std::size_t NextToQuote(const char* text, std::size_t pos, std::size_t size) noexcept
-{
+// A byte that makes a cell need quotes.
+struct ByteToQuote {
 #if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i comma = _mm_set1_epi8(',');
-    for (; pos + 16 <= size; pos += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+    static __m128i Sixteen(__m128i bytes) noexcept
+    {
         // Unsigned "at most 0x20": the minimum with 0x20 is the byte itself.
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes);
-        const __m128i hits = _mm_or_si128(
-            low, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma)));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0) {
-            return pos + static_cast<std::size_t>(std::countr_zero(mask));
-        }
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x20)), bytes);
+        return _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
     }
 #endif
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-        constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-        // The lowest flagged byte is exact; flags above it may be false.
-        const auto zeroBytes = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
-        for (; pos + 8 <= size; pos += 8) {
-            std::uint64_t v;
-            std::memcpy(&v, text + pos, 8);
-            const std::uint64_t found = ((v - kOnes * 0x21) & ~v & kHighs) |
-                                        zeroBytes(v ^ (kOnes * '"')) | zeroBytes(v ^ (kOnes * ','));
-            if (found != 0) {
-                return pos + static_cast<std::size_t>(std::countr_zero(found) / 8);
-            }
-        }
+    static std::uint64_t Eight(std::uint64_t word) noexcept
+    {
+        return BytesBelow(word, 0x21) | BytesEqual(word, '"') | BytesEqual(word, ',');
     }
-    while (pos < size && !kNeedsQuotes[static_cast<unsigned char>(text[pos])]) {
-        ++pos;
+    static bool One(char byte) noexcept
+    {
+        return kNeedsQuotes[static_cast<unsigned char>(byte)];
     }
-    return pos;
-}
+};
 
 void AppendQuoted(std::string_view cell, std::string& out)
 {
@@ -141,7 +117,7 @@ private:
         std::size_t pos = m_from == 0 ? 0 : cells.ends[m_from - 1];
         const std::size_t size = cells.ends[to - 1];
         std::uint32_t k = m_from; // the cell that holds `pos`
-        while ((pos = NextToQuote(cells.bytes, pos, size)) < size) {
+        while ((pos = FindFirstByte(cells.bytes, pos, size, ByteToQuote{})) < size) {
             while (cells.ends[k] <= pos) {
                 ++k;
             }

@@ -1,12 +1,9 @@
 #include "csv/record_parser.h"
 
-#include <bit>
+#include "model/byte_scan.h"
+
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tabulon {
 
@@ -38,52 +35,34 @@ std::size_t SkipLineBreak(std::string_view text, std::size_t pos) noexcept
     return pos;
 }
 
-// Where a field that starts at `pos` ends: at the separator, CR or LF, or at
-// the end. Sixteen bytes (or eight) are looked at a time; most fields are
-// a few dozen bytes long.
-std::size_t FieldEnd(std::string_view text, std::size_t pos, char separator) noexcept
-{
-    const char* data = text.data();
-    const std::size_t n = text.size();
+// A field's end: the separator, CR or LF.
+struct FieldEndByte {
+    char separator;
+
 #if defined(__SSE2__)
-    const __m128i sepBytes = _mm_set1_epi8(separator);
-    const __m128i crBytes = _mm_set1_epi8('\r');
-    const __m128i lfBytes = _mm_set1_epi8('\n');
-    while (pos + 16 <= n) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, sepBytes), _mm_cmpeq_epi8(bytes, crBytes)),
-            _mm_cmpeq_epi8(bytes, lfBytes));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0) {
-            return pos + static_cast<std::size_t>(std::countr_zero(mask));
-        }
-        pos += 16;
+    __m128i Sixteen(__m128i bytes) const noexcept
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(separator)),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
     }
 #endif
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-        constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-        const std::uint64_t sepPattern = kOnes * static_cast<unsigned char>(separator);
-        const std::uint64_t crPattern = kOnes * '\r';
-        const std::uint64_t lfPattern = kOnes * '\n';
-        // The lowest flagged byte is exact; flags above it may be false.
-        const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-        while (pos + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, data + pos, 8);
-            const std::uint64_t found = zeroBytes(word ^ sepPattern) | zeroBytes(word ^ crPattern) |
-                                        zeroBytes(word ^ lfPattern);
-            if (found != 0) {
-                return pos + static_cast<std::size_t>(std::countr_zero(found) / 8);
-            }
-            pos += 8;
-        }
+    std::uint64_t Eight(std::uint64_t word) const noexcept
+    {
+        return BytesEqual(word, static_cast<unsigned char>(separator)) | BytesEqual(word, '\r') |
+               BytesEqual(word, '\n');
     }
-    while (pos < n && data[pos] != separator && !IsLineBreak(data[pos])) {
-        ++pos;
+    bool One(char byte) const noexcept
+    {
+        return byte == separator || IsLineBreak(byte);
     }
-    return pos;
+};
+
+// Where a field that starts at `pos` ends: at the separator, CR or LF, or at
+// the end.
+std::size_t FieldEnd(std::string_view text, std::size_t pos, char separator) noexcept
+{
+    return FindFirstByte(text.data(), pos, text.size(), FieldEndByte{separator});
 }
 
 // Turns each pair of quotes in [begin, begin + length) into one, in place;

@@ -1,13 +1,10 @@
 #include "model/encodings.h"
 
+#include "model/byte_scan.h"
+
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tabulon {
 
@@ -20,36 +17,29 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Where the first byte above 0x7F stands from `i` on, or `n`. Sixteen bytes
-// (or eight) are looked at a time: product feeds are mostly ASCII.
+// A byte above 0x7F.
+struct HighByte {
+#if defined(__SSE2__)
+    static __m128i Sixteen(__m128i bytes) noexcept
+    {
+        return bytes;
+    } // the high bits tell
+#endif
+    static std::uint64_t Eight(std::uint64_t word) noexcept
+    {
+        return word & kByteHighs;
+    }
+    static bool One(char byte) noexcept
+    {
+        return static_cast<unsigned char>(byte) >= 0x80;
+    }
+};
+
+// Where the first byte above 0x7F stands from `i` on, or `n`: product feeds
+// are mostly ASCII.
 std::size_t FirstHighByte(const unsigned char* p, std::size_t i, std::size_t n) noexcept
 {
-#if defined(__SSE2__)
-    while (i + 16 <= n) {
-        const auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
-        if (mask != 0) {
-            return i + static_cast<std::size_t>(std::countr_zero(mask));
-        }
-        i += 16;
-    }
-#endif
-    while (i + 8 <= n) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        word &= 0x8080808080808080ull;
-        if (word != 0) {
-            if constexpr (std::endian::native == std::endian::little) {
-                return i + static_cast<std::size_t>(std::countr_zero(word) / 8);
-            }
-            break;
-        }
-        i += 8;
-    }
-    while (i < n && p[i] < 0x80) {
-        ++i;
-    }
-    return i;
+    return FindFirstByte(reinterpret_cast<const char*>(p), i, n, HighByte{});
 }
 
 } // namespace
