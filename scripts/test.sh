@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, headless: the tests of the normal
 # build (in build-test/, apart from the program's release build in build/);
-# where clang with libFuzzer is installed, a 60-second run of the load
-# fuzzer; then the same tests once more, built with AddressSanitizer and
+# a 60-second run of the load fuzzer (built with clang); then the same tests once more, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; where a Windows Qt is cached, that the sources
 # compile for Windows; last, that every source file keeps the format of
 # .clang-format.
@@ -16,17 +15,11 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure
 
-if command -v clang++ >/dev/null 2>&1 &&
-   printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' |
-     clang++ -x c++ -fsanitize=fuzzer -o /dev/null - >/dev/null 2>&1; then
-  echo "== a short run of the load fuzzer"
-  cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTABULON_FUZZ=ON -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF
-  cmake --build build-fuzz --target load_fuzzer
-  FUZZ_SEED=1 bash fuzz/run.sh 60
-else
-  echo "== clang with libFuzzer is not installed: the fuzz run is left out"
-fi
+echo "== a short run of the load fuzzer (clang and libFuzzer, build-fuzz/)"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTABULON_FUZZ=ON -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF
+cmake --build build-fuzz --target load_fuzzer
+FUZZ_SEED=1 bash fuzz/run.sh 60
 
 echo "== the tests once more, with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON \
