@@ -2,9 +2,9 @@
 # Builds everything and runs every test, headless: the tests of the normal
 # build (in build-test/, apart from the program's release build in build/);
 # a 60-second run of the load fuzzer (built with clang); then the same tests
-# once more, built with AddressSanitizer and UndefinedBehaviorSanitizer; where a Windows Qt is cached, that the sources
-# compile for Windows; last, that every source file keeps the format of
-# .clang-format.
+# once more, built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# where a Windows Qt is cached, that the sources compile for Windows; last,
+# that every source file keeps the format of .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
