@@ -9,10 +9,10 @@
 // merchant_category, 8 search_price, 15 alternate_image.
 
 #include "bench_support.h"
+#include "columns/column_tools.h"
 #include "csv/csv_import.h"
 #include "filters/row_filters.h"
 #include "model/grid.h"
-#include "tools/column_tools.h"
 
 #include <QString>
 
@@ -73,14 +73,13 @@ int main(int argc, char** argv)
     Time("DB erweitern", [&] { AddShopLinkColumns(table, u"Zum Shop"_s, progress); });
     Time("Tagge Daten (column 4, 5 bis 10)",
          [&] { TagProductNames(table, u"4"_s, u"5"_s, u"10"_s, SystemTicks(), progress); });
-    table.MoveCurrent(0, 1);
-    Time("markierte Spalte löschen (column 0)", [&] { DeleteMarkedColumns(table); });
+    Time("markierte Spalte löschen (column 0)", [&] { DeleteColumns(table, 0, 0); });
 
     Grid filtered;
-    table.MoveCurrent(4, 1); // brand_name after the deletion
     int found = 0;
+    const std::string brand(table.CellUtf8(4, 1)); // brand_name after the deletion
     Time("nach markierter Zelle (brand)",
-         [&] { found = *FilterByCellValue(table, filtered, progress); });
+         [&] { found = *FilterByValue(table, filtered, 4, brand, progress); });
     std::printf("  %d rows found\n", found);
     const QString all = QString::number(table.RowCount());
     Time("Filter, rows 1 to all", [&] { FilterRowRange(table, filtered, u"1"_s, all, progress); });

@@ -7,8 +7,9 @@
 
 #include "bench_support.h"
 #include "csv/csv_import.h"
-#include "ui/app_values.h"
 #include "ui/fit_column_widths.h"
+#include "ui/grid_view_state.h"
+#include "ui/window_font.h"
 
 #include <QApplication>
 #include <QFont>
@@ -40,15 +41,16 @@ int main(int argc, char** argv)
         }
     }
     const QFont font = tabulon::WindowFont();
+    tabulon::GridViewState view;
     for (int run = 0; run < 3; ++run) {
         const double seconds =
-            bench::Seconds([&] { tabulon::FitColumnWidths(loaded->table, 40, font); });
+            bench::Seconds([&] { tabulon::FitColumnWidths(loaded->table, view, 40, font); });
         std::printf("fit %d rows x %d columns: %.3f s\n", loaded->table.RowCount(),
                     loaded->table.ColCount(), seconds);
     }
     std::printf("widths:");
     for (int c = 0; c < loaded->table.ColCount(); ++c) {
-        std::printf(" %d", loaded->table.ColWidth(c));
+        std::printf(" %d", view.ColWidth(c));
     }
     std::printf("\n");
     return 0;

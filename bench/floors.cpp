@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     tabulon::RecordParser parser(';');
     start = std::chrono::steady_clock::now();
     ReadChunks(argv[1], [&](std::span<char> text, bool atEnd) {
-        return parser.Parse(text, atEnd, [&](const tabulon::Fields& f) {
+        return parser.Parse(text, atEnd, [&](const tabulon::RecordFields& f) {
             ++records;
             fields += f.size();
         });

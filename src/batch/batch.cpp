@@ -5,7 +5,6 @@
 #include "csv/csv_import.h"
 #include "model/error.h"
 #include "model/grid.h"
-#include "model/text_ops.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -278,15 +277,15 @@ int RunBatch(const QStringList& args, const BatchIo& io)
             }
         }
 
-        ExportOptions options2;
-        options2.folder =
+        ExportOptions exportOptions;
+        exportOptions.folder =
             line.folder.isEmpty() ? MakeExportFolder(io.programDir, io.documentsDir) : line.folder;
-        options2.split = line.split;
-        options2.splitSize = fields[FieldId::SplitLines];
-        options2.progress = ProgressLine(io, u"Exportiere ..."_s);
+        exportOptions.split = line.split;
+        exportOptions.splitSize = fields[FieldId::SplitLines];
+        exportOptions.progress = ProgressLine(io, u"Exportiere ..."_s);
         const std::optional<ExportResult> exported =
-            ExportTable(line.exportFiltered ? filtered : loaded, options2);
-        if (options2.split) {
+            ExportTable(line.exportFiltered ? filtered : loaded, exportOptions);
+        if (exportOptions.split) {
             out << SplitNotice() << '\n';
         }
         out << ExportNotice(exported->file) << '\n';

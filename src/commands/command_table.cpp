@@ -1,10 +1,10 @@
 #include "commands/command_table.h"
 
+#include "columns/column_tools.h"
 #include "filters/row_filters.h"
 #include "model/error.h"
 #include "model/grid.h"
-#include "model/text_ops.h"
-#include "tools/column_tools.h"
+#include "model/integer_text.h"
 
 #include <algorithm>
 
@@ -15,35 +15,131 @@ namespace tabulon {
 namespace {
 
 const std::array<Field, kFieldCount> kFields = {{
-    {FieldId::BuyButton, "Edit3", u"--kaufbutton"_s, u"TEXT"_s, u"Zum Shop"_s, u"Kaufbutton-Text"_s,
-     u"Kaufbutton-Text"_s},
-    {FieldId::NameColumn, "Edit7", u"--produktname-spalte"_s, u"N"_s, u"1"_s,
-     u"Produktname - Spalte"_s, u"Produktname - Spalte"_s},
-    {FieldId::TagMin, "Edit31", u"--tag-min"_s, u"N"_s, u"5"_s, u"Zeichen von"_s,
-     u"Tag-Länge: Zeichen von"_s},
-    {FieldId::TagMax, "Edit42", u"--tag-max"_s, u"N"_s, u"10"_s, u"Zeichen bis"_s,
-     u"Tag-Länge: Zeichen bis"_s},
-    {FieldId::CategoryColumn, "Edit4", u"--kategorie-spalte"_s, u"N"_s, u"3"_s,
-     u"Kategorie-Spalte"_s, u"Kategorie-Spalte"_s},
-    {FieldId::CategorySeparator, "Edit5", u"--trennzeichen"_s, u"TEXT"_s, u">"_s,
-     u"Kategorie-Trennzeichen"_s, u"Kategorie-Trennzeichen"_s},
-    {FieldId::Category, "Edit8", u"--kategorie"_s, u"TEXT"_s, u"Kategorien"_s, u"Kategorie"_s,
-     u"Kategorie"_s},
-    {FieldId::NewName, "Edit12", u"--neue-bezeichnung"_s, u"TEXT"_s, u"neue Bezeichnung"_s,
-     u"neue Bezeichnung"_s, u"neue Bezeichnung"_s},
+    {
+        .id = FieldId::BuyButton,
+        .windowName = "Edit3",
+        .option = u"--kaufbutton"_s,
+        .valueName = u"TEXT"_s,
+        .defaultText = u"Zum Shop"_s,
+        .label = u"Kaufbutton-Text"_s,
+        .usage = u"Kaufbutton-Text"_s,
+    },
+    {
+        .id = FieldId::NameColumn,
+        .windowName = "Edit7",
+        .option = u"--produktname-spalte"_s,
+        .valueName = u"N"_s,
+        .defaultText = u"1"_s,
+        .label = u"Produktname - Spalte"_s,
+        .usage = u"Produktname - Spalte"_s,
+    },
+    {
+        .id = FieldId::TagMin,
+        .windowName = "Edit31",
+        .option = u"--tag-min"_s,
+        .valueName = u"N"_s,
+        .defaultText = u"5"_s,
+        .label = u"Zeichen von"_s,
+        .usage = u"Tag-Länge: Zeichen von"_s,
+    },
+    {
+        .id = FieldId::TagMax,
+        .windowName = "Edit42",
+        .option = u"--tag-max"_s,
+        .valueName = u"N"_s,
+        .defaultText = u"10"_s,
+        .label = u"Zeichen bis"_s,
+        .usage = u"Tag-Länge: Zeichen bis"_s,
+    },
+    {
+        .id = FieldId::CategoryColumn,
+        .windowName = "Edit4",
+        .option = u"--kategorie-spalte"_s,
+        .valueName = u"N"_s,
+        .defaultText = u"3"_s,
+        .label = u"Kategorie-Spalte"_s,
+        .usage = u"Kategorie-Spalte"_s,
+    },
+    {
+        .id = FieldId::CategorySeparator,
+        .windowName = "Edit5",
+        .option = u"--trennzeichen"_s,
+        .valueName = u"TEXT"_s,
+        .defaultText = u">"_s,
+        .label = u"Kategorie-Trennzeichen"_s,
+        .usage = u"Kategorie-Trennzeichen"_s,
+    },
+    {
+        .id = FieldId::Category,
+        .windowName = "Edit8",
+        .option = u"--kategorie"_s,
+        .valueName = u"TEXT"_s,
+        .defaultText = u"Kategorien"_s,
+        .label = u"Kategorie"_s,
+        .usage = u"Kategorie"_s,
+    },
+    {
+        .id = FieldId::NewName,
+        .windowName = "Edit12",
+        .option = u"--neue-bezeichnung"_s,
+        .valueName = u"TEXT"_s,
+        .defaultText = u"neue Bezeichnung"_s,
+        .label = u"neue Bezeichnung"_s,
+        .usage = u"neue Bezeichnung"_s,
+    },
     // The batch's --teilen also ticks "teile die Daten bei:".
-    {FieldId::SplitLines, "Edit6", u"--teilen"_s, u"N"_s, u"1500"_s, u"Zeilen je Datei"_s,
-     u"\"teile die Daten bei:\" mit N Zeilen je Datei"_s},
-    {FieldId::ImageColumn, "Edit9", u"--bildspalte"_s, u"N"_s, u"5"_s, u"Bildspalte"_s,
-     u"Bildspalte"_s},
-    {FieldId::PriceColumn, "Edit10", u"--preisspalte"_s, u"N"_s, u"5"_s, u"Preisspalte"_s,
-     u"Preisspalte"_s},
-    {FieldId::CloneColumn, "Edit11", u"--clone-spalte"_s, u"N"_s, u"5"_s, u"Spalte"_s,
-     u"Spalte zum Clonen"_s},
-    {FieldId::Start, "Start", u"--start"_s, u"N"_s, QString(), u"Zeile - Beginn"_s,
-     u"Zeile - Beginn"_s},
-    {FieldId::End, "Schluss", u"--schluss"_s, u"N"_s, QString(), u"Zeile - Ende"_s,
-     u"Zeile - Ende"_s},
+    {
+        .id = FieldId::SplitLines,
+        .windowName = "Edit6",
+        .option = u"--teilen"_s,
+        .valueName = u"N"_s,
+        .defaultText = u"1500"_s,
+        .label = u"Zeilen je Datei"_s,
+        .usage = u"\"teile die Daten bei:\" mit N Zeilen je Datei"_s,
+    },
+    {
+        .id = FieldId::ImageColumn,
+        .windowName = "Edit9",
+        .option = u"--bildspalte"_s,
+        .valueName = u"N"_s,
+        .defaultText = u"5"_s,
+        .label = u"Bildspalte"_s,
+        .usage = u"Bildspalte"_s,
+    },
+    {
+        .id = FieldId::PriceColumn,
+        .windowName = "Edit10",
+        .option = u"--preisspalte"_s,
+        .valueName = u"N"_s,
+        .defaultText = u"5"_s,
+        .label = u"Preisspalte"_s,
+        .usage = u"Preisspalte"_s,
+    },
+    {
+        .id = FieldId::CloneColumn,
+        .windowName = "Edit11",
+        .option = u"--clone-spalte"_s,
+        .valueName = u"N"_s,
+        .defaultText = u"5"_s,
+        .label = u"Spalte"_s,
+        .usage = u"Spalte zum Clonen"_s,
+    },
+    {
+        .id = FieldId::Start,
+        .windowName = "Start",
+        .option = u"--start"_s,
+        .valueName = u"N"_s,
+        .label = u"Zeile - Beginn"_s,
+        .usage = u"Zeile - Beginn"_s,
+    },
+    {
+        .id = FieldId::End,
+        .windowName = "Schluss",
+        .option = u"--schluss"_s,
+        .valueName = u"N"_s,
+        .label = u"Zeile - Ende"_s,
+        .usage = u"Zeile - Ende"_s,
+    },
 }};
 
 // "L" or "L-R": the columns from L to R, both in the table.
@@ -64,173 +160,174 @@ const std::vector<Command>& Table()
 {
     using F = FieldId;
     static const std::vector<Command> commands = {
-        {CommandId::AddShopLinks,
-         "Button2",
-         u"--db-erweitern"_s,
-         {},
-         u"DB erweitern"_s,
-         u"DB erweitern"_s,
-         {},
-         {F::BuyButton},
-         Effect::FittedColumns,
-         Marked::Nothing,
-         {},
-         [](Grid& t, const CommandInput& in) {
-             return AddShopLinkColumns(t, in.fields[F::BuyButton], in.progress);
-         }},
-        {CommandId::ConvertCategories,
-         "Button3",
-         u"--konvertiere"_s,
-         {},
-         u"Konvertiere"_s,
-         u"Konvertiere"_s,
-         {},
-         {F::CategoryColumn, F::CategorySeparator},
-         Effect::Cells,
-         Marked::Nothing,
-         {},
-         [](Grid& t, const CommandInput& in) {
-             return ConvertCategoryPaths(t, in.fields[F::CategoryColumn],
-                                         in.fields[F::CategorySeparator], in.progress);
-         }},
-        {CommandId::AddCategory,
-         "Button9",
-         u"--spalte-hinzufuegen"_s,
-         {},
-         u"Spalte hinzufügen"_s,
-         u"Spalte hinzufügen"_s,
-         {},
-         {F::Category},
-         Effect::FittedColumns,
-         Marked::Nothing,
-         {},
-         [](Grid& t, const CommandInput& in) {
-             return AddCategoryColumn(t, in.fields[F::Category], in.progress);
-         }},
-        {CommandId::ReplaceCategory,
-         "Button15",
-         u"--austauschen"_s,
-         {},
-         u"austauschen"_s,
-         u"austauschen"_s,
-         {},
-         {F::CategoryColumn, F::Category, F::NewName},
-         Effect::Cells,
-         Marked::Nothing,
-         {},
-         [](Grid& t, const CommandInput& in) {
-             return ReplaceCategoryText(t, in.fields[F::CategoryColumn], in.fields[F::Category],
-                                        in.fields[F::NewName], in.progress);
-         }},
-        {CommandId::CleanImages,
-         "Button10",
-         u"--bilder-clean"_s,
-         {},
-         u"Clean"_s,
-         u"Clean Bildspalte"_s,
-         {},
-         {F::ImageColumn},
-         Effect::Cells,
-         Marked::Nothing,
-         {},
-         [](Grid& t, const CommandInput& in) {
-             return CleanImageColumn(t, in.fields[F::ImageColumn], in.progress);
-         }},
-        {CommandId::CleanPrices,
-         "Button12",
-         u"--preis-clean"_s,
-         {},
-         u"Clean"_s,
-         u"Clean Preisspalte"_s,
-         {},
-         {F::PriceColumn},
-         Effect::Cells,
-         Marked::Nothing,
-         {},
-         [](Grid& t, const CommandInput& in) {
-             return CleanPriceColumn(t, in.fields[F::PriceColumn], in.progress);
-         }},
-        {CommandId::Clone,
-         "Button13",
-         u"--clonen"_s,
-         {},
-         u"Clonen"_s,
-         u"Clonen"_s,
-         {},
-         {F::CloneColumn},
-         Effect::Columns,
-         Marked::Nothing,
-         {},
-         [](Grid& t, const CommandInput& in) {
-             return CloneColumn(t, in.fields[F::CloneColumn], in.progress);
-         }},
-        {CommandId::Tag,
-         "Button7",
-         u"--tagge"_s,
-         {},
-         u"Tagge Daten"_s,
-         u"Tagge Daten"_s,
-         {},
-         {F::NameColumn, F::TagMin, F::TagMax},
-         Effect::FittedColumns,
-         Marked::Nothing,
-         u"Verschlagwortung beendet ..."_s,
-         [](Grid& t, const CommandInput& in) {
-             return TagProductNames(t, in.fields[F::NameColumn], in.fields[F::TagMin],
-                                    in.fields[F::TagMax], in.ticks, in.progress);
-         }},
-        {CommandId::DeleteColumns,
-         "Button8",
-         u"--loesche-spalten"_s,
-         u"L[-R]"_s,
-         u"markierte Spalte löschen"_s,
-         u"markierte Spalte löschen"_s,
-         u"für die Spalten L bis R"_s,
-         {},
-         Effect::RemovedColumns,
-         Marked::Columns,
-         {},
-         [](Grid& t, const CommandInput& in) {
-             const auto [left, right] = ColumnRange(in.values.value(0), t);
-             DeleteColumns(t, left, right);
-             return true;
-         }},
-        {CommandId::FilterRows,
-         "Button14",
-         u"--filter-zeilen"_s,
-         {},
-         u"Filter"_s,
-         u"Filter"_s,
-         {},
-         {F::Start, F::End},
-         Effect::Filter,
-         Marked::Nothing,
-         {},
-         nullptr,
-         [](const Grid& loaded, Grid& filtered, const CommandInput& in) -> std::optional<int> {
-             if (!FilterRowRange(loaded, filtered, in.fields[F::Start], in.fields[F::End],
-                                 in.progress)) {
-                 return std::nullopt;
-             }
-             return filtered.RowCount() - 1;
-         }},
-        {CommandId::FilterByValue,
-         nullptr,
-         u"--filter-wert"_s,
-         u"SPALTE TEXT"_s,
-         u"nach markierter Zelle"_s,
-         u"nach markierter Zelle"_s,
-         u"als wäre in SPALTE eine Zelle mit TEXT markiert"_s,
-         {},
-         Effect::Filter,
-         Marked::Cell,
-         {},
-         nullptr,
-         [](const Grid& loaded, Grid& filtered, const CommandInput& in) {
-             return FilterByValue(loaded, filtered, ParseInteger(in.values.value(0)),
-                                  in.values.value(1).toStdString(), in.progress);
-         },
-         true},
+        {
+            .id = CommandId::AddShopLinks,
+            .windowName = "Button2",
+            .option = u"--db-erweitern"_s,
+            .caption = u"DB erweitern"_s,
+            .title = u"DB erweitern"_s,
+            .reads = {F::BuyButton},
+            .effect = Effect::FittedColumns,
+            .marked = Marked::Nothing,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    return AddShopLinkColumns(t, in.fields[F::BuyButton], in.progress);
+                },
+        },
+        {
+            .id = CommandId::ConvertCategories,
+            .windowName = "Button3",
+            .option = u"--konvertiere"_s,
+            .caption = u"Konvertiere"_s,
+            .title = u"Konvertiere"_s,
+            .reads = {F::CategoryColumn, F::CategorySeparator},
+            .effect = Effect::Cells,
+            .marked = Marked::Nothing,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    return ConvertCategoryPaths(t, in.fields[F::CategoryColumn],
+                                                in.fields[F::CategorySeparator], in.progress);
+                },
+        },
+        {
+            .id = CommandId::AddCategory,
+            .windowName = "Button9",
+            .option = u"--spalte-hinzufuegen"_s,
+            .caption = u"Spalte hinzufügen"_s,
+            .title = u"Spalte hinzufügen"_s,
+            .reads = {F::Category},
+            .effect = Effect::FittedColumns,
+            .marked = Marked::Nothing,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    return AddCategoryColumn(t, in.fields[F::Category], in.progress);
+                },
+        },
+        {
+            .id = CommandId::ReplaceCategory,
+            .windowName = "Button15",
+            .option = u"--austauschen"_s,
+            .caption = u"austauschen"_s,
+            .title = u"austauschen"_s,
+            .reads = {F::CategoryColumn, F::Category, F::NewName},
+            .effect = Effect::Cells,
+            .marked = Marked::Nothing,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    return ReplaceCategoryText(t, in.fields[F::CategoryColumn],
+                                               in.fields[F::Category], in.fields[F::NewName],
+                                               in.progress);
+                },
+        },
+        {
+            .id = CommandId::CleanImages,
+            .windowName = "Button10",
+            .option = u"--bilder-clean"_s,
+            .caption = u"Clean"_s,
+            .title = u"Clean Bildspalte"_s,
+            .reads = {F::ImageColumn},
+            .effect = Effect::Cells,
+            .marked = Marked::Nothing,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    return CleanImageColumn(t, in.fields[F::ImageColumn], in.progress);
+                },
+        },
+        {
+            .id = CommandId::CleanPrices,
+            .windowName = "Button12",
+            .option = u"--preis-clean"_s,
+            .caption = u"Clean"_s,
+            .title = u"Clean Preisspalte"_s,
+            .reads = {F::PriceColumn},
+            .effect = Effect::Cells,
+            .marked = Marked::Nothing,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    return CleanPriceColumn(t, in.fields[F::PriceColumn], in.progress);
+                },
+        },
+        {
+            .id = CommandId::Clone,
+            .windowName = "Button13",
+            .option = u"--clonen"_s,
+            .caption = u"Clonen"_s,
+            .title = u"Clonen"_s,
+            .reads = {F::CloneColumn},
+            .effect = Effect::Columns,
+            .marked = Marked::Nothing,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    return CloneColumn(t, in.fields[F::CloneColumn], in.progress);
+                },
+        },
+        {
+            .id = CommandId::Tag,
+            .windowName = "Button7",
+            .option = u"--tagge"_s,
+            .caption = u"Tagge Daten"_s,
+            .title = u"Tagge Daten"_s,
+            .reads = {F::NameColumn, F::TagMin, F::TagMax},
+            .effect = Effect::FittedColumns,
+            .marked = Marked::Nothing,
+            .notice = u"Verschlagwortung beendet ..."_s,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    return TagProductNames(t, in.fields[F::NameColumn], in.fields[F::TagMin],
+                                           in.fields[F::TagMax], in.ticks, in.progress);
+                },
+        },
+        {
+            .id = CommandId::DeleteColumns,
+            .windowName = "Button8",
+            .option = u"--loesche-spalten"_s,
+            .valueNames = u"L[-R]"_s,
+            .caption = u"markierte Spalte löschen"_s,
+            .title = u"markierte Spalte löschen"_s,
+            .usage = u"für die Spalten L bis R"_s,
+            .effect = Effect::RemovedColumns,
+            .marked = Marked::Columns,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    const auto [left, right] = ColumnRange(in.values.value(0), t);
+                    DeleteColumns(t, left, right);
+                    return true;
+                },
+        },
+        {
+            .id = CommandId::FilterRows,
+            .windowName = "Button14",
+            .option = u"--filter-zeilen"_s,
+            .caption = u"Filter"_s,
+            .title = u"Filter"_s,
+            .reads = {F::Start, F::End},
+            .effect = Effect::Filter,
+            .marked = Marked::Nothing,
+            .filter = [](const Grid& loaded, Grid& filtered,
+                         const CommandInput& in) -> std::optional<int> {
+                if (!FilterRowRange(loaded, filtered, in.fields[F::Start], in.fields[F::End],
+                                    in.progress)) {
+                    return std::nullopt;
+                }
+                return filtered.RowCount() - 1;
+            },
+        },
+        {
+            .id = CommandId::FilterByValue,
+            .option = u"--filter-wert"_s,
+            .valueNames = u"SPALTE TEXT"_s,
+            .caption = u"nach markierter Zelle"_s,
+            .title = u"nach markierter Zelle"_s,
+            .usage = u"als wäre in SPALTE eine Zelle mit TEXT markiert"_s,
+            .effect = Effect::Filter,
+            .marked = Marked::Cell,
+            .filter =
+                [](const Grid& loaded, Grid& filtered, const CommandInput& in) {
+                    return FilterByValue(loaded, filtered, ParseInteger(in.values.value(0)),
+                                         in.values.value(1).toStdString(), in.progress);
+                },
+            .titleCountsFound = true,
+        },
     };
     return commands;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "columns/tag_generator.h"
 #include "model/progress.h"
-#include "tools/tag_generator.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,9 +16,9 @@ class Grid;
 
 // The one description of the fields and commands that the window and the
 // batch program share. The window makes a field of each Field and a button
-// of each Command and runs it through RunColumnCommand / RunFilterCommand;
-// the batch makes an option of each and runs the same. A new field or
-// command is one entry here plus its core function.
+// of each Command and runs the command's `change` or `filter` on its tables;
+// the batch makes an option of each and runs the same functions. A new
+// field or command is one entry here plus its core function.
 
 enum class FieldId {
     BuyButton,

@@ -4,7 +4,7 @@
 #include "csv/pending_file.h"
 #include "model/error.h"
 #include "model/grid.h"
-#include "model/text_ops.h"
+#include "model/integer_text.h"
 
 #include <QDir>
 #include <QFileInfo>

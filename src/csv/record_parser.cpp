@@ -129,105 +129,123 @@ QuoteScan ScanQuotedField(std::string_view text, std::size_t open, bool atEnd) n
 
 } // namespace
 
+// A CR that ends the buffer may still have its LF to come.
+bool RecordParser::Cursor::CrMayGoOn() const noexcept
+{
+    return pos + 1 == size && data[pos] == '\r' && !atEnd;
+}
+
+RecordParser::State RecordParser::FieldStart(const Cursor& at) noexcept
+{
+    return at.data[at.pos] == '"' ? State::QuotedField : State::PlainField;
+}
+
+RecordParser::State RecordParser::BehindField(const Cursor& at) noexcept
+{
+    return at.pos == at.size || IsLineBreak(at.data[at.pos]) ? State::RecordEnd : State::Separator;
+}
+
+RecordParser::State RecordParser::ReadQuotedField(Cursor& at)
+{
+    const std::string_view view = at.View();
+    const QuoteScan scan = ScanQuotedField(view, at.pos, at.atEnd);
+    if (scan.outcome == QuoteScan::NeedMoreInput) {
+        return State::NeedMoreInput;
+    }
+    if (scan.paired) {
+        m_pairedFields.push_back(m_fields.size());
+    }
+    if (scan.outcome == QuoteScan::Unclosed) {
+        // Never closed: the field is the rest of its line.
+        const std::size_t end = LineEnd(view, at.pos + 1);
+        m_fields.emplace_back(at.data + at.pos + 1, end - at.pos - 1);
+        at.pos = end;
+        return State::RecordEnd;
+    }
+    m_fields.emplace_back(at.data + at.pos + 1, scan.close - at.pos - 1);
+    at.pos = scan.close + 1;
+    if (at.pos == at.size && !at.atEnd) {
+        return State::NeedMoreInput;
+    }
+    const State next = BehindField(at);
+    if (next == State::Separator && at.data[at.pos] != m_separator) {
+        return State::PlainField; // text after the closing quote is a field of its own
+    }
+    return next;
+}
+
+RecordParser::State RecordParser::ReadPlainField(Cursor& at)
+{
+    const std::size_t end = FieldEnd(at.View(), at.pos, m_separator);
+    if (end == at.size && !at.atEnd) {
+        return State::NeedMoreInput;
+    }
+    m_fields.emplace_back(at.data + at.pos, end - at.pos);
+    at.pos = end;
+    return BehindField(at);
+}
+
+RecordParser::State RecordParser::ReadSeparator(Cursor& at)
+{
+    ++at.pos;
+    if (at.pos == at.size && !at.atEnd) {
+        return State::NeedMoreInput;
+    }
+    // A separator that ends the line leaves one empty field.
+    if (at.pos == at.size || IsLineBreak(at.data[at.pos])) {
+        m_fields.emplace_back();
+        return State::RecordEnd;
+    }
+    return FieldStart(at);
+}
+
+void RecordParser::UnquotePairs(char* data)
+{
+    for (const std::size_t f : m_pairedFields) {
+        std::string_view& field = m_fields[f];
+        char* begin = data + (field.data() - data);
+        field = std::string_view(begin, CollapseQuotePairs(begin, field.size()));
+    }
+}
+
 RecordParser::Read RecordParser::ReadRecord(std::span<char> text, std::size_t pos, bool atEnd)
 {
     constexpr Read kNeedMore{Result::NeedMoreInput};
     m_fields.clear();
     m_pairedFields.clear();
-    const std::size_t n = text.size();
-    char* const data = text.data();
-    const std::string_view view(data, n);
-    const char sep = m_separator;
-
-    if (pos >= n) {
-        return atEnd ? Read{Result::EmptyLine, n} : kNeedMore;
+    Cursor at{text.data(), text.size(), pos, atEnd};
+    if (at.pos >= at.size) {
+        return atEnd ? Read{Result::EmptyLine, at.size} : kNeedMore;
     }
-    if (IsLineBreak(data[pos])) {
-        // A CR at the very end may still have its LF to come.
-        if (data[pos] == '\r' && pos + 1 == n && !atEnd) {
+    if (IsLineBreak(at.data[at.pos])) {
+        if (at.CrMayGoOn()) {
             return kNeedMore;
         }
-        return {Result::EmptyLine, SkipLineBreak(view, pos)};
+        return {Result::EmptyLine, SkipLineBreak(at.View(), at.pos)};
     }
-    // A field begins: quoted or not.
-    const auto fieldStart = [&] {
-        return data[pos] == '"' ? State::QuotedField : State::PlainField;
-    };
-    // After a field: the record ends at a line break or the end, or goes on
-    // at a separator.
-    const auto behindField = [&] {
-        return pos == n || IsLineBreak(data[pos]) ? State::RecordEnd : State::Separator;
-    };
-
-    State state = fieldStart();
+    State state = FieldStart(at);
     while (state != State::RecordEnd) {
         switch (state) {
-        case State::QuotedField: {
-            const QuoteScan scan = ScanQuotedField(view, pos, atEnd);
-            if (scan.outcome == QuoteScan::NeedMoreInput) {
-                return kNeedMore;
-            }
-            if (scan.paired) {
-                m_pairedFields.push_back(m_fields.size());
-            }
-            if (scan.outcome == QuoteScan::Unclosed) {
-                // Never closed: the field is the rest of its line.
-                const std::size_t end = LineEnd(view, pos + 1);
-                m_fields.emplace_back(data + pos + 1, end - pos - 1);
-                pos = end;
-                state = State::RecordEnd;
-                break;
-            }
-            m_fields.emplace_back(data + pos + 1, scan.close - pos - 1);
-            pos = scan.close + 1;
-            if (pos == n && !atEnd) {
-                return kNeedMore;
-            }
-            state = behindField();
-            if (state == State::Separator && data[pos] != sep) {
-                state = State::PlainField; // text after the closing quote is a field of its own
-            }
+        case State::QuotedField:
+            state = ReadQuotedField(at);
             break;
-        }
-        case State::PlainField: {
-            const std::size_t end = FieldEnd(view, pos, sep);
-            if (end == n && !atEnd) {
-                return kNeedMore;
-            }
-            m_fields.emplace_back(data + pos, end - pos);
-            pos = end;
-            state = behindField();
+        case State::PlainField:
+            state = ReadPlainField(at);
             break;
-        }
         case State::Separator:
-            ++pos;
-            if (pos == n && !atEnd) {
-                return kNeedMore;
-            }
-            // A separator that ends the line leaves one empty field.
-            if (pos == n || IsLineBreak(data[pos])) {
-                m_fields.emplace_back();
-                state = State::RecordEnd;
-            } else {
-                state = fieldStart();
-            }
+            state = ReadSeparator(at);
             break;
+        case State::NeedMoreInput:
+            return kNeedMore;
         case State::RecordEnd:
             break;
         }
     }
-
-    // A CR that ends the buffer may still have its LF to come.
-    if (pos + 1 == n && data[pos] == '\r' && !atEnd) {
+    if (at.CrMayGoOn()) {
         return kNeedMore;
     }
-    for (const std::size_t f : m_pairedFields) {
-        std::string_view& field = m_fields[f];
-        const auto offset = static_cast<std::size_t>(field.data() - data);
-        char* begin = data + offset;
-        field = std::string_view(begin, CollapseQuotePairs(begin, field.size()));
-    }
-    return {Result::Record, SkipLineBreak(view, pos)};
+    UnquotePairs(at.data);
+    return {Result::Record, SkipLineBreak(at.View(), at.pos)};
 }
 
 std::optional<char> ChooseSeparator(std::string_view text, bool atEnd)
@@ -274,7 +292,7 @@ std::vector<std::string> SplitDelimited(std::string_view line, char separator)
     std::string text(line); // the parser unquotes in place
     RecordParser parser(separator);
     std::vector<std::string> result;
-    parser.Parse(text, true, [&result](const Fields& fields) {
+    parser.Parse(text, true, [&result](const RecordFields& fields) {
         if (result.empty()) {
             result.assign(fields.begin(), fields.end());
         }

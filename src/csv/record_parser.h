@@ -11,7 +11,7 @@ namespace tabulon {
 
 // One field of a record as the parser found it: a view into the caller's
 // buffer, already unquoted.
-using Fields = std::vector<std::string_view>;
+using RecordFields = std::vector<std::string_view>;
 
 // Cuts CSV text (bytes of an ASCII-compatible encoding) into records and
 // fields.
@@ -44,7 +44,7 @@ public:
             case Result::NeedMoreInput:
                 return pos;
             case Result::Record:
-                onRecord(const_cast<const Fields&>(m_fields));
+                onRecord(const_cast<const RecordFields&>(m_fields));
                 break;
             case Result::EmptyLine:
                 break;
@@ -68,17 +68,36 @@ private:
     };
     // Where the reader stands within a record.
     enum class State {
-        QuotedField, // at the opening quote of a field
-        PlainField,  // at the first byte of an unquoted field
-        Separator,   // at the separator behind a field
-        RecordEnd,   // at the line break (or the end) behind the last field
+        QuotedField,   // at the opening quote of a field
+        PlainField,    // at the first byte of an unquoted field
+        Separator,     // at the separator behind a field
+        RecordEnd,     // at the line break (or the end) behind the last field
+        NeedMoreInput, // the buffer ends before the record does
+    };
+    // The text being read and the reader's place in it.
+    struct Cursor {
+        char* data;
+        std::size_t size;
+        std::size_t pos;
+        bool atEnd; // no more text comes behind this buffer
+        [[nodiscard]] std::string_view View() const noexcept { return {data, size}; }
+        [[nodiscard]] bool CrMayGoOn() const noexcept;
     };
 
     // Reads the record at `pos` (or the empty line there) into m_fields.
     Read ReadRecord(std::span<char> text, std::size_t pos, bool atEnd);
+    // One step of the record for each state: it reads what stands at the
+    // cursor, moves past it and answers the state that follows.
+    State ReadQuotedField(Cursor& at);
+    State ReadPlainField(Cursor& at);
+    State ReadSeparator(Cursor& at);
+    [[nodiscard]] static State FieldStart(const Cursor& at) noexcept;
+    [[nodiscard]] static State BehindField(const Cursor& at) noexcept;
+    // Turns the pairs of quotes in the fields that hold them into one.
+    void UnquotePairs(char* data);
 
     char m_separator;
-    Fields m_fields;
+    RecordFields m_fields;
     std::vector<std::size_t> m_pairedFields; // fields whose doubled quotes still stand
 };
 

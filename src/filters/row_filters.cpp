@@ -2,17 +2,11 @@
 
 #include "model/error.h"
 #include "model/grid.h"
-#include "model/text_ops.h"
+#include "model/integer_text.h"
 
 #include <algorithm>
 
 namespace tabulon {
-
-std::optional<int> FilterByCellValue(const Grid& loaded, Grid& filtered, const Progress& progress)
-{
-    return FilterByValue(loaded, filtered, loaded.Col(),
-                         loaded.CellUtf8(loaded.Col(), loaded.Row()), progress);
-}
 
 std::optional<int> FilterByValue(const Grid& loaded, Grid& filtered, int column,
                                  std::string_view marked, const Progress& progress)

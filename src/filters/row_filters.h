@@ -15,16 +15,11 @@ class Grid;
 // the filter stops and leaves `filtered` as it was.
 
 // "nach markierter Zelle": makes `filtered` the header row of `loaded` and
-// every data row whose cell in the current cell's column equals the current
-// cell's text exactly (an empty cell matches empty cells), in their order.
-// `loaded` is only read. Returns the number of rows copied, none when
-// cancelled.
-std::optional<int> FilterByCellValue(const Grid& loaded, Grid& filtered,
-                                     const Progress& progress = {});
-
-// The same for a given column and text, as if a cell of that column holding
-// the text were marked. Throws the list index message for a column that is
-// not in the table.
+// every data row whose cell in `column` equals `value` exactly (an empty
+// cell matches empty cells), in their order: the window passes the marked
+// cell's column and text. `loaded` is only read. Returns the number of rows
+// copied, none when cancelled. Throws the list index message for a column
+// that is not in the table.
 std::optional<int> FilterByValue(const Grid& loaded, Grid& filtered, int column,
                                  std::string_view value, const Progress& progress = {});
 

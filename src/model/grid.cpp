@@ -8,10 +8,8 @@
 namespace tabulon {
 
 Grid::Grid(int colCount, int rowCount)
-    : m_columns(static_cast<std::size_t>(std::max(colCount, 1))),
-      m_colWidths(m_columns.size(), kDefaultColWidth), m_rowCount(std::max(rowCount, 1))
+    : m_columns(static_cast<std::size_t>(std::max(colCount, 1))), m_rowCount(std::max(rowCount, 1))
 {
-    AdjustAfterResize();
 }
 
 void Grid::ThrowListIndexError(int index)
@@ -26,8 +24,6 @@ void Grid::SetColCount(int count)
         return;
     }
     m_columns.resize(static_cast<std::size_t>(count));
-    m_colWidths.resize(static_cast<std::size_t>(count), kDefaultColWidth);
-    AdjustAfterResize();
 }
 
 void Grid::SetRowCount(int count)
@@ -42,31 +38,6 @@ void Grid::SetRowCount(int count)
         }
     }
     m_rowCount = count;
-    AdjustAfterResize();
-}
-
-void Grid::AdjustAfterResize()
-{
-    m_row = std::clamp(m_row, MinCurrentRow(), m_rowCount - 1);
-    m_col = std::clamp(m_col, 0, ColCount() - 1);
-    m_anchorCol = m_col;
-    m_anchorRow = m_row;
-}
-
-GridRect Grid::Selection() const noexcept
-{
-    return {std::min(m_col, m_anchorCol), std::min(m_row, m_anchorRow),
-            std::max(m_col, m_anchorCol), std::max(m_row, m_anchorRow)};
-}
-
-void Grid::MoveCurrent(int col, int row, bool keepAnchor)
-{
-    m_col = std::clamp(col, 0, ColCount() - 1);
-    m_row = std::clamp(row, MinCurrentRow(), m_rowCount - 1);
-    if (!keepAnchor) {
-        m_anchorCol = m_col;
-        m_anchorRow = m_row;
-    }
 }
 
 QString Grid::Cells(int col, int row) const
@@ -83,25 +54,9 @@ void Grid::SetCells(int col, int row, QStringView text)
                 std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-int Grid::ColWidth(int col) const
-{
-    CheckIndex(col, 0);
-    return col < ColCount() ? m_colWidths[static_cast<std::size_t>(col)] : kDefaultColWidth;
-}
-
-void Grid::SetColWidth(int col, int width)
-{
-    CheckIndex(col, 0);
-    if (col < ColCount()) {
-        m_colWidths[static_cast<std::size_t>(col)] = width;
-    }
-}
-
 int Grid::AppendColumn()
 {
     m_columns.emplace_back();
-    m_colWidths.push_back(kDefaultColWidth);
-    AdjustAfterResize();
     return ColCount() - 1;
 }
 
@@ -112,10 +67,6 @@ void Grid::DeleteColumn(int col)
         return;
     }
     m_columns.erase(m_columns.begin() + col);
-    // Widths belong to the column indexes, not to the texts: a column that
-    // moves left takes the width of its new place.
-    m_colWidths.pop_back();
-    AdjustAfterResize();
 }
 
 void Grid::CopyRowFrom(const Grid& source, int srcRow, int dstRow)
@@ -254,8 +205,7 @@ void Grid::Squeeze()
 
 std::size_t Grid::MemoryBytes() const noexcept
 {
-    std::size_t total = sizeof(Grid) + m_columns.capacity() * sizeof(TextColumn) +
-                        m_colWidths.capacity() * sizeof(int);
+    std::size_t total = sizeof(Grid) + m_columns.capacity() * sizeof(TextColumn);
     for (const TextColumn& column : m_columns) {
         total += column.MemoryBytes();
     }

@@ -13,19 +13,10 @@
 
 namespace tabulon {
 
-struct GridRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    friend bool operator==(const GridRect&, const GridRect&) = default;
-};
-
 // A table of text cells: the loaded data (StringGrid1) and the filtered data
 // (StringGrid2) are both one of these.
 //
-// Row 0 is the header row; it is never the current cell and never edited in
-// place. Only the cells inside ColCount x RowCount exist: shrinking the table
+// Row 0 is the header row. Only the cells inside ColCount x RowCount exist: shrinking the table
 // drops the cells outside it, growing it adds empty ones, a read outside the
 // size gives the empty text and a write outside it is dropped. A negative
 // index fails with the list index message and changes nothing.
@@ -37,26 +28,13 @@ struct GridRect {
 // it completes.
 class Grid {
 public:
-    static constexpr int kDefaultColWidth = 64;
-    static constexpr int kRowHeight = 24;
-
     explicit Grid(int colCount = 5, int rowCount = 5);
 
     [[nodiscard]] int ColCount() const noexcept { return static_cast<int>(m_columns.size()); }
     [[nodiscard]] int RowCount() const noexcept { return m_rowCount; }
-    // A count below 1 is taken as 1. After a change the current cell is moved
-    // into the table and the selection is the current cell alone.
+    // A count below 1 is taken as 1.
     void SetColCount(int count);
     void SetRowCount(int count);
-
-    // The current cell and the selection it spans with the anchor.
-    [[nodiscard]] int Col() const noexcept { return m_col; }
-    [[nodiscard]] int Row() const noexcept { return m_row; }
-    [[nodiscard]] GridRect Selection() const noexcept;
-    // Makes (col, row) the current cell, moved into the table and below the
-    // header. With keepAnchor the anchor stays (Shift with the cursor keys)
-    // and the selection widens; otherwise the anchor comes along.
-    void MoveCurrent(int col, int row, bool keepAnchor = false);
 
     [[nodiscard]] QString Cells(int col, int row) const;
     [[nodiscard]] std::string_view CellUtf8(int col, int row) const
@@ -100,14 +78,11 @@ public:
         m_columns[static_cast<std::size_t>(col)].Set(row, text);
     }
 
-    [[nodiscard]] int ColWidth(int col) const;
-    void SetColWidth(int col, int width);
-
-    // Appends one empty column of the default width; returns its index.
+    // Appends one empty column; returns its index.
     int AppendColumn();
     // Removes column `col`; the columns right of it move one place left. The
     // table keeps at least one column: in a table of one column nothing
-    // changes. Widths stay with the indexes.
+    // changes.
     void DeleteColumn(int col);
     // Copies the cells of `srcRow` of `source` into `dstRow`, exactly (an
     // empty cell stays empty), as many as the narrower of the two grids has.
@@ -125,7 +100,7 @@ public:
     // columns done; a cancel gives false and may leave some columns copied.
     bool CopyListedRowsFrom(const Grid& source, const std::vector<int>& rows, int dstRow,
                             const Progress& progress = {});
-    // Empties every cell; size, current cell and widths stay.
+    // Empties every cell; the size stays.
     void Clear();
     // Replaces the cell text (UTF-8) of every row of column `col` by what
     // `rewrite` makes of it; the column is rebuilt in one pass and replaces
@@ -153,16 +128,9 @@ private:
         }
     }
     [[noreturn]] static void ThrowListIndexError(int index);
-    void AdjustAfterResize();
-    [[nodiscard]] int MinCurrentRow() const noexcept { return m_rowCount > 1 ? 1 : 0; }
 
     std::vector<TextColumn> m_columns;
-    std::vector<int> m_colWidths;
     int m_rowCount = 1;
-    int m_col = 0;
-    int m_row = 1;
-    int m_anchorCol = 0;
-    int m_anchorRow = 1;
 };
 
 } // namespace tabulon

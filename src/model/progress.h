@@ -14,8 +14,6 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 // Rows a command works through between two questions to its Progress.
 inline constexpr int kProgressRows = 4096;
 
-// Whether a command goes on after `done` of `total`: asks `progress` every
-// kProgressRows; without a Progress it always goes on.
 // The Progress of part `part` (from 0) of a command done in `parts` parts
 // of equal share, each counting in its own unit; empty without `whole`.
 // `whole` must outlive it.
@@ -30,6 +28,8 @@ inline constexpr int kProgressRows = 4096;
     };
 }
 
+// Whether a command goes on after `done` of `total`: asks `progress` every
+// kProgressRows; without a Progress it always goes on.
 [[nodiscard]] inline bool GoOn(const Progress& progress, qint64 done, qint64 total)
 {
     return !progress || done % kProgressRows != 0 || progress(done, total);

@@ -21,4 +21,26 @@ void RunInBackground(QWidget* window, const QString& label, int showAfterMs,
                      const std::function<void(const Progress&)>& work,
                      const std::function<void(QProgressDialog*)>& shown = {});
 
+// How one window runs its long work: the window the dialog belongs to, the
+// delay before it shows, and (for tests) who is told of each dialog.
+class BackgroundRuns {
+public:
+    BackgroundRuns(QWidget* window, int showAfterMs, std::function<void(QProgressDialog*)> shown)
+        : m_window(window), m_showAfterMs(showAfterMs), m_shown(std::move(shown))
+    {
+    }
+
+    [[nodiscard]] QWidget* Window() const noexcept { return m_window; }
+    // RunInBackground with this window's dialog.
+    void Run(const QString& label, const std::function<void(const Progress&)>& work) const
+    {
+        RunInBackground(m_window, label, m_showAfterMs, work, m_shown);
+    }
+
+private:
+    QWidget* m_window;
+    int m_showAfterMs;
+    std::function<void(QProgressDialog*)> m_shown;
+};
+
 } // namespace tabulon

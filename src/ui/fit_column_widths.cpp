@@ -2,6 +2,7 @@
 
 #include "model/grid.h"
 #include "model/parallel.h"
+#include "ui/grid_view_state.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -170,8 +171,10 @@ int WidestText(const Grid& grid, int column, const QFontMetrics& metrics, Advanc
 
 } // namespace
 
-void FitColumnWidths(Grid& grid, int minWidth, const QFont& font, WidthCache* cache)
+void FitColumnWidths(Grid& grid, GridViewState& view, int minWidth, const QFont& font,
+                     WidthCache* cache)
 {
+    view.Follow(grid);
     const int columns = grid.ColCount();
     std::vector<int> widest(static_cast<std::size_t>(columns), 0);
     std::vector<std::uint64_t> stamps(static_cast<std::size_t>(columns));
@@ -218,7 +221,7 @@ void FitColumnWidths(Grid& grid, int minWidth, const QFont& font, WidthCache* ca
     }
     for (int c = 0; c < columns; ++c) {
         if (widest[static_cast<std::size_t>(c)] > minWidth) {
-            grid.SetColWidth(c, widest[static_cast<std::size_t>(c)] + kGridLineWidth + kMargin);
+            view.SetColWidth(c, widest[static_cast<std::size_t>(c)] + kGridLineWidth + kMargin);
         }
     }
 }

@@ -19,11 +19,20 @@ QString OneLine(QString text)
     return text;
 }
 
+std::vector<std::uint64_t> StampsOf(Grid& grid)
+{
+    std::vector<std::uint64_t> stamps(static_cast<std::size_t>(grid.ColCount()));
+    for (int c = 0; c < grid.ColCount(); ++c) {
+        stamps[static_cast<std::size_t>(c)] = grid.ColumnStamp(c);
+    }
+    return stamps;
+}
+
 } // namespace
 
 GridTableModel::GridTableModel(Grid& grid, QObject* parent)
     : QAbstractTableModel(parent), m_grid(grid), m_rows(grid.RowCount() - 1),
-      m_cols(grid.ColCount())
+      m_cols(grid.ColCount()), m_stamps(StampsOf(grid))
 {
 }
 
@@ -66,6 +75,7 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
         m_beforeEdit();
     }
     m_grid.SetCells(index.column(), index.row() + 1, text);
+    m_stamps[static_cast<std::size_t>(index.column())] = m_grid.ColumnStamp(index.column());
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
@@ -96,43 +106,84 @@ void GridTableModel::ResetWith(const std::function<void()>& change)
         // A failing change still ends the reset, with whatever the grid holds.
         m_rows = m_grid.RowCount() - 1;
         m_cols = m_grid.ColCount();
+        m_stamps = StampsOf(m_grid);
         endResetModel();
     });
     change();
 }
 
-void GridTableModel::TakeChanged(Grid&& changed, int firstRemoved)
+void GridTableModel::Reset(Grid&& changed)
 {
+    ResetWith([&] { m_grid = std::move(changed); });
+}
+
+void GridTableModel::TakeChanged(Grid&& changed)
+{
+    std::vector<std::uint64_t> stamps = StampsOf(changed);
     const int cols = changed.ColCount();
-    const int removed = m_cols - cols;
-    if (changed.RowCount() - 1 != m_rows ||
-        (removed > 0 && (firstRemoved < 0 || firstRemoved + removed > m_cols))) {
-        ResetWith([&] { m_grid = std::move(changed); });
-    } else if (cols > m_cols) {
-        beginInsertColumns({}, m_cols, cols - 1);
+    if (changed.RowCount() - 1 != m_rows) {
+        Reset(std::move(changed));
+        return;
+    }
+    const auto same = [&](int oldColumn, int newColumn) {
+        return m_stamps[static_cast<std::size_t>(oldColumn)] ==
+               stamps[static_cast<std::size_t>(newColumn)];
+    };
+    if (cols < m_cols) {
+        // One run of columns removed, the others as they were.
+        const int removed = m_cols - cols;
+        int first = 0;
+        while (first < cols && same(first, first)) {
+            ++first;
+        }
+        for (int c = first; c < cols; ++c) {
+            if (!same(c + removed, c)) {
+                Reset(std::move(changed));
+                return;
+            }
+        }
+        beginRemoveColumns({}, first, first + removed - 1);
         m_grid = std::move(changed);
         m_cols = cols;
-        endInsertColumns();
-    } else if (removed > 0) {
-        beginRemoveColumns({}, firstRemoved, firstRemoved + removed - 1);
-        m_grid = std::move(changed);
-        m_cols = cols;
+        m_stamps = std::move(stamps);
         endRemoveColumns();
+        return;
+    }
+    const int before = m_cols;
+    std::vector<bool> changedColumns(static_cast<std::size_t>(before));
+    for (int c = 0; c < before; ++c) {
+        changedColumns[static_cast<std::size_t>(c)] = !same(c, c);
+    }
+    if (cols > before) {
+        beginInsertColumns({}, before, cols - 1);
+        m_grid = std::move(changed);
+        m_cols = cols;
+        m_stamps = std::move(stamps);
+        endInsertColumns();
     } else {
         m_grid = std::move(changed);
-        CellsChanged();
+        m_stamps = std::move(stamps);
+    }
+    // Each run of changed columns is one announcement.
+    for (int c = 0; c < before; ++c) {
+        if (!changedColumns[static_cast<std::size_t>(c)]) {
+            continue;
+        }
+        const int first = c;
+        while (c + 1 < before && changedColumns[static_cast<std::size_t>(c + 1)]) {
+            ++c;
+        }
+        ColumnsChanged(first, c);
     }
 }
 
-void GridTableModel::CellsChanged()
+void GridTableModel::ColumnsChanged(int first, int last)
 {
-    if (m_cols > 0) {
-        if (m_rows > 0) {
-            Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1),
-                               {Qt::DisplayRole, Qt::EditRole});
-        }
-        Q_EMIT headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+    if (m_rows > 0) {
+        Q_EMIT dataChanged(index(0, first), index(m_rows - 1, last),
+                           {Qt::DisplayRole, Qt::EditRole});
     }
+    Q_EMIT headerDataChanged(Qt::Horizontal, first, last);
 }
 
 } // namespace tabulon

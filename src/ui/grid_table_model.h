@@ -2,7 +2,9 @@
 
 #include <QAbstractTableModel>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace tabulon {
 
@@ -30,18 +32,22 @@ public:
     // Runs a change of the whole grid (a load, a filter) between the model's
     // reset announcements.
     void ResetWith(const std::function<void()>& change);
-    // Makes `changed` (a changed copy of the grid, with the same rows) the
-    // grid, announced as what it is: new columns at the end, columns removed
-    // from `firstRemoved` on, or new cell texts. Any other change of size is
-    // announced as a reset.
-    void TakeChanged(Grid&& changed, int firstRemoved);
+    // Makes `changed` (a changed copy of the grid) the grid, announced as
+    // what it is: the columns whose cells changed (found by their content
+    // stamps), new columns at the end, or a run of removed columns. Any other
+    // change of size is announced as a reset.
+    void TakeChanged(Grid&& changed);
     // Told before an edit in place changes a cell's text.
     void SetBeforeEdit(std::function<void()> beforeEdit) { m_beforeEdit = std::move(beforeEdit); }
 
 private:
-    void CellsChanged();
+    // Announces new texts in the columns `first` to `last`, header included.
+    void ColumnsChanged(int first, int last);
+    void Reset(Grid&& changed);
 
     Grid& m_grid;
+    // The content stamps of the grid's columns as announced to the views.
+    std::vector<std::uint64_t> m_stamps;
     std::function<void()> m_beforeEdit;
     // The size as announced to the views.
     int m_rows;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 
 namespace tabulon {
@@ -49,15 +50,15 @@ GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), m_model(gr
     setItemDelegate(new CellDelegate(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(Grid::kRowHeight);
+    verticalHeader()->setDefaultSectionSize(GridViewState::kRowHeight);
     verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(1);
-    horizontalHeader()->setDefaultSectionSize(Grid::kDefaultColWidth);
-    horizontalHeader()->setFixedHeight(Grid::kRowHeight);
+    horizontalHeader()->setDefaultSectionSize(GridViewState::kDefaultColWidth);
+    horizontalHeader()->setFixedHeight(GridViewState::kRowHeight);
     setWordWrap(false);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -69,15 +70,34 @@ GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), m_model(gr
     ShowGridState();
 }
 
+void GridView::ShowNew(Grid&& grid, GridViewState state)
+{
+    m_modelChanging = true;
+    const auto done = qScopeGuard([this] { m_modelChanging = false; });
+    m_model.ResetWith([&] {
+        m_model.Table() = std::move(grid);
+        m_state = std::move(state);
+    });
+}
+
+void GridView::TakeChanged(Grid&& changed, GridViewState state)
+{
+    m_modelChanging = true;
+    const auto done = qScopeGuard([this] { m_modelChanging = false; });
+    m_state = std::move(state);
+    m_model.TakeChanged(std::move(changed));
+    m_state.Follow(m_model.Table());
+}
+
 void GridView::ShowGridState()
 {
-    const Grid& grid = m_model.Table();
+    m_state.Follow(m_model.Table());
     for (int c = 0; c < m_model.columnCount(); ++c) {
-        setColumnWidth(c, grid.ColWidth(c));
+        setColumnWidth(c, m_state.ColWidth(c));
     }
-    if (grid.RowCount() > 1) {
-        const QModelIndex current = m_model.index(grid.Row() - 1, grid.Col());
-        const GridRect marked = grid.Selection();
+    if (m_model.Table().RowCount() > 1) {
+        const QModelIndex current = m_model.index(m_state.Row() - 1, m_state.Col());
+        const GridRect marked = m_state.Selection();
         if (current != currentIndex()) {
             m_extending = true; // the grid's anchor stays where it is
             selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
@@ -94,7 +114,7 @@ void GridView::mousePressEvent(QMouseEvent* event)
     // popup menu works on all of them; elsewhere it marks the cell under it.
     if (event->button() == Qt::RightButton) {
         const QModelIndex under = indexAt(event->position().toPoint());
-        const GridRect marked = m_model.Table().Selection();
+        const GridRect marked = m_state.Selection();
         if (under.isValid() && under.column() >= marked.Left && under.column() <= marked.Right &&
             under.row() + 1 >= marked.Top && under.row() + 1 <= marked.Bottom) {
             event->accept();
@@ -165,8 +185,8 @@ void GridView::mouseMoveEvent(QMouseEvent* event)
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (current.isValid()) {
-        m_model.Table().MoveCurrent(current.column(), current.row() + 1, m_extending);
+    if (current.isValid() && !m_modelChanging) {
+        m_state.MoveCurrent(current.column(), current.row() + 1, m_extending);
     }
     m_extending = false;
 }

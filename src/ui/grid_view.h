@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/grid_table_model.h"
+#include "ui/grid_view_state.h"
 
 #include <QTableView>
 
@@ -10,16 +11,26 @@ class Grid;
 
 // One of the two tables of the window: a QTableView on a Grid. The grid's
 // header row is the view's horizontal header; there is no row-number column;
-// column widths come from the grid and the user cannot drag them. A click or
-// a drag marks one cell; Shift with the cursor keys widens the selection.
-// The view's current cell and selection are the grid's.
+// column widths come from the view's state and the user cannot drag them. A
+// click or a drag marks one cell; Shift with the cursor keys widens the
+// selection. The view's current cell and selection are those of its state.
 class GridView final : public QTableView {
     Q_OBJECT
 public:
     explicit GridView(Grid& grid, QWidget* parent = nullptr);
 
     [[nodiscard]] GridTableModel& GridModel() noexcept { return m_model; }
-    // Shows the widths, the current cell and the selection the grid holds.
+    [[nodiscard]] const GridViewState& State() const noexcept { return m_state; }
+    [[nodiscard]] GridViewState& State() noexcept { return m_state; }
+
+    // Makes `grid` the table shown and `state` what is shown of it: a new
+    // table (a load, a filter, a step of the history).
+    void ShowNew(Grid&& grid, GridViewState state);
+    // Makes `changed`, a changed copy of the table, the table shown, with
+    // `state` (the state of the copy, its widths fitted), announced as the
+    // change it is.
+    void TakeChanged(Grid&& changed, GridViewState state);
+    // Shows the widths, the current cell and the selection of the state.
     void ShowGridState();
 
 Q_SIGNALS:
@@ -38,7 +49,11 @@ protected:
 
 private:
     GridTableModel m_model;
+    GridViewState m_state;
     mutable bool m_extending = false; // the coming move widens the selection
+    // While the table is replaced, Qt moves its current cell out of the
+    // columns that go; the state keeps its own and shows it when done.
+    bool m_modelChanging = false;
     // Where the popup menu opens when the keyboard asks for it.
     [[nodiscard]] QPoint CurrentCellCenter() const;
 };

@@ -1,5 +1,5 @@
-#include "ui/app_values.h"
 #include "ui/unit1.h"
+#include "ui/window_font.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "ui/message_boxes.h"
 
-#include "ui/app_values.h"
+#include "ui/program_paths.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

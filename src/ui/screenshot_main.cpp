@@ -5,9 +5,9 @@
 //
 // Runs offscreen (QT_QPA_PLATFORM=offscreen) or on a display.
 
-#include "ui/app_values.h"
 #include "ui/category_panel.h"
 #include "ui/unit1.h"
+#include "ui/window_font.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -3,10 +3,11 @@
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "model/error.h"
-#include "ui/app_values.h"
-#include "ui/background_work.h"
 #include "ui/fit_column_widths.h"
 #include "ui/grid_view.h"
+#include "ui/program_paths.h"
+#include "ui/window_font.h"
+#include "ui/window_titles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,22 +42,22 @@ QString ChooseCsvFile(QWidget* parent)
 } // namespace
 
 TForm1::TForm1(Options options)
-    : m_chooseFile(options.chooseFile ? std::move(options.chooseFile) : ChooseCsvFile),
+    : m_ownBoxes(options.boxes != nullptr ? nullptr : std::make_unique<ModalMessageBoxes>()),
+      m_boxes(options.boxes != nullptr ? options.boxes : m_ownBoxes.get()),
+      m_chooseFile(options.chooseFile ? std::move(options.chooseFile) : ChooseCsvFile),
       m_ticks(options.ticks ? std::move(options.ticks) : SystemTicks()),
-      m_progressAfterMs(options.progressAfterMs), m_progressShown(std::move(options.progressShown)),
-      m_appDir(std::move(options.appDir)), m_documentsDir(std::move(options.documentsDir))
+      m_runs(this, options.progressAfterMs, std::move(options.progressShown)),
+      m_export(m_runs, *m_boxes), m_appDir(std::move(options.appDir)),
+      m_documentsDir(std::move(options.documentsDir))
 {
-    if (options.boxes != nullptr) {
-        m_boxes = options.boxes;
-    } else {
-        m_ownBoxes = std::make_unique<ModalMessageBoxes>();
-        m_boxes = m_ownBoxes.get();
-    }
     setObjectName(u"Form1"_s);
     setFont(WindowFont());
     setAcceptDrops(true);
     BuildMenus();
     setCentralWidget(BuildPanel2());
+    m_history = std::make_unique<UndoHistory>(
+        UndoHistory::Parts{this, m_gridView1, m_gridView2, m_pageControl1, &m_edit1, &m_edit2},
+        m_rueckgaengig1, m_wiederholen1);
     BuildPopupMenu();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     FormCreate();
@@ -88,52 +89,29 @@ FieldTexts TForm1::FieldValues() const
     return texts;
 }
 
-TForm1::Snapshot TForm1::TakeSnapshot() const
+GridViewState& TForm1::StringGrid1View() noexcept
 {
-    return {m_stringGrid1, m_stringGrid2, windowTitle(), m_pageControl1->currentIndex(),
-            m_edit1,       m_edit2};
+    return m_gridView1->State();
 }
 
-void TForm1::Restore(Snapshot state)
+GridViewState& TForm1::StringGrid2View() noexcept
 {
-    m_gridView1->GridModel().ResetWith([&] { m_stringGrid1 = std::move(state.loaded); });
-    m_gridView2->GridModel().ResetWith([&] { m_stringGrid2 = std::move(state.filtered); });
-    setWindowTitle(state.title);
-    m_pageControl1->setCurrentIndex(state.page);
-    m_edit1 = std::move(state.edit1);
-    m_edit2 = std::move(state.edit2);
+    return m_gridView2->State();
 }
 
-void TForm1::StepDone(const QString& name, Snapshot before)
+void TForm1::StepDone(const QString& name, WindowSnapshot before)
 {
-    m_history.Done(name, std::move(before));
-    ShowHistory();
-}
-
-void TForm1::ShowHistory()
-{
-    m_rueckgaengig1->setEnabled(m_history.CanUndo());
-    m_rueckgaengig1->setText(m_history.CanUndo() ? u"Rückgängig: "_s + m_history.UndoName()
-                                                 : u"Rückgängig"_s);
-    m_wiederholen1->setEnabled(m_history.CanRedo());
-    m_wiederholen1->setText(m_history.CanRedo() ? u"Wiederholen: "_s + m_history.RedoName()
-                                                : u"Wiederholen"_s);
+    m_history->Done(name, std::move(before));
 }
 
 void TForm1::Undo()
 {
-    if (m_history.CanUndo()) {
-        Restore(m_history.Undo(TakeSnapshot()));
-        ShowHistory();
-    }
+    m_history->Undo();
 }
 
 void TForm1::Redo()
 {
-    if (m_history.CanRedo()) {
-        Restore(m_history.Redo(TakeSnapshot()));
-        ShowHistory();
-    }
+    m_history->Redo();
 }
 
 void TForm1::UpdateStatusTitle()
@@ -173,43 +151,39 @@ bool TForm1::ChangeLoadedData(Effect effect,
                               const std::function<bool(Grid&, const Progress&)>& command)
 {
     // The window keeps painting StringGrid1 meanwhile; the copy shares its
-    // text, so making it costs little. Widths are fitted there too; the view
-    // takes them when it is told of the change.
+    // text, so making it costs little. Widths are fitted into a copy of the
+    // view's state, which the view takes with the changed table.
     Grid work = m_stringGrid1;
+    GridViewState workView = m_gridView1->State();
     bool complete = false;
     const QFont font = m_gridView1->font();
-    RunInBackground(
-        this, u"Bearbeite Daten ..."_s, m_progressAfterMs,
-        [&](const Progress& progress) {
-            complete = command(work, progress);
-            if (complete && effect == Effect::FittedColumns) {
-                FitColumnWidths(work, kMinWidth, font, &m_widths1);
-            }
-        },
-        m_progressShown);
+    m_runs.Run(u"Bearbeite Daten ..."_s, [&](const Progress& progress) {
+        complete = command(work, progress);
+        if (complete && effect == Effect::FittedColumns) {
+            FitColumnWidths(work, workView, kMinWidth, font, &m_widths1);
+        }
+    });
     if (!complete) {
         return false;
     }
-    m_gridView1->GridModel().TakeChanged(std::move(work), m_stringGrid1.Selection().Left);
+    m_gridView1->TakeChanged(std::move(work), std::move(workView));
     return true;
 }
 
 bool TForm1::RunFilter(const std::function<bool(Grid& filtered, const Progress&)>& filter)
 {
     Grid filtered;
+    GridViewState filteredView;
     bool complete = false;
     const QFont font = m_gridView2->font();
-    RunInBackground(
-        this, u"Filtere Daten ..."_s, m_progressAfterMs,
-        [&](const Progress& progress) {
-            complete = filter(filtered, progress);
-            if (complete) {
-                FitColumnWidths(filtered, kMinWidth, font);
-            }
-        },
-        m_progressShown);
+    m_runs.Run(u"Filtere Daten ..."_s, [&](const Progress& progress) {
+        complete = filter(filtered, progress);
+        if (complete) {
+            FitColumnWidths(filtered, filteredView, kMinWidth, font);
+        }
+    });
     if (complete) {
-        m_gridView2->GridModel().ResetWith([&] { m_stringGrid2 = std::move(filtered); });
+        m_gridView2->ShowNew(std::move(filtered), std::move(filteredView));
     }
     return complete;
 }
@@ -225,30 +199,28 @@ void TForm1::Button1Click()
 
 void TForm1::LoadFile(const QString& path)
 {
-    Snapshot before = TakeSnapshot();
+    WindowSnapshot before = m_history->Take();
     ImportOptions options;
     options.readAs = m_radioButton1->isChecked()   ? ReadAs::Utf8
                      : m_radioButton2->isChecked() ? ReadAs::Ansi
                                                    : ReadAs::Automatic;
     options.separator = m_edit1.isEmpty() ? ';' : static_cast<char>(m_edit1.front().toLatin1());
     std::optional<ImportResult> loaded;
+    GridViewState loadedView;
     // The new table is made and its widths fitted on a thread of its own; the
     // window keeps the old one until the new one is complete.
     const QFont font = m_gridView1->font();
-    RunInBackground(
-        this, u"Lade Datei ..."_s, m_progressAfterMs,
-        [&](const Progress& progress) {
-            options.progress = progress;
-            loaded = ImportCsvFile(path, options);
-            if (loaded) {
-                FitColumnWidths(loaded->table, kMinWidth, font, &m_widths1);
-            }
-        },
-        m_progressShown);
+    m_runs.Run(u"Lade Datei ..."_s, [&](const Progress& progress) {
+        options.progress = progress;
+        loaded = ImportCsvFile(path, options);
+        if (loaded) {
+            FitColumnWidths(loaded->table, loadedView, kMinWidth, font, &m_widths1);
+        }
+    });
     if (!loaded) {
         return;
     }
-    m_gridView1->GridModel().ResetWith([&] { m_stringGrid1 = std::move(loaded->table); });
+    m_gridView1->ShowNew(std::move(loaded->table), std::move(loadedView));
     m_edit1 = QString(QLatin1Char(loaded->separator));
     m_edit2 = QString::number(loaded->columnCount);
     UpdateStatusTitle();
@@ -259,15 +231,15 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
 {
     const Command& command = CommandOf(id);
     QStringList values;
+    const GridViewState& shown = m_gridView1->State();
     if (command.marked == Marked::Columns) {
-        const GridRect marked = m_stringGrid1.Selection();
+        const GridRect marked = shown.Selection();
         values = {ColumnRangeText(marked.Left, marked.Right)};
     } else if (command.marked == Marked::Cell) {
-        values = {QString::number(m_stringGrid1.Col()),
-                  m_stringGrid1.Cells(m_stringGrid1.Col(), m_stringGrid1.Row())};
+        values = {QString::number(shown.Col()), m_stringGrid1.Cells(shown.Col(), shown.Row())};
     }
     const FieldTexts fields = FieldValues();
-    Snapshot before = TakeSnapshot();
+    WindowSnapshot before = m_history->Take();
     std::optional<int> found;
     if (command.change != nullptr) {
         if (!ChangeLoadedData(command.effect, [&](Grid& table, const Progress& progress) {
@@ -348,27 +320,8 @@ void TForm1::Button15Click()
 
 void TForm1::ExportGrid(const Grid& table)
 {
-    ExportOptions options;
-    options.folder = m_exportFolder;
-    options.split = m_checkBox1->isChecked();
-    options.splitSize = m_fields[static_cast<std::size_t>(FieldId::SplitLines)]->text();
-    std::optional<ExportResult> result;
-    // The tables only are read meanwhile: the window takes no input until the
-    // export is done (RunCommand).
-    RunInBackground(
-        this, u"Exportiere ..."_s, m_progressAfterMs,
-        [&](const Progress& progress) {
-            options.progress = progress;
-            result = ExportTable(table, options);
-        },
-        m_progressShown);
-    if (!result) {
-        return;
-    }
-    if (options.split) {
-        m_boxes->ShowNotice(this, SplitNotice());
-    }
-    m_boxes->ShowNotice(this, ExportNotice(result->file));
+    m_export.Run(table, m_exportFolder, m_checkBox1->isChecked(),
+                 m_fields[static_cast<std::size_t>(FieldId::SplitLines)]->text());
 }
 
 void TForm1::alleDaten1Click()
@@ -398,7 +351,7 @@ void TForm1::nachmarkierterZelle1Click()
 
 void TForm1::zurcksetzenOriginal1Click()
 {
-    Snapshot before = TakeSnapshot();
+    WindowSnapshot before = m_history->Take();
     UpdateStatusTitle();
     StepDone(u"zurück setzen / Original"_s, std::move(before));
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "columns/tag_generator.h"
 #include "commands/command_table.h"
 #include "model/grid.h"
-#include "model/history.h"
 #include "model/progress.h"
-#include "tools/tag_generator.h"
+#include "ui/background_work.h"
+#include "ui/export_flow.h"
 #include "ui/fit_column_widths.h"
+#include "ui/grid_view_state.h"
 #include "ui/message_boxes.h"
+#include "ui/undo_history.h"
 
 #include <QMainWindow>
 
@@ -28,8 +31,10 @@ namespace tabulon {
 class CategoryPanel;
 class GridView;
 
-// The program's one window, Form1. It holds both tables and every setting;
-// each handler reads its fields, calls the core and shows the outcome.
+// The program's one window, Form1. It holds both tables and every setting.
+// Each control runs the handler named after it ("Konvertiere", Button3, runs
+// Button3Click); a handler reads its fields, calls the core and shows the
+// outcome.
 class TForm1 final : public QMainWindow {
     Q_OBJECT
 public:
@@ -58,6 +63,9 @@ public:
 
     [[nodiscard]] Grid& StringGrid1() noexcept { return m_stringGrid1; }
     [[nodiscard]] Grid& StringGrid2() noexcept { return m_stringGrid2; }
+    // What the window shows of each table: current cell, selection, widths.
+    [[nodiscard]] GridViewState& StringGrid1View() noexcept;
+    [[nodiscard]] GridViewState& StringGrid2View() noexcept;
     [[nodiscard]] const QString& AppDir() const noexcept { return m_appDir; }
     // Where the exports go (made at start-up).
     [[nodiscard]] const QString& ExportFolder() const noexcept { return m_exportFolder; }
@@ -73,7 +81,7 @@ public:
     // usable. While a command runs, no other one starts.
     void RunCommand(const std::function<void()>& command);
 
-    // The commands, as their controls run them.
+    // The handlers of the controls.
     void Button1Click();  // "Laden"
     void Button2Click();  // "DB erweitern"
     void Button3Click();  // "Konvertiere"
@@ -93,9 +101,9 @@ public:
     void zurcksetzenOriginal1Click();
     void Beenden1Click();
 
-    // Runs a command of the shared table as its button or menu item does:
-    // with the fields' texts and, where it asks for them, the marked cells.
-    // Nothing when cancelled; the rows a filter found.
+    // Runs a command of the shared table for its handler: with the fields'
+    // texts and, where it asks for them, the marked cells. Nothing when
+    // cancelled; the rows a filter found.
     std::optional<int> ClickCommand(CommandId id);
 
     // "Bearbeiten" > "Rückgängig" and "Wiederholen": every change of the two
@@ -127,8 +135,9 @@ private:
     void Wire(QAction* action, void (TForm1::*handler)());
     // The edit field of `id`, placed in `parent` with its text at start.
     QLineEdit* MakeField(QWidget* parent, FieldId id, int x, int y, int width, int height);
-    // The button of `id`, placed in `parent` and wired to its command.
-    QPushButton* MakeButton(QWidget* parent, CommandId id, int x, int y, int width, int height);
+    // The button of command `id`, placed in `parent` and wired to `handler`.
+    QPushButton* MakeButton(QWidget* parent, CommandId id, void (TForm1::*handler)(), int x, int y,
+                            int width, int height);
     [[nodiscard]] FieldTexts FieldValues() const;
 
     // Runs a column command on a copy of StringGrid1 on a thread of its own,
@@ -142,24 +151,8 @@ private:
     // result, which becomes StringGrid2 only when it completes. False when
     // cancelled.
     bool RunFilter(const std::function<bool(Grid& filtered, const Progress&)>& filter);
-    // What a step of the history brings back.
-    struct Snapshot {
-        Grid loaded;
-        Grid filtered;
-        QString title;
-        int page = 0;
-        QString edit1;
-        QString edit2;
-    };
-    // Copies of the grids share their text, so a snapshot costs little and a
-    // step keeps only what it changed.
-    [[nodiscard]] Snapshot TakeSnapshot() const;
-    void Restore(Snapshot state);
     // A step named `name` was done, starting from `before`.
-    void StepDone(const QString& name, Snapshot before);
-    // The items of "Bearbeiten" name the steps they would take.
-    void ShowHistory();
-
+    void StepDone(const QString& name, WindowSnapshot before);
     // Exports `table` as the menu items of "Speichern" do.
     void ExportGrid(const Grid& table);
 
@@ -167,17 +160,17 @@ private:
     MessageBoxes* m_boxes = nullptr;
     std::function<QString(QWidget*)> m_chooseFile;
     TickSource m_ticks;
-    int m_progressAfterMs;
-    std::function<void(QProgressDialog*)> m_progressShown;
+    BackgroundRuns m_runs;
+    ExportFlow m_export{m_runs, *m_boxes};
     QString m_appDir;
     QString m_documentsDir;
     QString m_exportFolder;
     QString m_edit1 = QStringLiteral(";");
     QString m_edit2 = QStringLiteral("10");
     bool m_commandRunning = false;
-    History<Snapshot> m_history{50};
     QAction* m_rueckgaengig1 = nullptr;
     QAction* m_wiederholen1 = nullptr;
+    std::unique_ptr<UndoHistory> m_history; // made once the views are
 
     Grid m_stringGrid1;
     Grid m_stringGrid2;

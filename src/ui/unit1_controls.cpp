@@ -1,5 +1,7 @@
-// The window's controls: panels, fields, buttons, menus, with the names,
-// captions, texts, places and sizes the users know from the original tool.
+// The window's controls: panels, fields, buttons and menus. Each has a fixed
+// place and size, so that every control stands where the users of the tool
+// are used to find it, whatever the font; the names are those the tests and
+// screen readers use.
 
 #include "ui/category_panel.h"
 #include "ui/grid_view.h"
@@ -84,15 +86,15 @@ QLineEdit* TForm1::MakeField(QWidget* parent, FieldId id, int x, int y, int widt
     return edit;
 }
 
-QPushButton* TForm1::MakeButton(QWidget* parent, CommandId id, int x, int y, int width, int height)
+QPushButton* TForm1::MakeButton(QWidget* parent, CommandId id, void (TForm1::*handler)(), int x,
+                                int y, int width, int height)
 {
     const Command& command = CommandOf(id);
     QPushButton* button = Button(parent, command.windowName, command.caption, x, y, width, height);
     if (command.title != command.caption) {
         button->setAccessibleName(command.title);
     }
-    connect(button, &QPushButton::clicked, this,
-            [this, id] { RunCommand([this, id] { ClickCommand(id); }); });
+    Wire(button, handler);
     return button;
 }
 
@@ -112,7 +114,6 @@ void TForm1::BuildMenus()
     m_wiederholen1->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     Wire(m_wiederholen1, &TForm1::Redo);
-    ShowHistory();
 
     QMenu* datei1 = menuBar()->addMenu(u"Datei"_s);
     datei1->setObjectName(u"Datei1"_s);
@@ -184,7 +185,7 @@ QWidget* TForm1::BuildPanel2()
     for (GridView* view : {m_gridView1, m_gridView2}) {
         // An edit in place is a step of the history.
         view->GridModel().SetBeforeEdit(
-            [this] { StepDone(u"Zelle bearbeiten"_s, TakeSnapshot()); });
+            [this] { StepDone(u"Zelle bearbeiten"_s, m_history->Take()); });
     }
     m_pageControl1->addTab(m_gridView1, u"Original-Daten"_s);
     m_pageControl1->addTab(m_gridView2, u"gefilterte Daten"_s);
@@ -209,14 +210,14 @@ void TForm1::BuildGestaltungPanel(CategoryPanel* panel)
     QWidget* p = panel->Client();
     QLineEdit* edit3 = MakeField(p, FieldId::BuyButton, 4, 28, 121, 21);
     Label(p, "Label3", u"Kaufbutton-Text"_s, 5, 8, 80, 13, edit3);
-    MakeButton(p, CommandId::AddShopLinks, 59, 55, 75, 25);
+    MakeButton(p, CommandId::AddShopLinks, &TForm1::Button2Click, 59, 55, 75, 25);
     QLineEdit* edit7 = MakeField(p, FieldId::NameColumn, 5, 105, 49, 21);
     Label(p, "Label7", u"Produktname - Spalte"_s, 6, 86, 103, 13, edit7);
     MakeField(p, FieldId::TagMin, 5, 132, 34, 21);
     Label(p, "Label52", u"bis:"_s, 55, 135, 17, 13);
     MakeField(p, FieldId::TagMax, 83, 132, 34, 21);
     Label(p, "Label48", u"Zeichen"_s, 123, 135, 37, 13);
-    MakeButton(p, CommandId::Tag, 62, 159, 75, 24);
+    MakeButton(p, CommandId::Tag, &TForm1::Button7Click, 62, 159, 75, 24);
 }
 
 void TForm1::BuildKategorienPanel(CategoryPanel* panel)
@@ -226,11 +227,11 @@ void TForm1::BuildKategorienPanel(CategoryPanel* panel)
     Label(p, "Label4", u"Kategorie-Spalte"_s, 8, 9, 80, 13, edit4);
     QLineEdit* edit5 = MakeField(p, FieldId::CategorySeparator, 8, 73, 49, 21);
     Label(p, "Label5", u"Kategorie-Trennzeichen"_s, 8, 54, 114, 13, edit5);
-    MakeButton(p, CommandId::ConvertCategories, 63, 72, 75, 25);
+    MakeButton(p, CommandId::ConvertCategories, &TForm1::Button3Click, 63, 72, 75, 25);
     MakeField(p, FieldId::Category, 7, 105, 121, 21);
-    MakeButton(p, CommandId::AddCategory, 104, 132, 99, 25);
+    MakeButton(p, CommandId::AddCategory, &TForm1::Button9Click, 104, 132, 99, 25);
     MakeField(p, FieldId::NewName, 7, 163, 121, 21);
-    MakeButton(p, CommandId::ReplaceCategory, 104, 190, 99, 25);
+    MakeButton(p, CommandId::ReplaceCategory, &TForm1::Button15Click, 104, 190, 99, 25);
 }
 
 void TForm1::BuildTabellePanel(CategoryPanel* panel)
@@ -239,21 +240,21 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
     m_checkBox1 = Place(new QCheckBox(u"teile die Daten bei:"_s, p), "CheckBox1", 10, 8, 113, 17);
     MakeField(p, FieldId::SplitLines, 18, 31, 48, 21);
     Label(p, "Label6", u"Zeilen ... "_s, 72, 33, 46, 13);
-    MakeButton(p, CommandId::DeleteColumns, 6, 58, 138, 25);
+    MakeButton(p, CommandId::DeleteColumns, &TForm1::Button8Click, 6, 58, 138, 25);
     QLineEdit* edit9 = MakeField(p, FieldId::ImageColumn, 5, 107, 53, 21);
     Label(p, "Label8", u"Bildspalte"_s, 8, 89, 45, 13, edit9);
-    MakeButton(p, CommandId::CleanImages, 5, 129, 53, 25);
+    MakeButton(p, CommandId::CleanImages, &TForm1::Button10Click, 5, 129, 53, 25);
     QLineEdit* edit10 = MakeField(p, FieldId::PriceColumn, 65, 107, 53, 21);
     Label(p, "Label9", u"Preisspalte"_s, 68, 89, 52, 13, edit10);
-    MakeButton(p, CommandId::CleanPrices, 64, 129, 54, 25);
+    MakeButton(p, CommandId::CleanPrices, &TForm1::Button12Click, 64, 129, 54, 25);
     QLineEdit* edit11 = MakeField(p, FieldId::CloneColumn, 123, 107, 53, 21);
     Label(p, "Label10", u"Spalte"_s, 126, 89, 30, 13, edit11);
-    MakeButton(p, CommandId::Clone, 124, 129, 52, 25);
+    MakeButton(p, CommandId::Clone, &TForm1::Button13Click, 124, 129, 52, 25);
     QLineEdit* start = MakeField(p, FieldId::Start, 10, 189, 121, 21);
     Label(p, "Label11", u"Zeile - Beginn"_s, 14, 170, 64, 13, start);
     QLineEdit* schluss = MakeField(p, FieldId::End, 10, 233, 121, 21);
     Label(p, "Label12", u"Zeile - Ende"_s, 14, 214, 56, 13, schluss);
-    MakeButton(p, CommandId::FilterRows, 137, 232, 44, 25);
+    MakeButton(p, CommandId::FilterRows, &TForm1::Button14Click, 137, 232, 44, 25);
     // The image download behind it is not part of this tool; the button is never shown.
     Button(p, "Button11", u"Download"_s, 142, 21, 75, 25)->hide();
 }

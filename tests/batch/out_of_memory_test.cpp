@@ -69,7 +69,7 @@ TEST(BatchMemory, RunningOutOfMemoryIsReportedAndExportsNothing)
     io.out = &outStream;
     io.err = &errStream;
     io.programDir = out.path();
-    g_bigAllocationsFail = true; // the load reads in chunks of 16 MiB
+    g_bigAllocationsFail = true; // the load reads in chunks of 8 MiB
     const int code = tabulon::RunBatch(
         {u"--ausgabe"_s, out.path(), QStringLiteral(TABULON_FIXTURES "/feed.csv")}, io);
     g_bigAllocationsFail = false;

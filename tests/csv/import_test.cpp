@@ -46,8 +46,6 @@ TEST(Import, HeaderIsNumberedAndRowsFollow)
     EXPECT_EQ(RowTexts(r.table, 1), (QStringList{u"1"_s, u"Tisch"_s, u"10"_s}));
     EXPECT_EQ(r.separator, ';');
     EXPECT_EQ(r.columnCount, 3);
-    EXPECT_EQ(r.table.Col(), 0);
-    EXPECT_EQ(r.table.Row(), 1);
 }
 
 TEST(Import, SeparatorIsChosenOrKept)

@@ -33,32 +33,35 @@ QStringList FirstColumn(const Grid& g)
     return texts;
 }
 
+// "nach markierter Zelle" with the cell (col, row) of `loaded` marked.
+std::optional<int> FilterByCell(const Grid& loaded, Grid& filtered, int col, int row,
+                                const Progress& progress = {})
+{
+    return FilterByValue(loaded, filtered, col, loaded.CellUtf8(col, row), progress);
+}
+
 } // namespace
 
 TEST(CellFilter, CopiesHeaderAndExactMatchesInOrder)
 {
     Grid loaded = TenRows();
-    loaded.MoveCurrent(1, 9);
     const std::vector<QStringList> before = TableTexts(loaded);
     Grid filtered = MakeTable({{u"alt"_s, u"alt"_s}, {u"alt"_s, u"alt"_s}, {u"x"_s, u"y"_s}});
 
-    EXPECT_EQ(FilterByCellValue(loaded, filtered), 3);
+    EXPECT_EQ(FilterByCell(loaded, filtered, 1, 9), 3);
     EXPECT_EQ(FirstColumn(filtered), (QStringList{u"Nr (0)"_s, u"2"_s, u"5"_s, u"9"_s}));
     EXPECT_EQ(filtered.ColCount(), 3);
     EXPECT_EQ(RowTexts(filtered, 0), RowTexts(loaded, 0));
     EXPECT_EQ(filtered.Cells(2, 1), u""_s); // empty stays empty
-    // The loaded data: every cell, the size and the current cell as before.
+    // The loaded data: every cell and the size as before.
     EXPECT_EQ(TableTexts(loaded), before);
-    EXPECT_EQ(loaded.Col(), 1);
-    EXPECT_EQ(loaded.Row(), 9);
 }
 
 TEST(CellFilter, EmptyMarkedCellMatchesEmptyCells)
 {
     Grid loaded = TenRows();
-    loaded.MoveCurrent(1, 3);
     Grid filtered;
-    EXPECT_EQ(FilterByCellValue(loaded, filtered), 2);
+    EXPECT_EQ(FilterByCell(loaded, filtered, 1, 3), 2);
     EXPECT_EQ(FirstColumn(filtered), (QStringList{u"Nr (0)"_s, u"3"_s, u"7"_s}));
 }
 
@@ -66,7 +69,7 @@ TEST(CellFilter, HeaderOnlyTable)
 {
     const Grid loaded = MakeTable({{u"a (0)"_s, u"b (1)"_s}});
     Grid filtered;
-    EXPECT_EQ(FilterByCellValue(loaded, filtered), 0);
+    EXPECT_EQ(FilterByCell(loaded, filtered, 0, 0), 0);
     EXPECT_EQ(filtered.RowCount(), 1);
     EXPECT_EQ(RowTexts(filtered, 0), RowTexts(loaded, 0));
 }
@@ -132,14 +135,13 @@ TEST(Filters, CancelLeavesTheFilteredTable)
         loaded.SetCells(0, r, QString::number(r));
         loaded.SetCells(1, r, r % 2 == 0 ? u"Tisch"_s : u"Stuhl"_s);
     }
-    loaded.MoveCurrent(1, 2);
     const std::vector<QStringList> loadedBefore = TableTexts(loaded);
     const Grid previous = TenRows();
 
     using Filter = std::function<bool(Grid&, const Progress&)>;
     const std::vector<std::pair<const char*, Filter>> filters = {
         {"nach markierter Zelle",
-         [&](Grid& f, const Progress& p) { return FilterByCellValue(loaded, f, p).has_value(); }},
+         [&](Grid& f, const Progress& p) { return FilterByCell(loaded, f, 1, 2, p).has_value(); }},
         {"Filter 1..",
          [&](Grid& f, const Progress& p) {
              return FilterRowRange(loaded, f, u"1"_s, u"99999"_s, p);
@@ -170,7 +172,7 @@ TEST(Filters, CancelLeavesTheFilteredTable)
     // The rows found are copied column by column, on several threads for a
     // big result: every row must land in its place.
     Grid filtered;
-    ASSERT_EQ(FilterByCellValue(loaded, filtered), kProgressRows + 2); // the even rows from 2 on
+    ASSERT_EQ(FilterByCell(loaded, filtered, 1, 2), kProgressRows + 2); // the even rows from 2 on
     EXPECT_EQ(RowTexts(filtered, 0), RowTexts(loaded, 0));
     for (int k = 1; k < filtered.RowCount(); ++k) {
         ASSERT_EQ(RowTexts(filtered, k), RowTexts(loaded, 2 * k)) << k;

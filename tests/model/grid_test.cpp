@@ -9,7 +9,6 @@
 using namespace Qt::Literals::StringLiterals;
 using tabulon::Error;
 using tabulon::Grid;
-using tabulon::GridRect;
 
 namespace {
 
@@ -41,11 +40,7 @@ TEST(Grid, StartsAsTheWindowShowsIt)
     const Grid g;
     EXPECT_EQ(g.ColCount(), 5);
     EXPECT_EQ(g.RowCount(), 5);
-    EXPECT_EQ(g.Col(), 0);
-    EXPECT_EQ(g.Row(), 1);
-    EXPECT_EQ(g.Selection(), (GridRect{0, 1, 0, 1}));
     for (int c = 0; c < 5; ++c) {
-        EXPECT_EQ(g.ColWidth(c), 64);
         for (int r = 0; r < 5; ++r) {
             EXPECT_TRUE(g.Cells(c, r).isEmpty());
         }
@@ -89,45 +84,6 @@ TEST(Grid, CellsOutsideTheSizeAreDroppedNotHidden)
     EXPECT_TRUE(g.Cells(1, 12).isEmpty());
 }
 
-TEST(Grid, SizeChangesMoveTheCurrentCellIntoTheTable)
-{
-    Grid g(8, 20);
-    g.MoveCurrent(7, 19);
-    g.MoveCurrent(2, 3, /*keepAnchor=*/true);
-    EXPECT_EQ(g.Selection(), (GridRect{2, 3, 7, 19}));
-
-    g.SetRowCount(10); // current cell (2, 3) stays, the selection collapses
-    EXPECT_EQ(g.Col(), 2);
-    EXPECT_EQ(g.Row(), 3);
-    EXPECT_EQ(g.Selection(), (GridRect{2, 3, 2, 3}));
-
-    g.MoveCurrent(7, 9);
-    g.SetColCount(4);
-    g.SetRowCount(6);
-    EXPECT_EQ(g.Col(), 3);
-    EXPECT_EQ(g.Row(), 5);
-    EXPECT_EQ(g.Selection(), (GridRect{3, 5, 3, 5}));
-
-    g.SetColCount(0); // below 1 is taken as 1
-    g.SetRowCount(-3);
-    EXPECT_EQ(g.ColCount(), 1);
-    EXPECT_EQ(g.RowCount(), 1);
-    EXPECT_EQ(g.Col(), 0);
-    EXPECT_EQ(g.Row(), 0); // no data row left to be current
-}
-
-TEST(Grid, TheHeaderRowIsNeverCurrent)
-{
-    Grid g(3, 4);
-    g.MoveCurrent(1, 0);
-    EXPECT_EQ(g.Row(), 1);
-    g.MoveCurrent(9, 9);
-    EXPECT_EQ(g.Col(), 2);
-    EXPECT_EQ(g.Row(), 3);
-    g.MoveCurrent(-4, -4, true);
-    EXPECT_EQ(g.Selection(), (GridRect{0, 1, 2, 3}));
-}
-
 TEST(Grid, NegativeIndexFailsAndChangesNothing)
 {
     Grid g = NumberedGrid(3, 3);
@@ -151,26 +107,26 @@ TEST(Grid, NegativeIndexFailsAndChangesNothing)
     }
 }
 
+TEST(Grid, ASizeBelowOneIsOne)
+{
+    Grid g(8, 20);
+    g.SetColCount(0);
+    g.SetRowCount(-3);
+    EXPECT_EQ(g.ColCount(), 1);
+    EXPECT_EQ(g.RowCount(), 1);
+}
+
 TEST(Grid, AppendAndDeleteColumns)
 {
     Grid g = NumberedGrid(5, 3);
-    g.SetColWidth(1, 100);
-    g.SetColWidth(4, 200);
-    g.MoveCurrent(4, 2);
 
     g.DeleteColumn(1);
     ASSERT_EQ(g.ColCount(), 4);
     EXPECT_EQ(g.Cells(1, 0), u"2/0"_s);
     EXPECT_EQ(g.Cells(3, 2), u"4/2"_s);
-    // Widths stay with their column indexes.
-    EXPECT_EQ(g.ColWidth(1), 100);
-    EXPECT_EQ(g.ColWidth(3), 64);
-    EXPECT_EQ(g.Col(), 3); // the current cell moved into the narrower table
-    EXPECT_EQ(g.Row(), 2);
 
     const int added = g.AppendColumn();
     EXPECT_EQ(added, 4);
-    EXPECT_EQ(g.ColWidth(4), 64);
     for (int r = 0; r < 3; ++r) {
         EXPECT_TRUE(g.Cells(4, r).isEmpty()); // nothing of the deleted column comes back
     }
@@ -232,13 +188,9 @@ TEST(Grid, RewriteColumnTouchesEveryRowOfThatColumnOnly)
 TEST(Grid, ClearEmptiesCellsAndKeepsTheRest)
 {
     Grid g = NumberedGrid(3, 4);
-    g.SetColWidth(0, 90);
-    g.MoveCurrent(2, 3);
     g.Clear();
     EXPECT_EQ(g.ColCount(), 3);
     EXPECT_EQ(g.RowCount(), 4);
-    EXPECT_EQ(g.ColWidth(0), 90);
-    EXPECT_EQ(g.Col(), 2);
     EXPECT_TRUE(g.Cells(2, 3).isEmpty());
 }
 
@@ -311,8 +263,6 @@ TEST(Grid, CopyOfAGridSharesItsTextAndStaysACopy)
         }
     }
     source->SetCells(0, K + 7, u"außer der Reihe"_s); // a block of its own
-    source->SetColWidth(1, 120);
-    source->MoveCurrent(1, 5);
     // The last block of each column is still growing: no Squeeze.
 
     auto snapshot = [](const Grid& g) {
@@ -328,9 +278,6 @@ TEST(Grid, CopyOfAGridSharesItsTextAndStaysACopy)
 
     Grid copy = *source;
     EXPECT_EQ(snapshot(copy), before);
-    EXPECT_EQ(copy.ColWidth(1), 120);
-    EXPECT_EQ(copy.Col(), 1);
-    EXPECT_EQ(copy.Row(), 5);
     EXPECT_LT(copy.MemoryBytes(), source->MemoryBytes() / 4); // sealed text is shared
 
     // The source goes on filling its growing blocks and edits shared ones.

@@ -1,6 +1,7 @@
 #include "model/grid.h"
-#include "ui/app_values.h"
 #include "ui/fit_column_widths.h"
+#include "ui/grid_view_state.h"
+#include "ui/window_font.h"
 
 #include <QFontMetrics>
 #include <QRandomGenerator>
@@ -46,10 +47,11 @@ private Q_SLOTS:
                 grid.SetCells(c, r, text);
             }
         }
-        FitColumnWidths(grid, 40, font);
+        GridViewState view;
+        FitColumnWidths(grid, view, 40, font);
         for (int c = 0; c < grid.ColCount(); ++c) {
             const int widest = Widest(grid, c, font);
-            QCOMPARE(grid.ColWidth(c), widest > 40 ? widest + 6 : 64);
+            QCOMPARE(view.ColWidth(c), widest > 40 ? widest + 6 : 64);
         }
     }
 
@@ -65,11 +67,12 @@ private Q_SLOTS:
             }
         }
         WidthCache cache;
+        GridViewState view;
         const auto expectFitted = [&](Grid& g, const char* step) {
-            FitColumnWidths(g, 40, font, &cache);
+            FitColumnWidths(g, view, 40, font, &cache);
             QCOMPARE(cache.widest.size(), static_cast<std::size_t>(g.ColCount()));
             for (int c = 0; c < g.ColCount(); ++c) {
-                QVERIFY2(g.ColWidth(c) == Widest(g, c, font) + 6, step);
+                QVERIFY2(view.ColWidth(c) == Widest(g, c, font) + 6, step);
             }
         };
         expectFitted(grid, "first fit");
@@ -104,30 +107,34 @@ private Q_SLOTS:
         const QFont font = WindowFont();
         const QFontMetrics metrics(font);
         Grid empty; // the start grid: nothing changes
-        FitColumnWidths(empty, 40, font);
+        GridViewState emptyView;
+        FitColumnWidths(empty, emptyView, 40, font);
         for (int c = 0; c < empty.ColCount(); ++c) {
-            QCOMPARE(empty.ColWidth(c), 64);
+            QCOMPARE(emptyView.ColWidth(c), 64);
         }
 
         Grid grid(3, 4);
         grid.SetCells(0, 0, u"Eine lange Überschrift (0)"_s); // only the header is long
         grid.SetCells(0, 2, u"x"_s);
         grid.SetCells(1, 1, u"ab"_s); // short: keeps 64
-        grid.SetColWidth(2, 200);
+        GridViewState view;
+        view.Follow(grid);
+        view.SetColWidth(2, 200);
         grid.SetCells(2, 3, u"cd"_s); // fitted before, now short: keeps 200
-        FitColumnWidths(grid, 40, font);
-        QCOMPARE(grid.ColWidth(0), metrics.horizontalAdvance(u"Eine lange Überschrift (0)"_s) + 6);
-        QCOMPARE(grid.ColWidth(1), 64);
-        QCOMPARE(grid.ColWidth(2), 200);
+        FitColumnWidths(grid, view, 40, font);
+        QCOMPARE(view.ColWidth(0), metrics.horizontalAdvance(u"Eine lange Überschrift (0)"_s) + 6);
+        QCOMPARE(view.ColWidth(1), 64);
+        QCOMPARE(view.ColWidth(2), 200);
 
         // The threshold is strict: a text of exactly the minimum width leaves the column.
         Grid one(1, 1);
         one.SetCells(0, 0, u"iiiiiiiiiiiiiiiiiiiiiiiiiiiiii"_s);
         const int width = metrics.horizontalAdvance(one.Cells(0, 0));
-        FitColumnWidths(one, width, font);
-        QCOMPARE(one.ColWidth(0), 64);
-        FitColumnWidths(one, width - 1, font);
-        QCOMPARE(one.ColWidth(0), width + 6);
+        GridViewState oneView;
+        FitColumnWidths(one, oneView, width, font);
+        QCOMPARE(oneView.ColWidth(0), 64);
+        FitColumnWidths(one, oneView, width - 1, font);
+        QCOMPARE(oneView.ColWidth(0), width + 6);
     }
 };
 

@@ -1,7 +1,8 @@
 #include "csv/csv_export.h"
 #include "test_window.h"
-#include "ui/app_values.h"
+#include "ui/program_paths.h"
 #include "ui/unit1.h"
+#include "ui/window_titles.h"
 
 #include "model/error.h"
 

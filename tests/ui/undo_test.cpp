@@ -46,11 +46,12 @@ TableState Capture(const Grid& grid, GridView* view)
 {
     TableState s;
     s.cells = TableTexts(grid);
-    s.selection = grid.Selection();
-    s.col = grid.Col();
-    s.row = grid.Row();
+    const GridViewState& shown = view->State();
+    s.selection = shown.Selection();
+    s.col = shown.Col();
+    s.row = shown.Row();
     for (int c = 0; c < grid.ColCount(); ++c) {
-        s.widths.push_back(grid.ColWidth(c));
+        s.widths.push_back(shown.ColWidth(c));
         s.viewWidths.push_back(view->columnWidth(c));
     }
     s.viewColumns = view->model()->columnCount();
@@ -104,8 +105,8 @@ private Q_SLOTS:
             std::function<void(TForm1&)> run;
         };
         const auto markColumns = [](TForm1& form) {
-            form.StringGrid1().MoveCurrent(3, 2);
-            form.StringGrid1().MoveCurrent(4, 5, /*keepAnchor=*/true);
+            form.StringGrid1View().MoveCurrent(3, 2);
+            form.StringGrid1View().MoveCurrent(4, 5, /*keepAnchor=*/true);
             form.findChild<GridView*>(u"StringGrid1"_s)->ShowGridState();
         };
         const std::vector<Step> steps = {

@@ -143,10 +143,11 @@ private Q_SLOTS:
         QCOMPARE(form.StringGrid1().Cells(1, 1), u"Sneaker Classic (Gr. 38)"_s);
         QCOMPARE(form.Edit1(), u";"_s);
         QCOMPARE(form.Edit2(), u"8"_s);
-        QVERIFY(form.StringGrid1().ColWidth(1) > 64); // fitted
+        QVERIFY(form.StringGrid1View().ColWidth(1) > 64); // fitted
+        QCOMPARE(form.StringGrid1View().Selection(), (GridRect{0, 1, 0, 1}));
         GridView* view = View(form, "StringGrid1");
         QCOMPARE(view->model()->rowCount(), 40);
-        QCOMPARE(view->columnWidth(1), form.StringGrid1().ColWidth(1));
+        QCOMPARE(view->columnWidth(1), form.StringGrid1View().ColWidth(1));
 
         // Cancelling the dialog changes nothing.
         form.setWindowTitle(u"unverändert"_s);
@@ -197,7 +198,7 @@ private Q_SLOTS:
         Type(form, "Edit11", u"0"_s);
         Click(form, "Button13"); // Clonen
         QCOMPARE(grid.Cells(10, 0), u"Artikelnummer (0)"_s);
-        QCOMPARE(grid.ColWidth(10), 64);
+        QCOMPARE(form.StringGrid1View().ColWidth(10), 64);
 
         Type(form, "Edit8", u"Sale"_s);
         Click(form, "Button9"); // Spalte hinzufügen
@@ -300,13 +301,13 @@ private Q_SLOTS:
         // A click marks one cell, Shift or not.
         const QRect cell = view->visualRect(view->model()->index(2, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell.center());
-        QCOMPARE(form.StringGrid1().Col(), 1);
-        QCOMPARE(form.StringGrid1().Row(), 3);
-        QCOMPARE(form.StringGrid1().Selection(), (GridRect{1, 3, 1, 3}));
+        QCOMPARE(form.StringGrid1View().Col(), 1);
+        QCOMPARE(form.StringGrid1View().Row(), 3);
+        QCOMPARE(form.StringGrid1View().Selection(), (GridRect{1, 3, 1, 3}));
         // Shift with the cursor keys widens it.
         QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
-        QCOMPARE(form.StringGrid1().Selection(), (GridRect{1, 3, 3, 3}));
+        QCOMPARE(form.StringGrid1View().Selection(), (GridRect{1, 3, 3, 3}));
 
         // The popup opened over the filtered table deletes columns of the loaded data.
         form.findChild<QTabWidget*>(u"PageControl1"_s)->setCurrentIndex(1);
@@ -333,11 +334,11 @@ private Q_SLOTS:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualRect(view->model()->index(1, 4)).center());
         QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
-        QCOMPARE(form.StringGrid1().Selection(), (GridRect{4, 2, 5, 2}));
+        QCOMPARE(form.StringGrid1View().Selection(), (GridRect{4, 2, 5, 2}));
 
         QTest::mouseClick(view->viewport(), Qt::RightButton, {},
                           view->visualRect(view->model()->index(1, 5)).center());
-        QCOMPARE(form.StringGrid1().Selection(), (GridRect{4, 2, 5, 2}));
+        QCOMPARE(form.StringGrid1View().Selection(), (GridRect{4, 2, 5, 2}));
         Trigger(form, "markierteSpalteentfernen1");
         QCOMPARE(form.StringGrid1().ColCount(), 6);
         QCOMPARE(form.StringGrid1().Cells(4, 0), u"Beschreibung (6)"_s);
@@ -347,7 +348,7 @@ private Q_SLOTS:
         view->scrollTo(view->model()->index(3, 2));
         const QRect outside = view->visualRect(view->model()->index(3, 2));
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, outside.center());
-        QCOMPARE(form.StringGrid1().Selection(), (GridRect{2, 4, 2, 4}));
+        QCOMPARE(form.StringGrid1View().Selection(), (GridRect{2, 4, 2, 4}));
 
         for (const QKeyCombination key :
              {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {

@@ -1,4 +1,4 @@
-#include "tools/tag_generator.h"
+#include "columns/tag_generator.h"
 
 #include <gtest/gtest.h>
 

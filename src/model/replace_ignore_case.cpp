@@ -1,13 +1,11 @@
-#include "model/text_ops.h"
+#include "model/replace_ignore_case.h"
 
 #include "model/encodings.h"
-#include "model/error.h"
 
 #include <QChar>
 
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 namespace tabulon {
 
@@ -33,32 +31,6 @@ QString UpperCopy(QStringView text)
         out[i] = UpperUnit(text[i].unicode());
     }
     return upper;
-}
-
-std::optional<std::uint32_t> HexValue(QStringView digits)
-{
-    if (digits.isEmpty()) {
-        return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    for (const QChar ch : digits) {
-        const char16_t u = ch.unicode();
-        int digit = 0;
-        if (u >= u'0' && u <= u'9') {
-            digit = u - u'0';
-        } else if (u >= u'a' && u <= u'f') {
-            digit = u - u'a' + 10;
-        } else if (u >= u'A' && u <= u'F') {
-            digit = u - u'A' + 10;
-        } else {
-            return std::nullopt;
-        }
-        value = value * 16 + static_cast<std::uint64_t>(digit);
-        if (value > 0xFFFFFFFFu) {
-            return std::nullopt;
-        }
-    }
-    return static_cast<std::uint32_t>(value);
 }
 
 } // namespace
@@ -87,65 +59,12 @@ QString ReplaceAllIgnoreCase(QStringView text, QStringView pattern, QStringView 
     return result;
 }
 
-int ParseInteger(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ') {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    const QStringView rest = text.mid(i);
-
-    qsizetype prefix = 0;
-    if (rest.startsWith(u"0x") || rest.startsWith(u"0X")) {
-        prefix = 2;
-    } else if (rest.startsWith(u'$') || rest.startsWith(u'x') || rest.startsWith(u'X')) {
-        prefix = 1;
-    }
-    if (prefix > 0) {
-        const std::optional<std::uint32_t> value = HexValue(rest.mid(prefix));
-        if (!value) {
-            throw NotAnIntegerError(text.toString());
-        }
-        // The 32 bits are a signed number; a "-" negates it, wrapping as the
-        // machine word does.
-        const std::uint32_t bits = negative ? 0u - *value : *value;
-        return static_cast<int>(bits);
-    }
-
-    if (rest.isEmpty()) {
-        throw NotAnIntegerError(text.toString());
-    }
-    std::int64_t value = 0;
-    for (const QChar ch : rest) {
-        const char16_t u = ch.unicode();
-        if (u < u'0' || u > u'9') {
-            throw NotAnIntegerError(text.toString());
-        }
-        value = value * 10 + (u - u'0');
-        if (value > 2147483648LL) {
-            throw NotAnIntegerError(text.toString());
-        }
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value > 2147483647LL) {
-        throw NotAnIntegerError(text.toString());
-    }
-    return static_cast<int>(value);
-}
+namespace {
 
 bool IsAscii(std::string_view bytes) noexcept
 {
     return AsciiPrefix(bytes) == bytes.size();
 }
-
-namespace {
 
 char UpperAscii(char ch) noexcept
 {
@@ -200,11 +119,6 @@ void Utf8Replacer::Apply(std::string_view cell, std::string& out) const
         ++i;
     }
     out.append(cell.substr(from));
-}
-
-QString FormatInteger(int value)
-{
-    return QString::number(value);
 }
 
 } // namespace tabulon

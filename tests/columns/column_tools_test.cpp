@@ -1,8 +1,8 @@
+#include "columns/column_tools.h"
 #include "grid_text.h"
 #include "model/error.h"
 #include "qt_print.h"
 #include "table_builder.h"
-#include "tools/column_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,6 @@ TEST(ColumnTools, CloneCopiesHeaderAndEmptyCells)
     ASSERT_EQ(g.ColCount(), 6);
     EXPECT_EQ(Column(g, 5), Column(g, 0));
     EXPECT_EQ(g.Cells(5, 2), u""_s);
-    EXPECT_EQ(g.ColWidth(5), 64);
 }
 
 TEST(ColumnTools, TagsWithAFixedClock)
@@ -171,34 +170,27 @@ TEST(ColumnTools, FieldsAreCheckedBeforeAnythingChanges)
     EXPECT_EQ(g.ColCount(), 5);
 }
 
-TEST(ColumnTools, DeleteMarkedColumns)
+TEST(ColumnTools, DeleteColumns)
 {
     Grid g = MakeTable({{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s},
                         {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s}});
-    g.MoveCurrent(2, 1);
-    g.MoveCurrent(4, 1, /*keepAnchor=*/true);
-    DeleteMarkedColumns(g);
+    DeleteColumns(g, 2, 4);
     EXPECT_EQ(RowTexts(g, 0), (QStringList{u"0"_s, u"1"_s, u"5"_s, u"6"_s, u"7"_s}));
-    EXPECT_EQ(g.Selection(), (GridRect{4, 1, 4, 1})); // the current cell alone, where it was
 
-    g.MoveCurrent(4, 1); // the last column
-    DeleteMarkedColumns(g);
+    DeleteColumns(g, 4, 4); // the last column
     EXPECT_EQ(RowTexts(g, 1), (QStringList{u"a"_s, u"b"_s, u"f"_s, u"g"_s}));
-    EXPECT_EQ(g.Col(), 3);
     AddShopLinkColumns(g, u"Zum Shop"_s); // nothing of the deleted column comes back
     EXPECT_EQ(RowTexts(g, 1),
               (QStringList{u"a"_s, u"b"_s, u"f"_s, u"g"_s, u"external"_s, u"Zum Shop"_s}));
 
     Grid three = MakeTable({{u"x"_s, u"y"_s, u"z"_s}, {u"1"_s, u"2"_s, u"3"_s}});
-    three.MoveCurrent(0, 1);
-    three.MoveCurrent(2, 1, true);
-    DeleteMarkedColumns(three);
+    DeleteColumns(three, 0, 2);
     EXPECT_EQ(three.ColCount(), 1);
     EXPECT_EQ(RowTexts(three, 1), QStringList{u"3"_s}); // the last column stays
 }
 
 // A command cancelled through its Progress stops and leaves the table as it
-// was, cells, size, current cell and widths; the calls it makes before count
+// was, cells and size; the calls it makes before count
 // up to the rows of the table. Without a cancel every command completes.
 TEST(ColumnTools, CancelLeavesTheTableAsItWas)
 {
@@ -212,9 +204,6 @@ TEST(ColumnTools, CancelLeavesTheTableAsItWas)
         base.SetCells(3, r, u"Herren>Schuhe"_s);
         base.SetCells(4, r, u"a.jpg,b.jpg"_s);
     }
-    base.SetColWidth(2, 140);
-    base.MoveCurrent(1, 3);
-    base.MoveCurrent(3, 5, /*keepAnchor=*/true);
     const std::vector<QStringList> before = TableTexts(base);
     const TickSource ticks = [] { return 12345U; };
 
@@ -253,8 +242,6 @@ TEST(ColumnTools, CancelLeavesTheTableAsItWas)
             EXPECT_FALSE(complete);
             EXPECT_EQ(calls, cancelAt);
             EXPECT_EQ(TableTexts(table), before);
-            EXPECT_EQ(table.Selection(), base.Selection());
-            EXPECT_EQ(table.ColWidth(2), 140);
         }
         Grid table = base;
         int calls = 0;

@@ -1,4 +1,4 @@
-#include "tools/tag_generator.h"
+#include "columns/tag_generator.h"
 
 #include <chrono>
 
@@ -78,8 +78,8 @@ void PickTagWords(std::string_view name, qint32 min, qint32 max, TagRandom& rand
     std::size_t from = 0;
     while (true) {
         // A line break parts words as a space does (a product name may hold
-        // one, as records may span lines): CR LF is one break, as in the line
-        // buffer, and a lone CR or LF is one too, so no tag ever holds one.
+        // one, as records may span lines): CR LF, a lone CR and a lone LF
+        // each part words, so no tag ever holds one.
         const std::size_t space = name.find_first_of(" \r\n", from);
         const std::string_view word = name.substr(
             from, space == std::string_view::npos ? std::string_view::npos : space - from);

@@ -1,4 +1,4 @@
-#include "tools/price_text.h"
+#include "columns/price_text.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "columns/tag_generator.h"
 #include "model/progress.h"
-#include "tools/tag_generator.h"
 
 #include <QString>
 
@@ -57,7 +57,5 @@ bool TagProductNames(Grid& table, const QString& nameColumnField, const QString&
 // "markierte Spalte löschen": removes the columns `left` to `right`; the
 // table keeps at least one column.
 void DeleteColumns(Grid& table, int left, int right);
-// The same for the columns of the selection, Left to Right.
-void DeleteMarkedColumns(Grid& table);
 
 } // namespace tabulon

@@ -16,13 +16,6 @@ namespace tabulon {
 [[nodiscard]] QString ReplaceAllIgnoreCase(QStringView text, QStringView pattern,
                                            QStringView replacement);
 
-// A whole number typed into a field: leading spaces, one optional sign, then
-// decimal digits, or "$", "x", "X", "0x" or "0X" and up to 32 bits of hex
-// digits (taken as signed). Anything else throws the integer message.
-[[nodiscard]] int ParseInteger(QStringView text);
-
-[[nodiscard]] QString FormatInteger(int value);
-
 // The upper case of one UTF-16 unit by itself; surrogates stay as they are.
 [[nodiscard]] char16_t UpperUnit(char16_t unit) noexcept;
 
@@ -41,8 +34,5 @@ private:
     std::string m_upperAsciiPattern; // empty when the pattern is not plain ASCII
     std::string m_replacementUtf8;
 };
-
-// Whether every byte is below 0x80.
-[[nodiscard]] bool IsAscii(std::string_view bytes) noexcept;
 
 } // namespace tabulon

@@ -1,9 +1,10 @@
-#include "tools/column_tools.h"
+#include "columns/column_tools.h"
 
+#include "columns/price_text.h"
 #include "model/error.h"
 #include "model/grid.h"
-#include "model/text_ops.h"
-#include "tools/price_text.h"
+#include "model/integer_text.h"
+#include "model/replace_ignore_case.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -142,12 +143,6 @@ void DeleteColumns(Grid& table, int left, int right)
     for (int k = left; k <= right; ++k) {
         table.DeleteColumn(left);
     }
-}
-
-void DeleteMarkedColumns(Grid& table)
-{
-    const GridRect marked = table.Selection();
-    DeleteColumns(table, marked.Left, marked.Right);
 }
 
 } // namespace tabulon

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace tabulon {
+
+// The bytes read from the file and not parsed yet. Filled without being
+// cleared first, and the rest of a chunk moves to the front for the next one.
+class ReadBuffer {
+public:
+    [[nodiscard]] std::span<char> Bytes() noexcept { return {m_data.get(), m_size}; }
+    [[nodiscard]] std::string_view View() const noexcept { return {m_data.get(), m_size}; }
+    [[nodiscard]] std::size_t size() const noexcept { return m_size; }
+
+    // Room for `max` more bytes at the end.
+    char* Reserve(std::size_t max);
+    void Grow(std::size_t added) noexcept { m_size += added; }
+    void Consume(std::size_t count) noexcept;
+    void Assign(std::string_view bytes);
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// Where the bytes come from: `read` appends up to `max` bytes to the buffer
+// and answers how many, 0 at the end; `rewind` starts over at the first byte.
+struct ByteSource {
+    std::function<std::size_t(ReadBuffer& buffer, std::size_t max)> read;
+    std::function<void()> rewind;
+    qint64 totalBytes = 0;
+    QString name;
+};
+
+// The bytes of the source as the load's chunk loop sees them.
+class ChunkReader {
+public:
+    ChunkReader(const ByteSource& source, std::size_t chunk) : m_source(source), m_chunk(chunk) {}
+
+    [[nodiscard]] ReadBuffer& Buffer() noexcept { return m_buffer; }
+    [[nodiscard]] bool AtEnd() const noexcept { return m_atEnd; }
+    [[nodiscard]] std::size_t ReadSoFar() const noexcept { return m_readSoFar; }
+
+    // Reads up to `max` more bytes; answers them.
+    std::string_view Read(std::size_t max);
+    // Reads until the buffer holds `count` bytes or the source ends.
+    void ReadAtLeast(std::size_t count);
+    void ReadAll();
+    // The next read: a record longer than a chunk makes it half as long as
+    // what is left over, so that it is not parsed again and again.
+    std::string_view ReadNext();
+
+private:
+    const ByteSource& m_source;
+    std::size_t m_chunk;
+    ReadBuffer m_buffer;
+    std::size_t m_readSoFar = 0;
+    bool m_atEnd = false;
+};
+
+} // namespace tabulon

@@ -1,0 +1,66 @@
+#include "csv/table_builder.h"
+
+#include "model/error.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+void TableBuilder::AddRecord(const RecordFields& fields)
+{
+    if (fields.size() > static_cast<std::size_t>(kMaxColumns)) {
+        throw Error(
+            u"Datei %1 hat mehr als %2 Spalten; so breite Tabellen kann der Tabulonconverter nicht laden."_s
+                .arg(QDir::toNativeSeparators(m_name))
+                .arg(kMaxColumns));
+    }
+    const int count = static_cast<int>(fields.size());
+    if (m_rows >= m_table.RowCount()) {
+        m_table.SetRowCount(std::max(m_table.RowCount() * 2, 1024));
+    }
+    if (m_rows == 0) {
+        // The header cells are numbered as they are stored, so that no
+        // block is written twice.
+        m_columnCount = count;
+        m_table.SetColCount(count);
+        for (int c = 0; c < count; ++c) {
+            m_table.SetCellUtf8(c, 0, Numbered(m_convert(fields[static_cast<std::size_t>(c)]), c));
+        }
+        m_rows = 1;
+        return;
+    }
+    // Columns that only a data row opens get their number in the header.
+    for (int c = m_table.ColCount(); c < count; ++c) {
+        m_table.AppendColumn();
+        m_table.SetCellUtf8(c, 0, Numbered({}, c));
+    }
+    for (int c = 0; c < count; ++c) {
+        m_table.SetCellUtf8(c, m_rows, m_convert(fields[static_cast<std::size_t>(c)]));
+    }
+    ++m_rows;
+}
+
+ImportResult TableBuilder::Finish(char separator)
+{
+    if (m_rows == 0) {
+        m_table.SetCellUtf8(0, 0, Numbered({}, 0)); // an empty file: one empty header cell
+    }
+    m_table.SetRowCount(std::max(m_rows, 1));
+    m_table.Squeeze();
+    return {std::move(m_table), separator, std::max(m_columnCount, 1)};
+}
+
+std::string_view TableBuilder::Numbered(std::string_view text, int column)
+{
+    m_header.assign(text);
+    m_header += " (";
+    m_header += std::to_string(column);
+    m_header += ')';
+    return m_header;
+}
+
+} // namespace tabulon

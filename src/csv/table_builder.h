@@ -1,0 +1,54 @@
+#pragma once
+
+#include "csv/csv_import.h"
+#include "csv/field_converter.h"
+#include "csv/record_parser.h"
+#include "model/grid.h"
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+// Wider than any product list, and still light to hold: a file with more
+// columns is refused rather than eat the memory of the machine.
+inline constexpr int kMaxColumns = 65536;
+
+// Fills a new table record by record, the fields turned into UTF-8. Storing
+// row by row keeps to the order of the bytes in the read buffer, which is
+// what makes it fast; gathering a chunk column by column for several
+// threads was slower on two cores.
+class TableBuilder {
+public:
+    // `name` stands for the file in messages and must outlive the builder.
+    TableBuilder(FieldEncoding encoding, const QString& name) : m_encoding(encoding), m_name(name)
+    {
+    }
+
+    // Whether the whole buffer is known to need no conversion (all ASCII, or
+    // valid UTF-8 for a UTF-8 file); otherwise each field is looked at. The
+    // parser unquotes fields in place, which moves their bytes, so a part of
+    // the buffer tells nothing about one field.
+    void SetAllClean(bool clean) { m_convert = FieldConverter(m_encoding, clean); }
+
+    // The first record is the header: its cells get their column numbers.
+    void AddRecord(const RecordFields& fields);
+
+    ImportResult Finish(char separator);
+
+private:
+    // The header text with the column number the fields of the window use.
+    std::string_view Numbered(std::string_view text, int column);
+
+    FieldEncoding m_encoding;
+    const QString& m_name;
+    FieldConverter m_convert{FieldEncoding::Utf8, false};
+    Grid m_table{1, 1};
+    int m_rows = 0;
+    int m_columnCount = 0;
+    std::string m_header;
+};
+
+} // namespace tabulon
