@@ -1,3 +1,5 @@
+#include "files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,12 +31,6 @@ Run Batch(const QStringList& args, const QString& workingDirectory = {})
             QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_s, u"\n"_s)};
 }
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
-}
-
 // Absolute with its drive on Windows, as the batch may run in a folder on
 // another drive.
 const QString kFixtures = QFileInfo(QStringLiteral(TABULON_FIXTURES)).absoluteFilePath();
@@ -60,7 +56,7 @@ private Q_SLOTS:
                                    u"export_split3.csv"_s};
         QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), files);
         for (const QString& file : files) {
-            QCOMPARE(Bytes(out.filePath(file)), Bytes(kFixtures + u"/expected/"_s + file));
+            QCOMPARE(ReadAll(out.filePath(file)), ReadAll(kFixtures + u"/expected/"_s + file));
         }
     }
 
@@ -74,7 +70,7 @@ private Q_SLOTS:
                    u"--trennzeichen"_s, u"e"_s, u"--konvertiere"_s, u"--filter-wert"_s, u"2"_s,
                    u"Fj|ll"_s, u"--export-gefiltert"_s, kFixtures + u"/feed.csv"_s});
         QCOMPARE(run.code, 0);
-        const QString text = QString::fromUtf8(Bytes(out.filePath(u"export.csv"_s)));
+        const QString text = QString::fromUtf8(ReadAll(out.filePath(u"export.csv"_s)));
         QVERIFY(text.contains(u"Damen|Taschen"_s));
         QCOMPARE(text.count(u"\r\n"_s), 3); // header and the two Fjell rows
     }
@@ -115,7 +111,7 @@ private Q_SLOTS:
             const Run run = Batch(
                 options[k] + QStringList{u"--ausgabe"_s, out.path(), kFixtures + u"/feed.csv"_s});
             QCOMPARE(run.code, 0);
-            exported[k] = Bytes(out.filePath(u"export.csv"_s));
+            exported[k] = ReadAll(out.filePath(u"export.csv"_s));
         }
         QCOMPARE(exported[0], exported[1]);
         QVERIFY(exported[0].contains("wei\xC3\x9F"));
@@ -163,7 +159,7 @@ private Q_SLOTS:
         }
         QSet<QString> inReadme;
         for (const QString& line :
-             QString::fromUtf8(Bytes(QStringLiteral(TABULON_README))).split(u'\n')) {
+             QString::fromUtf8(ReadAll(QStringLiteral(TABULON_README))).split(u'\n')) {
             if (line.startsWith(u"| `--"_s)) {
                 const QString first = line.section(u'|', 1, 1);
                 for (const QRegularExpressionMatch& m : option.globalMatch(first)) {

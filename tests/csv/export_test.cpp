@@ -2,7 +2,9 @@
 #include "csv/csv_export.h"
 #include "model/error.h"
 #include "model/grid.h"
+#include "files.h"
 #include "qt_print.h"
+#include "table_builder.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,35 +25,11 @@ using namespace tabulon;
 
 namespace {
 
-Grid Table(const std::vector<QStringList>& rows)
-{
-    Grid g(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
-    for (int r = 0; r < g.RowCount(); ++r) {
-        for (int c = 0; c < g.ColCount(); ++c) {
-            g.SetCells(c, r, rows[static_cast<std::size_t>(r)][c]);
-        }
-    }
-    return g;
-}
-
 std::string CommaText(const QStringList& cells)
 {
     std::string out;
-    FormatCommaText(Table({cells}), 0, out);
+    FormatCommaText(MakeTable({cells}), 0, out);
     return out;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // A table of a header and `dataRows` rows d1, d2, ...
@@ -187,7 +165,7 @@ TEST(Export, ExactBytesAndNotice)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"export"_s); // missing: made by the export
-    const Grid table = Table({{u"Nr"_s, u"Name"_s}, {u"1"_s, u"Tür"_s}, {u"2"_s, u"Ā 中"_s}});
+    const Grid table = MakeTable({{u"Nr"_s, u"Name"_s}, {u"1"_s, u"Tür"_s}, {u"2"_s, u"Ā 中"_s}});
     const std::optional<ExportResult> result = ExportTable(table, {folder, false, {}, {}});
     ASSERT_TRUE(result);
     EXPECT_EQ(result->file, QDir(folder).filePath(u"export.csv"_s));

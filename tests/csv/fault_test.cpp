@@ -5,6 +5,7 @@
 #include "csv/csv_import.h"
 #include "model/error.h"
 #include "model/grid.h"
+#include "files.h"
 #include "qt_print.h"
 
 #include <QDir>
@@ -22,19 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
 
 QString LoadError(const QString& path)
 {

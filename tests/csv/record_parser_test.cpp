@@ -82,3 +82,45 @@ TEST(ChooseSeparator, PipeOverSemicolonOverCommaOutsideQuotes)
     EXPECT_EQ(ChooseSeparator("a;b", false), std::nullopt); // the record may go on
     EXPECT_EQ(ChooseSeparator("a;b\r\n", false), ';');
 }
+
+// The load hands the parser a file in pieces. A record cut at any byte must
+// wait for the rest (`atEnd` false takes whole records only) and come out as
+// it does when the text comes in one piece.
+TEST(RecordParser, ARecordCutAtEveryByteWaitsForTheRest)
+{
+    using Records = std::vector<Strings>;
+    const std::string text = "Nr;Name;\"Preis\"\r\n"
+                             "1;\"Tisch; rund\";10\r\n"
+                             "2;\"Zeile\r\nzwei \"\"XL\"\"\";\r\n"
+                             "\r\n"
+                             "3;\"ab\"cd;e\n"
+                             "4;x\r"
+                             "5;;\r\n"
+                             "6;\"offen";
+    const auto parse = [](tabulon::RecordParser& parser, std::string& buffer, bool atEnd,
+                          Records& records) {
+        return parser.Parse(buffer, atEnd, [&records](const tabulon::RecordFields& fields) {
+            records.emplace_back(fields.begin(), fields.end());
+        });
+    };
+    Records whole;
+    {
+        tabulon::RecordParser parser(';');
+        std::string buffer = text;
+        parse(parser, buffer, true, whole);
+    }
+    ASSERT_EQ(whole.size(), 7U);
+    EXPECT_EQ(whole[2], (Strings{"2", "Zeile\r\nzwei \"XL\"", ""}));
+    EXPECT_EQ(whole[6], (Strings{"6", "offen"}));
+
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        tabulon::RecordParser parser(';');
+        Records records;
+        std::string buffer = text.substr(0, cut);
+        const std::size_t consumed = parse(parser, buffer, false, records);
+        ASSERT_LE(consumed, cut);
+        buffer = buffer.substr(consumed) + text.substr(cut);
+        parse(parser, buffer, true, records);
+        EXPECT_EQ(records, whole) << "cut at byte " << cut;
+    }
+}

@@ -3,8 +3,12 @@
 #include "recording_boxes.h"
 #include "ui/unit1.h"
 
+#include <QAction>
+#include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -35,3 +39,33 @@ struct TestWindow {
     std::function<void(QProgressDialog*)> onProgress;
     std::unique_ptr<tabulon::TForm1> form;
 };
+
+// Clicks a button of the window by its name, as a user would.
+inline void Click(tabulon::TForm1& form, const char* name)
+{
+    auto* button = form.findChild<QPushButton*>(QString::fromLatin1(name));
+    QVERIFY2(button != nullptr, name);
+    button->click();
+}
+
+// Types `text` into an emptied field of the window, key by key.
+inline void Type(tabulon::TForm1& form, const char* name, const QString& text)
+{
+    auto* field = form.findChild<QLineEdit*>(QString::fromLatin1(name));
+    QVERIFY2(field != nullptr, name);
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+// A menu item of the window by its name.
+inline QAction* Item(tabulon::TForm1& form, const char* name)
+{
+    return form.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+inline void Trigger(tabulon::TForm1& form, const char* name)
+{
+    QAction* action = Item(form, name);
+    QVERIFY2(action != nullptr, name);
+    action->trigger();
+}

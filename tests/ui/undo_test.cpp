@@ -68,21 +68,6 @@ WindowState Capture(TForm1& form)
             form.windowTitle(), form.findChild<QTabWidget*>(u"PageControl1"_s)->currentIndex()};
 }
 
-QAction* Item(TForm1& form, const char* name)
-{
-    return form.findChild<QAction*>(QString::fromLatin1(name));
-}
-
-void Type(TForm1& form, const char* name, const QString& text)
-{
-    form.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
-}
-
-void Click(TForm1& form, const char* name)
-{
-    form.findChild<QPushButton*>(QString::fromLatin1(name))->click();
-}
-
 // A tick source that never repeats: "Tagge Daten" gives other tags each run.
 TickSource Running()
 {

@@ -1,4 +1,5 @@
 #include "batch/batch.h"
+#include "files.h"
 #include "grid_text.h"
 #include "test_window.h"
 #include "ui/category_panel.h"
@@ -26,15 +27,9 @@ namespace {
 
 const QString kSample = QStringLiteral(TABULON_SAMPLE_FEED);
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString FileText(const QString& path)
 {
-    return QString::fromUtf8(FileBytes(path));
+    return QString::fromUtf8(ReadAll(path));
 }
 
 } // namespace
@@ -42,26 +37,6 @@ QString FileText(const QString& path)
 class WindowTest : public QObject {
     Q_OBJECT
 
-    // Clicks a control of the window by its name, as a user would.
-    static void Click(TForm1& form, const char* name)
-    {
-        auto* button = form.findChild<QPushButton*>(QString::fromLatin1(name));
-        QVERIFY2(button != nullptr, name);
-        button->click();
-    }
-    static void Type(TForm1& form, const char* name, const QString& text)
-    {
-        auto* field = form.findChild<QLineEdit*>(QString::fromLatin1(name));
-        QVERIFY2(field != nullptr, name);
-        field->clear();
-        QTest::keyClicks(field, text);
-    }
-    static void Trigger(TForm1& form, const char* name)
-    {
-        auto* action = form.findChild<QAction*>(QString::fromLatin1(name));
-        QVERIFY2(action != nullptr, name);
-        action->trigger();
-    }
     static GridView* View(TForm1& form, const char* name)
     {
         return form.findChild<GridView*>(QString::fromLatin1(name));
@@ -417,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(w.boxes.notices, QStringList{u"Datei unter :%1  gespeichert ..."_s.arg(
                                       QDir::toNativeSeparators(file))});
         QVERIFY(
-            FileBytes(file).startsWith("\xEF\xBB\xBF\"Artikelnummer (0)\",\"Produktname (1)\""));
+            ReadAll(file).startsWith("\xEF\xBB\xBF\"Artikelnummer (0)\",\"Produktname (1)\""));
         QCOMPARE(FileText(file).count(u"\r\n"_s), 41);
 
         // "Tabelle speichern" from the popup over the filtered table writes the loaded data.
@@ -475,8 +450,8 @@ private Q_SLOTS:
         const QString windowFolder = QDir(w.dir.path()).filePath(u"export"_s);
         for (const QString& file : {u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
                                     u"export_split3.csv"_s}) {
-            QCOMPARE(FileBytes(QDir(windowFolder).filePath(file)),
-                     FileBytes(QDir(batchFolder.path()).filePath(file)));
+            QCOMPARE(ReadAll(QDir(windowFolder).filePath(file)),
+                     ReadAll(QDir(batchFolder.path()).filePath(file)));
         }
         // The window shows as notices what the batch prints.
         outStream.flush();
@@ -495,7 +470,7 @@ private Q_SLOTS:
         {
             QFile file(big);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            const QByteArray sample = FileBytes(kSample);
+            const QByteArray sample = ReadAll(kSample);
             const QByteArray row =
                 sample.mid(sample.indexOf('\n') + 1,
                            sample.indexOf('\n', sample.indexOf('\n') + 1) - sample.indexOf('\n'));
@@ -525,7 +500,7 @@ private Q_SLOTS:
         previous.close();
         Trigger(form, "alleDaten1");
         QCOMPARE(labels.last(), u"Exportiere ..."_s);
-        QCOMPARE(FileBytes(file), QByteArray("vorher"));
+        QCOMPARE(ReadAll(file), QByteArray("vorher"));
         QVERIFY(w.boxes.notices.isEmpty());
         QVERIFY(w.boxes.errors.isEmpty());
 
