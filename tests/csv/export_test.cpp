@@ -1,8 +1,8 @@
 #include "csv/comma_text.h"
 #include "csv/csv_export.h"
+#include "files.h"
 #include "model/error.h"
 #include "model/grid.h"
-#include "files.h"
 #include "qt_print.h"
 #include "table_builder.h"
 

@@ -3,9 +3,9 @@
 
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
+#include "files.h"
 #include "model/error.h"
 #include "model/grid.h"
-#include "files.h"
 #include "qt_print.h"
 
 #include <QDir>

@@ -391,8 +391,7 @@ private Q_SLOTS:
         Trigger(form, "alleDaten1");
         QCOMPARE(w.boxes.notices, QStringList{u"Datei unter :%1  gespeichert ..."_s.arg(
                                       QDir::toNativeSeparators(file))});
-        QVERIFY(
-            ReadAll(file).startsWith("\xEF\xBB\xBF\"Artikelnummer (0)\",\"Produktname (1)\""));
+        QVERIFY(ReadAll(file).startsWith("\xEF\xBB\xBF\"Artikelnummer (0)\",\"Produktname (1)\""));
         QCOMPARE(FileText(file).count(u"\r\n"_s), 41);
 
         // "Tabelle speichern" from the popup over the filtered table writes the loaded data.
