@@ -32,6 +32,7 @@ const std::array<Field, kFieldCount> kFields = {{
         .defaultText = u"1"_s,
         .label = u"Produktname - Spalte"_s,
         .usage = u"Produktname - Spalte"_s,
+        .column = true,
     },
     {
         .id = FieldId::TagMin,
@@ -59,6 +60,7 @@ const std::array<Field, kFieldCount> kFields = {{
         .defaultText = u"3"_s,
         .label = u"Kategorie-Spalte"_s,
         .usage = u"Kategorie-Spalte"_s,
+        .column = true,
     },
     {
         .id = FieldId::CategorySeparator,
@@ -105,6 +107,7 @@ const std::array<Field, kFieldCount> kFields = {{
         .defaultText = u"5"_s,
         .label = u"Bildspalte"_s,
         .usage = u"Bildspalte"_s,
+        .column = true,
     },
     {
         .id = FieldId::PriceColumn,
@@ -114,6 +117,7 @@ const std::array<Field, kFieldCount> kFields = {{
         .defaultText = u"5"_s,
         .label = u"Preisspalte"_s,
         .usage = u"Preisspalte"_s,
+        .column = true,
     },
     {
         .id = FieldId::CloneColumn,
@@ -123,6 +127,7 @@ const std::array<Field, kFieldCount> kFields = {{
         .defaultText = u"5"_s,
         .label = u"Spalte"_s,
         .usage = u"Spalte zum Clonen"_s,
+        .column = true,
     },
     {
         .id = FieldId::Start,
@@ -168,6 +173,7 @@ const std::vector<Command>& Table()
             .title = u"DB erweitern"_s,
             .reads = {F::BuyButton},
             .effect = Effect::FittedColumns,
+            .appends = 2,
             .marked = Marked::Nothing,
             .change =
                 [](Grid& t, const CommandInput& in) {
@@ -197,6 +203,7 @@ const std::vector<Command>& Table()
             .title = u"Spalte hinzufügen"_s,
             .reads = {F::Category},
             .effect = Effect::FittedColumns,
+            .appends = 1,
             .marked = Marked::Nothing,
             .change =
                 [](Grid& t, const CommandInput& in) {
@@ -255,6 +262,7 @@ const std::vector<Command>& Table()
             .title = u"Clonen"_s,
             .reads = {F::CloneColumn},
             .effect = Effect::Columns,
+            .appends = 1,
             .marked = Marked::Nothing,
             .change =
                 [](Grid& t, const CommandInput& in) {
@@ -269,6 +277,7 @@ const std::vector<Command>& Table()
             .title = u"Tagge Daten"_s,
             .reads = {F::NameColumn, F::TagMin, F::TagMax},
             .effect = Effect::FittedColumns,
+            .appends = 1,
             .marked = Marked::Nothing,
             .notice = u"Verschlagwortung beendet ..."_s,
             .change =

@@ -41,13 +41,16 @@ inline constexpr int kFieldCount = static_cast<int>(FieldId::End) + 1;
 // A field of the window that commands read: an edit field there, an option
 // with one value in the batch.
 struct Field {
-    FieldId id;
-    const char* windowName; // the edit field, "Edit4"
-    QString option;         // "--kategorie-spalte"
-    QString valueName;      // "N" or "TEXT", in the usage
-    QString defaultText;    // the text at start
-    QString label;          // the field's name for screen readers: "Kategorie-Spalte"
-    QString usage;          // what it is, in the usage
+    FieldId id{};
+    const char* windowName = nullptr; // the edit field, "Edit4"
+    QString option{};                 // "--kategorie-spalte"
+    QString valueName{};              // "N" or "TEXT", in the usage
+    QString defaultText{};            // the text at start
+    QString label{};                  // the field's name for screen readers: "Kategorie-Spalte"
+    QString usage{};                  // what it is, in the usage
+    // It names a column of the loaded data by its number; saved steps
+    // record that column's header beside the number.
+    bool column = false;
 };
 
 [[nodiscard]] std::span<const Field> Fields();
@@ -109,17 +112,19 @@ struct CommandInput {
 };
 
 struct Command {
-    CommandId id;
-    const char* windowName; // the button, "Button3"; null: reached from a menu only
-    QString option;         // "--konvertiere"
-    QString valueNames;     // the option's own values, "L[-R]"; empty: none
-    QString caption;        // the button's text, "Clean"
-    QString title;          // the command's name for people: "Clean Preisspalte"
-    QString usage;          // more about it in the usage; may be empty
-    std::vector<FieldId> reads;
-    Effect effect;
-    Marked marked;
-    QString notice; // shown when it completes; may be empty
+    CommandId id{};
+    const char* windowName = nullptr; // the button, "Button3"; null: reached from a menu only
+    QString option{};                 // "--konvertiere"
+    QString valueNames{};             // the option's own values, "L[-R]"; empty: none
+    QString caption{};                // the button's text, "Clean"
+    QString title{};                  // the command's name for people: "Clean Preisspalte"
+    QString usage{};                  // more about it in the usage; may be empty
+    std::vector<FieldId> reads{};
+    Effect effect{};
+    // How many columns it appends at the end of the loaded data.
+    int appends = 0;
+    Marked marked{};
+    QString notice{}; // shown when it completes; may be empty
     // A column command changes `table` and answers false when cancelled; a
     // filter reads `loaded`, makes `filtered` and answers the rows found, or
     // nothing when cancelled. Exactly one of the two is set.
