@@ -355,12 +355,20 @@ bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vecto
         const Command& command = *step.command;
         const Progress part = PartOf(progress, i, count);
         const CommandInput input{fields, step.values, ticks, part};
-        if (command.change != nullptr) {
-            if (!command.change(loaded, input)) {
+        try {
+            if (command.change != nullptr) {
+                if (!command.change(loaded, input)) {
+                    return false;
+                }
+            } else if (!command.filter(loaded, filtered, input)) {
                 return false;
             }
-        } else if (!command.filter(loaded, filtered, input)) {
-            return false;
+        } catch (const Error& e) {
+            // A step of a file is named by its line.
+            if (step.file.isEmpty()) {
+                throw;
+            }
+            throw Error(StepLineMessage(step.file, step.line, e.Message()));
         }
         if (progress && !progress(i + 1, count)) {
             return false;

@@ -82,7 +82,9 @@ struct Setting {
 void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& feedName);
 
 // Runs `steps` on the tables; `notice` is told of each command's notice.
-// Throws the command's message when one fails. False when cancelled.
+// Throws the command's message when one fails, for a step of a file with
+// the file and the line before it. False when cancelled; the tables may
+// then be changed in part.
 bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
               const TickSource& ticks, const std::function<void(const QString&)>& notice,
               const Progress& progress = {});

@@ -24,7 +24,8 @@ WindowSnapshot UndoHistory::Take() const
             m_parts.window->windowTitle(),
             m_parts.pages->currentIndex(),
             *m_parts.edit1,
-            *m_parts.edit2};
+            *m_parts.edit2,
+            *m_parts.steps};
 }
 
 void UndoHistory::Restore(WindowSnapshot state)
@@ -35,6 +36,7 @@ void UndoHistory::Restore(WindowSnapshot state)
     m_parts.pages->setCurrentIndex(state.page);
     *m_parts.edit1 = std::move(state.edit1);
     *m_parts.edit2 = std::move(state.edit2);
+    *m_parts.steps = std::move(state.steps);
 }
 
 void UndoHistory::Done(const QString& name, WindowSnapshot before)

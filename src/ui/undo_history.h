@@ -2,6 +2,7 @@
 
 #include "model/grid.h"
 #include "model/history.h"
+#include "steps/step_recorder.h"
 #include "ui/grid_view_state.h"
 
 #include <QString>
@@ -27,6 +28,7 @@ struct WindowSnapshot {
     int page = 0;
     QString edit1;
     QString edit2;
+    StepRecorder steps; // what made the loaded data, for "Arbeitsschritte speichern"
 };
 
 // "Bearbeiten" > "Rückgängig" and "Wiederholen" of the window: takes a
@@ -42,6 +44,7 @@ public:
         QTabWidget* pages;
         QString* edit1;
         QString* edit2;
+        StepRecorder* steps;
     };
     // The last this many steps are kept.
     static constexpr std::size_t kLimit = 50;

@@ -3,6 +3,8 @@
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "model/error.h"
+#include "model/system_errors.h"
+#include "steps/options.h"
 #include "ui/fit_column_widths.h"
 #include "ui/grid_view.h"
 #include "ui/program_paths.h"
@@ -12,17 +14,25 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,6 +49,45 @@ QString ChooseCsvFile(QWidget* parent)
     return QFileDialog::getOpenFileName(parent, QString(), QString(), u"CSV-Datensätze (*.csv)"_s);
 }
 
+const QString kStepsFilter = u"Arbeitsschritte (*.schritte)"_s;
+
+QString ChooseStepsToSave(QWidget* parent, const QString& suggested)
+{
+    return QFileDialog::getSaveFileName(parent, u"Arbeitsschritte speichern"_s, suggested,
+                                        kStepsFilter);
+}
+
+QString ChooseStepsToApply(QWidget* parent)
+{
+    return QFileDialog::getOpenFileName(parent, u"Arbeitsschritte anwenden"_s, QString(),
+                                        kStepsFilter);
+}
+
+// Lists the steps that will be saved and those that cannot be.
+bool ConfirmSteps(QWidget* parent, const QStringList& saved, const QStringList& notSaved)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(u"Arbeitsschritte speichern"_s);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(u"Diese Schritte werden gespeichert:"_s, &dialog));
+    auto* list = new QPlainTextEdit(saved.join(u'\n'), &dialog);
+    list->setReadOnly(true);
+    layout->addWidget(list);
+    if (!notSaved.isEmpty()) {
+        layout->addWidget(new QLabel(u"Nicht gespeichert werden:"_s, &dialog));
+        auto* left = new QPlainTextEdit(notSaved.join(u'\n'), &dialog);
+        left->setReadOnly(true);
+        layout->addWidget(left);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(u"Weiter …"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"Abbrechen"_s);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 } // namespace
 
 TForm1::TForm1(Options options)
@@ -48,16 +97,22 @@ TForm1::TForm1(Options options)
       m_ticks(options.ticks ? std::move(options.ticks) : SystemTicks()),
       m_runs(this, options.progressAfterMs, std::move(options.progressShown)),
       m_export(m_runs, *m_boxes), m_appDir(std::move(options.appDir)),
-      m_documentsDir(std::move(options.documentsDir))
+      m_documentsDir(std::move(options.documentsDir)),
+      m_confirmSteps(options.confirmSteps ? std::move(options.confirmSteps) : ConfirmSteps),
+      m_chooseStepsToSave(options.chooseStepsToSave ? std::move(options.chooseStepsToSave)
+                                                    : ChooseStepsToSave),
+      m_chooseStepsToApply(options.chooseStepsToApply ? std::move(options.chooseStepsToApply)
+                                                      : ChooseStepsToApply)
 {
     setObjectName(u"Form1"_s);
     setFont(WindowFont());
     setAcceptDrops(true);
     BuildMenus();
     setCentralWidget(BuildPanel2());
-    m_history = std::make_unique<UndoHistory>(
-        UndoHistory::Parts{this, m_gridView1, m_gridView2, m_pageControl1, &m_edit1, &m_edit2},
-        m_rueckgaengig1, m_wiederholen1);
+    m_history = std::make_unique<UndoHistory>(UndoHistory::Parts{this, m_gridView1, m_gridView2,
+                                                                 m_pageControl1, &m_edit1, &m_edit2,
+                                                                 &m_steps},
+                                              m_rueckgaengig1, m_wiederholen1);
     BuildPopupMenu();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     FormCreate();
@@ -221,6 +276,7 @@ void TForm1::LoadFile(const QString& path)
         return;
     }
     m_gridView1->ShowNew(std::move(loaded->table), std::move(loadedView));
+    m_steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs, m_stringGrid1);
     m_edit1 = QString(QLatin1Char(loaded->separator));
     m_edit2 = QString::number(loaded->columnCount);
     UpdateStatusTitle();
@@ -261,6 +317,7 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
             setWindowTitle(StatusTitle(*found + 1));
         }
     }
+    m_steps.CommandDone(command, fields, values);
     StepDone(command.title, std::move(before));
     if (!command.notice.isEmpty()) {
         m_boxes->ShowNotice(this, command.notice);
@@ -320,8 +377,9 @@ void TForm1::Button15Click()
 
 void TForm1::ExportGrid(const Grid& table)
 {
-    m_export.Run(table, m_exportFolder, m_checkBox1->isChecked(),
-                 m_fields[static_cast<std::size_t>(FieldId::SplitLines)]->text());
+    m_lastExport = {&table == &m_stringGrid2, m_checkBox1->isChecked(),
+                    m_fields[static_cast<std::size_t>(FieldId::SplitLines)]->text()};
+    m_export.Run(table, m_exportFolder, m_lastExport.split, m_lastExport.splitLines);
 }
 
 void TForm1::alleDaten1Click()
@@ -353,12 +411,110 @@ void TForm1::zurcksetzenOriginal1Click()
 {
     WindowSnapshot before = m_history->Take();
     UpdateStatusTitle();
+    m_steps.NotSaved(u"zurück setzen / Original"_s, u"ändert nur den Titel des Fensters"_s);
     StepDone(u"zurück setzen / Original"_s, std::move(before));
 }
 
 void TForm1::Beenden1Click()
 {
     close();
+}
+
+void TForm1::ArbeitsschritteSpeichern1Click()
+{
+    if (m_steps.File().isEmpty()) {
+        m_boxes->ShowNotice(this, u"Es ist keine Datei geladen: es gibt keine Arbeitsschritte."_s);
+        return;
+    }
+    QStringList saved;
+    QStringList notSaved;
+    for (const StepRecorder::Recorded& step : m_steps.Steps()) {
+        if (step.lines.isEmpty()) {
+            notSaved += step.title + u": "_s + step.whyNot;
+        } else {
+            saved += u"%1. %2"_s.arg(saved.size() + 1).arg(step.title);
+        }
+    }
+    if (!m_confirmSteps(this, saved, notSaved)) {
+        return;
+    }
+    const QFileInfo feed(m_steps.File());
+    QString path =
+        m_chooseStepsToSave(this, feed.dir().filePath(feed.completeBaseName() + u".schritte"_s));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!path.endsWith(u".schritte"_s, Qt::CaseInsensitive)) {
+        path += u".schritte"_s;
+    }
+    const QString text = m_steps.FileText(TitleText(), QFileInfo(path).absoluteFilePath(),
+                                          QDate::currentDate().toString(Qt::ISODate), m_lastExport);
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw CannotCreateFileError(path, FileErrorText(file));
+    }
+    m_boxes->ShowNotice(
+        this, u"Arbeitsschritte unter %1 gespeichert ..."_s.arg(QDir::toNativeSeparators(path)));
+}
+
+void TForm1::ArbeitsschritteAnwenden1Click()
+{
+    const QString path = m_chooseStepsToApply(this);
+    if (!path.isEmpty()) {
+        ApplySteps(path);
+    }
+}
+
+void TForm1::ApplySteps(const QString& path)
+{
+    CommandLine line;
+    if (const std::optional<QString> wrong = AddStepFile(path, line)) {
+        throw Error(*wrong);
+    }
+    // Every column is found before anything changes.
+    std::vector<Step> steps = line.steps;
+    FindColumns(m_stringGrid1, steps,
+                m_steps.File().isEmpty() ? u"der geladenen Tabelle"_s : m_steps.File());
+
+    WindowSnapshot before = m_history->Take();
+    Grid loaded = m_stringGrid1;
+    GridViewState loadedView = m_gridView1->State();
+    Grid filtered = m_stringGrid2;
+    GridViewState filteredView = m_gridView2->State();
+    FieldTexts fields = FieldValues();
+    bool complete = false;
+    const QFont font = m_gridView1->font();
+    m_runs.Run(u"Bearbeite Daten ..."_s, [&](const Progress& progress) {
+        complete = RunSteps(loaded, filtered, fields, steps, m_ticks, {}, progress);
+        if (complete) {
+            FitColumnWidths(loaded, loadedView, kMinWidth, font, &m_widths1);
+            FitColumnWidths(filtered, filteredView, kMinWidth, font);
+        }
+    });
+    if (!complete) {
+        return;
+    }
+    // The steps are recorded as they ran, with the fields they read.
+    FieldTexts running = FieldValues();
+    for (const Step& step : steps) {
+        if (step.field != nullptr) {
+            running.Set(step.field->id, step.values[0]);
+        } else {
+            m_steps.CommandDone(*step.command, running, step.values);
+        }
+    }
+    m_gridView1->ShowNew(std::move(loaded), std::move(loadedView));
+    m_gridView2->ShowNew(std::move(filtered), std::move(filteredView));
+    for (const Step& step : steps) {
+        if (step.field != nullptr) {
+            m_fields[static_cast<std::size_t>(step.field->id)]->setText(fields[step.field->id]);
+        }
+    }
+    if (line.split) {
+        m_checkBox1->setChecked(true);
+    }
+    StepDone(u"Arbeitsschritte "_s + QFileInfo(path).fileName(), std::move(before));
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)

@@ -4,6 +4,7 @@
 #include "commands/command_table.h"
 #include "model/grid.h"
 #include "model/progress.h"
+#include "steps/step_recorder.h"
 #include "ui/background_work.h"
 #include "ui/export_flow.h"
 #include "ui/fit_column_widths.h"
@@ -55,6 +56,15 @@ public:
         int progressAfterMs = 500;
         // Told of each progress dialog before its work starts (for tests).
         std::function<void(QProgressDialog*)> progressShown;
+        // "Arbeitsschritte speichern": shows the steps that will be saved and
+        // those that cannot be, and answers whether to go on; empty: the
+        // real dialog.
+        std::function<bool(QWidget* parent, const QStringList& saved, const QStringList& notSaved)>
+            confirmSteps;
+        // The file dialogs of saving and applying steps; empty: the real ones.
+        // Answer the chosen path, or nothing when cancelled.
+        std::function<QString(QWidget* parent, const QString& suggested)> chooseStepsToSave;
+        std::function<QString(QWidget* parent)> chooseStepsToApply;
     };
 
     explicit TForm1(Options options);
@@ -100,6 +110,12 @@ public:
     void nachmarkierterZelle1Click();
     void zurcksetzenOriginal1Click();
     void Beenden1Click();
+    // "Datei" > "Arbeitsschritte speichern …" and "Arbeitsschritte anwenden …".
+    void ArbeitsschritteSpeichern1Click();
+    void ArbeitsschritteAnwenden1Click();
+    // Applies the saved steps of `path` to the loaded data, as the menu item
+    // does after its dialog: all or nothing, one step of the history.
+    void ApplySteps(const QString& path);
 
     // Runs a command of the shared table for its handler: with the fields'
     // texts and, where it asks for them, the marked cells. Nothing when
@@ -171,6 +187,12 @@ private:
     QAction* m_rueckgaengig1 = nullptr;
     QAction* m_wiederholen1 = nullptr;
     std::unique_ptr<UndoHistory> m_history; // made once the views are
+    // The steps since the last load, and the export as last done.
+    StepRecorder m_steps;
+    StepRecorder::ExportShape m_lastExport;
+    std::function<bool(QWidget*, const QStringList&, const QStringList&)> m_confirmSteps;
+    std::function<QString(QWidget*, const QString&)> m_chooseStepsToSave;
+    std::function<QString(QWidget*)> m_chooseStepsToApply;
 
     Grid m_stringGrid1;
     Grid m_stringGrid2;

@@ -122,6 +122,11 @@ void TForm1::BuildMenus()
     Wire(Item(speichern1, u"alle Daten"_s, "alleDaten1"), &TForm1::alleDaten1Click);
     Wire(Item(speichern1, u"gefilterte Daten"_s, "gefilterteDaten1"),
          &TForm1::gefilterteDaten1Click);
+    datei1->addSeparator();
+    Wire(Item(datei1, u"Arbeitsschritte speichern …"_s, "ArbeitsschritteSpeichern1"),
+         &TForm1::ArbeitsschritteSpeichern1Click);
+    Wire(Item(datei1, u"Arbeitsschritte anwenden …"_s, "ArbeitsschritteAnwenden1"),
+         &TForm1::ArbeitsschritteAnwenden1Click);
 }
 
 void TForm1::BuildPopupMenu()
@@ -184,8 +189,12 @@ QWidget* TForm1::BuildPanel2()
     m_gridView2->setAccessibleName(u"gefilterte Daten"_s);
     for (GridView* view : {m_gridView1, m_gridView2}) {
         // An edit in place is a step of the history.
-        view->GridModel().SetBeforeEdit(
-            [this] { StepDone(u"Zelle bearbeiten"_s, m_history->Take()); });
+        view->GridModel().SetBeforeEdit([this] {
+            WindowSnapshot before = m_history->Take();
+            m_steps.NotSaved(u"Zelle bearbeiten"_s,
+                             u"gilt für eine Zeile dieser Datei und wird nicht übernommen"_s);
+            StepDone(u"Zelle bearbeiten"_s, std::move(before));
+        });
     }
     m_pageControl1->addTab(m_gridView1, u"Original-Daten"_s);
     m_pageControl1->addTab(m_gridView2, u"gefilterte Daten"_s);

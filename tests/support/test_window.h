@@ -29,6 +29,14 @@ struct TestWindow {
                 onProgress(dialog);
             }
         };
+        options.confirmSteps = [this](QWidget*, const QStringList& saved,
+                                      const QStringList& notSaved) {
+            stepsShown = saved;
+            stepsNotSaved = notSaved;
+            return !stepsToSave.isEmpty();
+        };
+        options.chooseStepsToSave = [this](QWidget*, const QString&) { return stepsToSave; };
+        options.chooseStepsToApply = [this](QWidget*) { return stepsToApply; };
         form = std::make_unique<tabulon::TForm1>(options);
     }
 
@@ -37,6 +45,13 @@ struct TestWindow {
     QString chosen;
     // Told of every progress dialog before its work starts.
     std::function<void(QProgressDialog*)> onProgress;
+    // "Arbeitsschritte speichern" saves to `stepsToSave` (nothing when it is
+    // empty) after listing `stepsShown` and `stepsNotSaved`; "anwenden"
+    // applies `stepsToApply`.
+    QString stepsToSave;
+    QStringList stepsShown;
+    QStringList stepsNotSaved;
+    QString stepsToApply;
     std::unique_ptr<tabulon::TForm1> form;
 };
 

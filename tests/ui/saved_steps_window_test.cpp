@@ -1,0 +1,219 @@
+// Saved steps in the window: what was done there and saved runs in the
+// batch program with the same bytes; a file of steps applied in the window
+// is one step of the history, all or nothing.
+#include "batch/batch.h"
+#include "files.h"
+#include "grid_text.h"
+#include "test_window.h"
+#include "ui/grid_view.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QTest>
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tabulon;
+
+namespace {
+
+const QString kSample = QStringLiteral(TABULON_SAMPLE_FEED);
+
+// Marks the cells from (col, row) to (toCol, row) of the loaded data.
+void Mark(TForm1& form, int col, int row, int toCol)
+{
+    form.StringGrid1View().MoveCurrent(col, row);
+    form.StringGrid1View().MoveCurrent(toCol, row, /*keepAnchor=*/true);
+    form.findChild<GridView*>(u"StringGrid1"_s)->ShowGridState();
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class SavedStepsWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Pipelines done with the window's own controls, saved, and run by the
+    // batch program on the same file: the same files, byte for byte.
+    void whatTheWindowSavedTheBatchRunsTheSame()
+    {
+        QTemporaryDir feeds;
+        // Quoted fields with separators, quotes and line breaks in them.
+        const QString quoted = feeds.filePath(u"mehrzeilig.csv"_s);
+        WriteFile(quoted,
+                  "Nr;Name;Kategorie;Preis;Bilder;Marke\r\n"
+                  "1;\"Tisch; rund\";\"Möbel>Tische\";\"1.299,90\";\"a.jpg,b.jpg\";Holz\r\n"
+                  "2;\"Stuhl \"\"Bequem\"\"\r\nmit Lehne\";Möbel>Stühle;89,00;c.jpg;Holz\r\n"
+                  "3;Lampe;Licht>Decke;19,99;;Glanz\r\n");
+        struct Pipeline {
+            const char* name;
+            QString feed;
+            std::function<void(TForm1&)> run;
+            QByteArray saved; // lines the file of steps holds
+        };
+        const Pipeline pipelines[] = {
+            {"every column command, the marked columns deleted, the cell filter", kSample,
+             [](TForm1& form) {
+                 Type(form, "Edit3", u"Jetzt kaufen"_s);
+                 Click(form, "Button2"); // DB erweitern
+                 Click(form, "Button3"); // Konvertiere
+                 Type(form, "Edit8", u"schuhe"_s);
+                 Type(form, "Edit12", u"Stiefel"_s);
+                 Click(form, "Button15"); // austauschen
+                 Type(form, "Edit10", u"4"_s);
+                 Click(form, "Button12"); // Clean Preisspalte
+                 Click(form, "Button10"); // Clean Bildspalte (5)
+                 Type(form, "Edit11", u"4"_s);
+                 Click(form, "Button13"); // Clonen
+                 Type(form, "Edit8", u"Sale"_s);
+                 Click(form, "Button9"); // Spalte hinzufügen
+                 Click(form, "Button7"); // Tagge Daten
+                 Mark(form, 6, 1, 7);
+                 Trigger(form, "markierteSpalteentfernen1");
+                 Type(form, "Edit10", u"8"_s); // the clone, after the deletion
+                 Click(form, "Button12");
+                 Mark(form, 2, 3, 2);
+                 Trigger(form, "nachmarkierterZelle1");
+                 form.findChild<QCheckBox*>(u"CheckBox1"_s)->setChecked(true);
+                 Type(form, "Edit6", u"4"_s);
+                 Trigger(form, "gefilterteDaten1");
+             },
+             "--loesche-spalten 6=Beschreibung\n--loesche-spalten 6=Bestand\n\n# 10. Clean "
+             "Preisspalte\n--preisspalte 8=@6\n"},
+            {"the row filter on quoted records", quoted,
+             [](TForm1& form) {
+                 Type(form, "Edit4", u"2"_s);
+                 Click(form, "Button3");
+                 Type(form, "Edit10", u"3"_s);
+                 Click(form, "Button12");
+                 Type(form, "Edit9", u"4"_s);
+                 Click(form, "Button10");
+                 Click(form, "Button7");
+                 Type(form, "Start", u"2"_s);
+                 Type(form, "Schluss", u"4"_s);
+                 Click(form, "Button14"); // Filter
+                 Trigger(form, "alleDaten1");
+             },
+             "--start 2\n--schluss 4\n--filter-zeilen\n"},
+        };
+        for (const Pipeline& pipeline : pipelines) {
+            quint32 tick = 1;
+            TestWindow w([&tick] { return tick++; });
+            TForm1& form = *w.form;
+            w.chosen = pipeline.feed;
+            Click(form, "Button1");
+            pipeline.run(form);
+            QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+            w.stepsToSave = w.dir.filePath(u"lieferant"_s); // the suffix is added
+            Trigger(form, "ArbeitsschritteSpeichern1");
+            const QString steps = w.dir.filePath(u"lieferant.schritte"_s);
+            QVERIFY2(ReadAll(steps).contains(pipeline.saved), ReadAll(steps).constData());
+            QVERIFY(w.stepsNotSaved.isEmpty());
+            QVERIFY(w.stepsShown.value(0).startsWith(u"1. "_s));
+
+            QTemporaryDir batchFolder;
+            QString out;
+            QString err;
+            QTextStream outStream(&out);
+            QTextStream errStream(&err);
+            BatchIo io;
+            io.out = &outStream;
+            io.err = &errStream;
+            const int code = RunBatch({u"--ausgabe"_s, batchFolder.path(), u"--zufall"_s, u"1"_s,
+                                       u"--schritte"_s, steps, pipeline.feed},
+                                      io);
+            errStream.flush();
+            QVERIFY2(code == 0, qPrintable(err));
+            const QString windowFolder = QDir(w.dir.path()).filePath(u"export"_s);
+            const QStringList files = FilesIn(windowFolder);
+            QVERIFY2(!files.isEmpty(), pipeline.name);
+            QCOMPARE(FilesIn(batchFolder.path()), files);
+            for (const QString& file : files) {
+                QVERIFY2(ReadAll(QDir(windowFolder).filePath(file)) ==
+                             ReadAll(QDir(batchFolder.path()).filePath(file)),
+                         qPrintable(QString::fromLatin1(pipeline.name) + u": "_s + file));
+            }
+        }
+    }
+
+    // The history's limit drops snapshots, not steps; an edit of one cell is
+    // listed as not saved.
+    void everyStepSinceTheLoadIsListed()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = kSample;
+        Click(form, "Button1");
+        for (int k = 0; k < 60; ++k) {
+            Click(form, "Button3");
+        }
+        auto* view = form.findChild<GridView*>(u"StringGrid1"_s);
+        view->model()->setData(view->model()->index(0, 1), u"neu"_s);
+        Click(form, "Button2");
+        Trigger(form, "Rueckgaengig1");             // DB erweitern taken back: not saved
+        Trigger(form, "ArbeitsschritteSpeichern1"); // listed, then cancelled
+        QCOMPARE(w.stepsShown.size(), 60);
+        QCOMPARE(w.stepsShown.back(), u"60. Konvertiere"_s);
+        QCOMPARE(w.stepsNotSaved.size(), 1);
+        QVERIFY(w.stepsNotSaved.front().startsWith(u"Zelle bearbeiten: "_s));
+    }
+
+    void applyingIsOneStepAndUndoBringsBothTablesBack()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = kSample;
+        Click(form, "Button1");
+        Type(form, "Start", u"1"_s);
+        Type(form, "Schluss", u"3"_s);
+        Click(form, "Button14");
+        const std::vector<QStringList> loadedBefore = TableTexts(form.StringGrid1());
+        const std::vector<QStringList> filteredBefore = TableTexts(form.StringGrid2());
+
+        const QString steps = w.dir.filePath(u"lieferant.schritte"_s);
+        WriteFile(steps, "--db-erweitern\n--preisspalte 4=Preis\n--preis-clean\n"
+                         "--filter-wert 3=Kategorie Herren>Schuhe>Sneaker\n");
+        w.stepsToApply = steps;
+        Trigger(form, "ArbeitsschritteAnwenden1");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        QCOMPARE(form.StringGrid1().ColCount(), 10);
+        QCOMPARE(form.StringGrid1().Cells(4, 1), u"1299.90"_s);
+        QVERIFY(form.StringGrid2().RowCount() > 1);
+        QCOMPARE(form.findChild<QLineEdit*>(u"Edit10"_s)->text(), u"4"_s); // as if typed
+        QCOMPARE(Item(form, "Rueckgaengig1")->text(),
+                 u"Rückgängig: Arbeitsschritte lieferant.schritte"_s);
+
+        Trigger(form, "Rueckgaengig1");
+        QCOMPARE(TableTexts(form.StringGrid1()), loadedBefore);
+        QCOMPARE(TableTexts(form.StringGrid2()), filteredBefore);
+        QCOMPARE(Item(form, "Rueckgaengig1")->text(), u"Rückgängig: Filter"_s);
+
+        // A column the file names is missing: nothing changes.
+        WriteFile(steps, "--db-erweitern\n--preisspalte 4=Verkaufspreis\n--preis-clean\n");
+        Trigger(form, "ArbeitsschritteAnwenden1");
+        QCOMPARE(w.boxes.errors.size(), 1);
+        QVERIFY2(w.boxes.errors.front().startsWith(
+                     u"Spalte \"Verkaufspreis\" fehlt in produkte.csv (Schritt 2, Zeile 2)"_s),
+                 qPrintable(w.boxes.errors.front()));
+        QCOMPARE(TableTexts(form.StringGrid1()), loadedBefore);
+        QCOMPARE(TableTexts(form.StringGrid2()), filteredBefore);
+
+        // A step that fails half way: both tables as before, the line named.
+        WriteFile(steps, "--db-erweitern\n--preisspalte 42\n--preis-clean\n");
+        Trigger(form, "ArbeitsschritteAnwenden1");
+        QCOMPARE(w.boxes.errors.size(), 2);
+        QVERIFY2(
+            w.boxes.errors.back().startsWith(
+                u"Arbeitsschritte lieferant.schritte, Zeile 3: Listenindex überschreitet das Maximum (42)"_s),
+            qPrintable(w.boxes.errors.back()));
+        QCOMPARE(TableTexts(form.StringGrid1()), loadedBefore);
+        QCOMPARE(TableTexts(form.StringGrid2()), filteredBefore);
+    }
+};
+
+QTEST_MAIN(SavedStepsWindowTest)
+#include "saved_steps_window_test.moc"
