@@ -1,6 +1,7 @@
 #include "ui/grid_table_model.h"
 
 #include "model/grid.h"
+#include "ui/column_number_header.h"
 
 #include <QScopeGuard>
 
@@ -95,6 +96,9 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
     }
     if (role == Qt::DisplayRole) {
         return OneLine(m_grid.Cells(section, 0));
+    }
+    if (role == ColumnNumberHeader::ColumnNumberRole) {
+        return QString::number(section); // the number the column fields read now
     }
     return {};
 }

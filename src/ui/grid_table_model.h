@@ -46,12 +46,12 @@ private:
     void Reset(Grid&& changed);
 
     Grid& m_grid;
-    // The content stamps of the grid's columns as announced to the views.
-    std::vector<std::uint64_t> m_stamps;
     std::function<void()> m_beforeEdit;
     // The size as announced to the views.
     int m_rows;
     int m_cols;
+    // The content stamps of the grid's columns as announced to the views.
+    std::vector<std::uint64_t> m_stamps;
 };
 
 } // namespace tabulon

@@ -1,6 +1,7 @@
 #include "ui/grid_view.h"
 
 #include "model/grid.h"
+#include "ui/column_number_header.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -46,6 +47,7 @@ public:
 
 GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), m_model(grid)
 {
+    setHorizontalHeader(new ColumnNumberHeader(this));
     setModel(&m_model);
     setItemDelegate(new CellDelegate(this));
     verticalHeader()->hide();
@@ -58,7 +60,8 @@ GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), m_model(gr
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setDefaultSectionSize(GridViewState::kDefaultColWidth);
-    horizontalHeader()->setFixedHeight(GridViewState::kRowHeight);
+    horizontalHeader()->setFixedHeight(GridViewState::kRowHeight +
+                                       ColumnNumberHeader::kStripHeight);
     setWordWrap(false);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

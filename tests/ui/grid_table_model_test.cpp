@@ -84,10 +84,10 @@ private Q_SLOTS:
     void aChangedCopyIsAnnouncedAsWhatChanged()
     {
         struct Announced {
-            QList<std::pair<int, int>> cells; // dataChanged: first, last column
-            QList<std::pair<int, int>> headers;
-            QList<std::pair<int, int>> inserted;
-            QList<std::pair<int, int>> removed;
+            QList<std::pair<int, int>> cells{}; // dataChanged: first, last column
+            QList<std::pair<int, int>> headers{};
+            QList<std::pair<int, int>> inserted{};
+            QList<std::pair<int, int>> removed{};
             int resets = 0;
             bool operator==(const Announced&) const = default;
         };

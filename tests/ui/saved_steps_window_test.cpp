@@ -5,10 +5,12 @@
 #include "files.h"
 #include "grid_text.h"
 #include "test_window.h"
+#include "ui/column_number_header.h"
 #include "ui/grid_view.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QTest>
 #include <QTextStream>
 
@@ -212,6 +214,53 @@ private Q_SLOTS:
             qPrintable(w.boxes.errors.back()));
         QCOMPARE(TableTexts(form.StringGrid1()), loadedBefore);
         QCOMPARE(TableTexts(form.StringGrid2()), filteredBefore);
+    }
+
+    // Above the header texts, which keep the numbers of the load, each grid
+    // shows the number the column fields read now: typing the number shown
+    // takes the column shown, after deleting, cloning and undoing.
+    void theStripShowsTheNumbersTheFieldsRead()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = kSample;
+        Click(form, "Button1");
+        const std::vector<QStringList> loaded = TableTexts(form.StringGrid1());
+        const auto strip = [&](const char* grid) {
+            QStringList numbers;
+            const QAbstractItemModel* model =
+                form.findChild<GridView*>(QString::fromLatin1(grid))->horizontalHeader()->model();
+            for (int c = 0; c < model->columnCount(); ++c) {
+                numbers +=
+                    model->headerData(c, Qt::Horizontal, ColumnNumberHeader::ColumnNumberRole)
+                        .toString();
+            }
+            return numbers;
+        };
+        const auto counting = [](int count) {
+            QStringList numbers;
+            for (int c = 0; c < count; ++c) {
+                numbers += QString::number(c);
+            }
+            return numbers;
+        };
+        Mark(form, 1, 1, 3);
+        Trigger(form, "markierteSpalteentfernen1");
+        QCOMPARE(strip("StringGrid1"), counting(5));
+        // "Bilder (5)" stands at 2 now: the strip says 2, and 2 clones it.
+        QCOMPARE(form.StringGrid1().Cells(2, 0), u"Bilder (5)"_s);
+        Type(form, "Edit11", strip("StringGrid1")[2]);
+        Click(form, "Button13");
+        QCOMPARE(form.StringGrid1().Cells(5, 0), u"Bilder (5)"_s);
+        QCOMPARE(strip("StringGrid1"), counting(6));
+        Trigger(form, "Rueckgaengig1");
+        Trigger(form, "Rueckgaengig1");
+        QCOMPARE(strip("StringGrid1"), counting(8));
+        QCOMPARE(TableTexts(form.StringGrid1()), loaded);
+        QCOMPARE(strip("StringGrid2"), counting(form.StringGrid2().ColCount()));
+        // The strip sits above the header text.
+        QCOMPARE(form.findChild<GridView*>(u"StringGrid1"_s)->horizontalHeader()->height(),
+                 GridViewState::kRowHeight + ColumnNumberHeader::kStripHeight);
     }
 };
 
