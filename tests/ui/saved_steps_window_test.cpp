@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTextStream>
 
@@ -193,6 +194,15 @@ private Q_SLOTS:
         QCOMPARE(TableTexts(form.StringGrid1()), loadedBefore);
         QCOMPARE(TableTexts(form.StringGrid2()), filteredBefore);
         QCOMPARE(Item(form, "Rueckgaengig1")->text(), u"Rückgängig: Filter"_s);
+
+        // "Abbrechen" in the progress dialog: nothing changes, no step.
+        w.onProgress = [](QProgressDialog* dialog) { dialog->cancel(); };
+        Trigger(form, "ArbeitsschritteAnwenden1");
+        w.onProgress = {};
+        QCOMPARE(TableTexts(form.StringGrid1()), loadedBefore);
+        QCOMPARE(TableTexts(form.StringGrid2()), filteredBefore);
+        QCOMPARE(Item(form, "Rueckgaengig1")->text(), u"Rückgängig: Filter"_s);
+        QVERIFY(w.boxes.errors.isEmpty());
 
         // A column the file names is missing: nothing changes.
         WriteFile(steps, "--db-erweitern\n--preisspalte 4=Verkaufspreis\n--preis-clean\n");
