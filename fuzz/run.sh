@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the load fuzzer for SECONDS (default 60) on the seed corpus: the small
-# hand-made files in fuzz/corpus plus two big ones made here. Needs a fuzz
-# build in build-fuzz (see README.md). Exits non-zero when it finds a crash;
-# the crashing input is then in build-fuzz/crash-*.
+# hand-made files in fuzz/corpus plus two big ones made here; then the
+# saved-steps fuzzer for a quarter of that (at least 10 seconds) on
+# fuzz/steps-corpus. Needs a fuzz build in build-fuzz (see README.md). Exits
+# non-zero when it finds a crash; the crashing input is then in
+# build-fuzz/crash-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -32,3 +34,7 @@ cd build-fuzz
 # short run takes the same path every time); without it each run differs.
 ./fuzz/load_fuzzer -max_total_time="$seconds" -max_len=1200000 -rss_limit_mb=4096 \
   -timeout=20 -print_final_stats=1 ${FUZZ_SEED:+-seed="$FUZZ_SEED"} corpus seeds
+steps_seconds=$(( seconds / 4 > 10 ? seconds / 4 : 10 ))
+mkdir -p steps-corpus
+./fuzz/steps_fuzzer -max_total_time="$steps_seconds" -max_len=4096 -rss_limit_mb=4096 \
+  -timeout=20 -print_final_stats=1 ${FUZZ_SEED:+-seed="$FUZZ_SEED"} steps-corpus ../fuzz/steps-corpus

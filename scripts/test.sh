@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, headless: the tests of the normal
 # build (in build-test/, apart from the program's release build in build/);
-# a 60-second run of the load fuzzer (built with clang); then the same tests
+# a 60-second run of the load fuzzer and 15 seconds of the saved-steps fuzzer
+# (built with clang); then the same tests
 # once more, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # where a Windows Qt is cached, that the sources compile for Windows; last,
 # that every source file keeps the format of .clang-format.
@@ -15,10 +16,10 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure
 
-echo "== a short run of the load fuzzer (clang and libFuzzer, build-fuzz/)"
+echo "== a short run of the load and saved-steps fuzzers (clang and libFuzzer, build-fuzz/)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTABULON_FUZZ=ON -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF
-cmake --build build-fuzz --target load_fuzzer
+cmake --build build-fuzz --target load_fuzzer steps_fuzzer
 FUZZ_SEED=1 bash fuzz/run.sh 60
 
 echo "== the tests once more, with AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -168,11 +168,17 @@ std::optional<QString> AddStepFile(const QString& path, CommandLine& line)
     } catch (const Error& e) {
         return e.Message();
     }
+    return AddStepLines(lines, path, line);
+}
+
+std::optional<QString> AddStepLines(const std::vector<StepFileLine>& lines, const QString& file,
+                                    CommandLine& line)
+{
     int commands = 0;
     for (const StepFileLine& words : lines) {
         if (std::optional<QString> wrong =
-                TakeStepLine(words, line, {path, words.number, &commands})) {
-            return StepLineMessage(path, words.number, *wrong);
+                TakeStepLine(words, line, {file, words.number, &commands})) {
+            return StepLineMessage(file, words.number, *wrong);
         }
     }
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include "commands/command_table.h"
 #include "csv/csv_import.h"
 #include "model/progress.h"
+#include "steps/step_file.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,9 @@ struct Setting {
 // Reads the saved-steps file `path` into `line` as if its options were
 // typed; an error message when it cannot be read or a line is wrong.
 [[nodiscard]] std::optional<QString> AddStepFile(const QString& path, CommandLine& line);
+// The same for the lines of such a file, read already; `file` names it.
+[[nodiscard]] std::optional<QString> AddStepLines(const std::vector<StepFileLine>& lines,
+                                                  const QString& file, CommandLine& line);
 
 // How a step names a column of the loaded data:
 //   "9"          the column at 9, as today;

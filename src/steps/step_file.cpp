@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
@@ -127,8 +129,12 @@ QString StepLine(const QStringList& words)
 {
     QStringList written;
     for (const QString& word : words) {
-        const bool plain = !word.isEmpty() && !word.contains(u' ') && !word.contains(u'\t') &&
-                           !word.contains(u'"') && !word.startsWith(u'#');
+        // Spaces of any kind, quotes and characters that show nothing (a
+        // byte-order mark) stay inside quotes, where a read keeps them.
+        const bool plain =
+            !word.isEmpty() && !word.startsWith(u'#') && std::ranges::none_of(word, [](QChar ch) {
+                return ch == u'"' || ch.isSpace() || !ch.isPrint();
+            });
         written += plain ? word : u'"' + QString(word).replace(u"\""_s, u"\"\""_s) + u'"';
     }
     return written.join(u' ');

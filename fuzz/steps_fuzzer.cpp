@@ -1,0 +1,87 @@
+// libFuzzer target over saved steps: bytes in, read as a file of steps, taken
+// as the batch program's options, their columns found on a small table and
+// run there. Checks, not just "no crash": every line read gives its words
+// back when written and read again, and a file that is refused or whose
+// columns are not found leaves the table as it was.
+
+#include "model/error.h"
+#include "model/grid.h"
+#include "steps/options.h"
+#include "steps/step_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tabulon;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "steps fuzzer: %s\n", what);
+    std::abort();
+}
+
+Grid SmallTable()
+{
+    const char* rows[][4] = {{"Nr (0)", "Name (1)", "Kategorie (2)", "Preis (3)"},
+                             {"1", "Tisch rund", "Möbel>Tische", "1.299,90"},
+                             {"2", "Stuhl", "Möbel>Stühle", "89,00"},
+                             {"3", "", "Licht", "ab 9,99"}};
+    Grid grid(4, 4);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            grid.SetCellUtf8(c, r, rows[r][c]);
+        }
+    }
+    return grid;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const QString name = QStringLiteral("fuzz.schritte");
+    std::vector<StepFileLine> lines;
+    try {
+        lines = ParseStepFile(bytes, name);
+    } catch (const Error&) {
+        return 0;
+    }
+    for (const StepFileLine& line : lines) {
+        const QByteArray written = StepLine(line.words).toUtf8();
+        const std::vector<StepFileLine> again =
+            ParseStepFile({written.constData(), static_cast<std::size_t>(written.size())}, name);
+        if (line.words.isEmpty() || again.size() != 1 || again.front().words != line.words) {
+            Fail("a line written and read again gives other words");
+        }
+    }
+    CommandLine options;
+    if (AddStepLines(lines, name, options)) {
+        return 0;
+    }
+    Grid loaded = SmallTable();
+    Grid filtered;
+    FieldTexts fields;
+    std::vector<Step> steps = options.steps;
+    try {
+        FindColumns(loaded, steps, name);
+    } catch (const Error&) {
+        const Grid before = SmallTable();
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 4; ++r) {
+                if (loaded.CellUtf8(c, r) != before.CellUtf8(c, r)) {
+                    Fail("a column not found changed the table");
+                }
+            }
+        }
+        return 0;
+    }
+    quint32 tick = 1;
+    try {
+        (void)RunSteps(loaded, filtered, fields, steps, [&tick] { return tick++; }, {});
+    } catch (const Error&) {
+    }
+    return 0;
+}
