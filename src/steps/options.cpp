@@ -285,15 +285,16 @@ QString FindColumn(const std::vector<ColumnOrigin>& columns, const QString& valu
         }
     }
     const QString feed = QFileInfo(feedName).fileName();
+    // A step of a file is named by its number and line, one of the command
+    // line by its option.
+    const QString place = step.file.isEmpty()
+                              ? (step.field != nullptr ? step.field->option : step.command->option)
+                              : u"Schritt %1, Zeile %2"_s.arg(step.number).arg(step.line);
     if (found.empty()) {
-        throw Error(u"Spalte \"%1\" fehlt in %2 (Schritt %3, Zeile %4)"_s.arg(header, feed)
-                        .arg(step.number)
-                        .arg(step.line));
+        throw Error(u"Spalte \"%1\" fehlt in %2 (%3)"_s.arg(header, feed, place));
     }
     if (found.size() > 1) {
-        throw Error(u"Spalte \"%1\" steht mehrmals in %2 (Schritt %3, Zeile %4)"_s.arg(header, feed)
-                        .arg(step.number)
-                        .arg(step.line));
+        throw Error(u"Spalte \"%1\" steht mehrmals in %2 (%3)"_s.arg(header, feed, place));
     }
     return QString::number(found.front());
 }
@@ -340,8 +341,9 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
                 }
             }
         }
+        // A column a command of the command line appends is named by no step.
         for (int k = 1; k <= command.appends; ++k) {
-            columns.push_back({{}, step.file, step.number, k});
+            columns.push_back({{}, step.file, step.number > 0 ? step.number : -1, k});
         }
     }
     steps = std::move(found);
