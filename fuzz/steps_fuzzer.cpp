@@ -8,6 +8,7 @@
 #include "model/grid.h"
 #include "steps/options.h"
 #include "steps/step_file.h"
+#include "steps/step_run.h"
 
 #include <cstdio>
 #include <cstdlib>

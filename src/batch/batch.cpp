@@ -6,6 +6,7 @@
 #include "model/error.h"
 #include "model/grid.h"
 #include "steps/options.h"
+#include "steps/step_run.h"
 
 #include <QDir>
 #include <QTextStream>

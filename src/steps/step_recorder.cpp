@@ -3,6 +3,7 @@
 #include "model/grid.h"
 #include "steps/options.h"
 #include "steps/step_file.h"
+#include "steps/step_run.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,6 +5,7 @@
 #include "model/error.h"
 #include "model/system_errors.h"
 #include "steps/options.h"
+#include "steps/step_run.h"
 #include "ui/fit_column_widths.h"
 #include "ui/grid_view.h"
 #include "ui/program_paths.h"
