@@ -3,7 +3,6 @@
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "model/error.h"
-#include "model/system_errors.h"
 #include "steps/options.h"
 #include "steps/step_run.h"
 #include "ui/fit_column_widths.h"
@@ -15,25 +14,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDate>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,43 +41,10 @@ QString ChooseCsvFile(QWidget* parent)
     return QFileDialog::getOpenFileName(parent, QString(), QString(), u"CSV-Datensätze (*.csv)"_s);
 }
 
-const QString kStepsFilter = u"Arbeitsschritte (*.schritte)"_s;
-
-QString ChooseStepsToSave(QWidget* parent, const QString& suggested)
-{
-    return QFileDialog::getSaveFileName(parent, u"Arbeitsschritte speichern"_s, suggested,
-                                        kStepsFilter);
-}
-
 QString ChooseStepsToApply(QWidget* parent)
 {
     return QFileDialog::getOpenFileName(parent, u"Arbeitsschritte anwenden"_s, QString(),
-                                        kStepsFilter);
-}
-
-// Lists the steps that will be saved and those that cannot be.
-bool ConfirmSteps(QWidget* parent, const QStringList& saved, const QStringList& notSaved)
-{
-    QDialog dialog(parent);
-    dialog.setWindowTitle(u"Arbeitsschritte speichern"_s);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(u"Diese Schritte werden gespeichert:"_s, &dialog));
-    auto* list = new QPlainTextEdit(saved.join(u'\n'), &dialog);
-    list->setReadOnly(true);
-    layout->addWidget(list);
-    if (!notSaved.isEmpty()) {
-        layout->addWidget(new QLabel(u"Nicht gespeichert werden:"_s, &dialog));
-        auto* left = new QPlainTextEdit(notSaved.join(u'\n'), &dialog);
-        left->setReadOnly(true);
-        layout->addWidget(left);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(u"Weiter …"_s);
-    buttons->button(QDialogButtonBox::Cancel)->setText(u"Abbrechen"_s);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    return dialog.exec() == QDialog::Accepted;
+                                        u"Arbeitsschritte (*.schritte)"_s);
 }
 
 } // namespace
@@ -99,9 +57,7 @@ TForm1::TForm1(Options options)
       m_runs(this, options.progressAfterMs, std::move(options.progressShown)),
       m_export(m_runs, *m_boxes), m_appDir(std::move(options.appDir)),
       m_documentsDir(std::move(options.documentsDir)),
-      m_confirmSteps(options.confirmSteps ? std::move(options.confirmSteps) : ConfirmSteps),
-      m_chooseStepsToSave(options.chooseStepsToSave ? std::move(options.chooseStepsToSave)
-                                                    : ChooseStepsToSave),
+      m_saveSteps(*m_boxes, std::move(options.confirmSteps), std::move(options.chooseStepsToSave)),
       m_chooseStepsToApply(options.chooseStepsToApply ? std::move(options.chooseStepsToApply)
                                                       : ChooseStepsToApply)
 {
@@ -423,40 +379,7 @@ void TForm1::Beenden1Click()
 
 void TForm1::ArbeitsschritteSpeichern1Click()
 {
-    if (m_steps.File().isEmpty()) {
-        m_boxes->ShowNotice(this, u"Es ist keine Datei geladen: es gibt keine Arbeitsschritte."_s);
-        return;
-    }
-    QStringList saved;
-    QStringList notSaved;
-    for (const StepRecorder::Recorded& step : m_steps.Steps()) {
-        if (step.lines.isEmpty()) {
-            notSaved += step.title + u": "_s + step.whyNot;
-        } else {
-            saved += u"%1. %2"_s.arg(saved.size() + 1).arg(step.title);
-        }
-    }
-    if (!m_confirmSteps(this, saved, notSaved)) {
-        return;
-    }
-    const QFileInfo feed(m_steps.File());
-    QString path =
-        m_chooseStepsToSave(this, feed.dir().filePath(feed.completeBaseName() + u".schritte"_s));
-    if (path.isEmpty()) {
-        return;
-    }
-    if (!path.endsWith(u".schritte"_s, Qt::CaseInsensitive)) {
-        path += u".schritte"_s;
-    }
-    const QString text = m_steps.FileText(TitleText(), QFileInfo(path).absoluteFilePath(),
-                                          QDate::currentDate().toString(Qt::ISODate), m_lastExport);
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw CannotCreateFileError(path, FileErrorText(file));
-    }
-    m_boxes->ShowNotice(
-        this, u"Arbeitsschritte unter %1 gespeichert ..."_s.arg(QDir::toNativeSeparators(path)));
+    m_saveSteps.Run(this, m_steps, m_lastExport);
 }
 
 void TForm1::ArbeitsschritteAnwenden1Click()

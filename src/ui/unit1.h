@@ -10,6 +10,7 @@
 #include "ui/fit_column_widths.h"
 #include "ui/grid_view_state.h"
 #include "ui/message_boxes.h"
+#include "ui/save_steps_flow.h"
 #include "ui/undo_history.h"
 
 #include <QMainWindow>
@@ -190,8 +191,7 @@ private:
     // The steps since the last load, and the export as last done.
     StepRecorder m_steps;
     StepRecorder::ExportShape m_lastExport;
-    std::function<bool(QWidget*, const QStringList&, const QStringList&)> m_confirmSteps;
-    std::function<QString(QWidget*, const QString&)> m_chooseStepsToSave;
+    SaveStepsFlow m_saveSteps;
     std::function<QString(QWidget*)> m_chooseStepsToApply;
 
     Grid m_stringGrid1;
