@@ -161,7 +161,7 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         const std::optional<ExportResult> exported =
             ExportTable(line.exportFiltered ? filtered : loaded, exportOptions);
         if (exportOptions.split) {
-            out << SplitNotice() << '\n';
+            out << SplitNotice(*exported) << '\n';
         }
         out << ExportNotice(exported->file) << '\n';
     } catch (const Error& e) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -106,6 +107,22 @@ private:
     std::optional<Error> m_failure;
 };
 
+// Removes the files export_split<N>.csv of `folder` with N above `count`;
+// answers those that could not be removed.
+QStringList RemovePartsPast(const QString& folder, int count)
+{
+    static const QRegularExpression kPart(u"^export_split([1-9][0-9]{0,8})\\.csv$"_s);
+    QDir dir(folder);
+    QStringList stale;
+    for (const QString& name : dir.entryList({u"export_split*.csv"_s}, QDir::Files)) {
+        const QRegularExpressionMatch part = kPart.match(name);
+        if (part.hasMatch() && part.captured(1).toInt() > count && !dir.remove(name)) {
+            stale += name;
+        }
+    }
+    return stale;
+}
+
 } // namespace
 
 std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& options)
@@ -181,6 +198,9 @@ std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& 
     if (split) {
         result.splitFiles = split->Commit();
     }
+    if (options.split) {
+        result.staleParts = RemovePartsPast(options.folder, result.splitFiles);
+    }
     return result;
 }
 
@@ -223,9 +243,15 @@ QString ExportNotice(const QString& file)
     return u"Datei unter :"_s + QDir::toNativeSeparators(file) + u"  gespeichert ..."_s;
 }
 
-QString SplitNotice()
+QString SplitNotice(const ExportResult& result)
 {
-    return u"Daten gesplittet abgelegt ... "_s;
+    QString notice = u"Daten gesplittet abgelegt ... "_s +
+                     (result.splitFiles == 1 ? u"1 Teil"_s : u"%1 Teile"_s.arg(result.splitFiles));
+    if (!result.staleParts.isEmpty()) {
+        notice +=
+            u"; nicht entfernt (von einem früheren Export): "_s + result.staleParts.join(u", "_s);
+    }
+    return notice;
 }
 
 } // namespace tabulon

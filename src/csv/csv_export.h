@@ -3,6 +3,7 @@
 #include "model/progress.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,6 +21,9 @@ struct ExportOptions {
 struct ExportResult {
     QString file;       // the absolute path of export.csv
     int splitFiles = 0; // export_split1.csv ... written by this export
+    // Parts of an earlier export past this export's count that could not be
+    // removed, by name.
+    QStringList staleParts;
 };
 
 // Writes every row of `table` as comma text into export.csv in the export
@@ -33,6 +37,11 @@ struct ExportResult {
 // (the size no number, a file that cannot be written) leaves the new
 // export.csv and the split files before it, and throws. Nothing when
 // cancelled.
+//
+// After a split export the folder holds exactly its parts: files named
+// export_split<N>.csv with N above this export's count, left by an earlier
+// export, are removed (nothing else), so that an importer that takes the
+// folder takes no stale products. An export without split removes none.
 [[nodiscard]] std::optional<ExportResult> ExportTable(const Grid& table,
                                                       const ExportOptions& options);
 
@@ -47,7 +56,9 @@ struct ExportResult {
 
 // "Datei unter :<path>  gespeichert ..."
 [[nodiscard]] QString ExportNotice(const QString& file);
-// Shown before the export's own notice when the split was asked for.
-[[nodiscard]] QString SplitNotice();
+// Shown before the export's own notice when the split was asked for:
+// "Daten gesplittet abgelegt ... " with the number of parts, and the parts of
+// an earlier export that could not be removed.
+[[nodiscard]] QString SplitNotice(const ExportResult& result);
 
 } // namespace tabulon

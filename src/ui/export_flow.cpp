@@ -23,7 +23,7 @@ void ExportFlow::Run(const Grid& table, const QString& folder, bool split, const
         return;
     }
     if (options.split) {
-        m_boxes.ShowNotice(m_runs.Window(), SplitNotice());
+        m_boxes.ShowNotice(m_runs.Window(), SplitNotice(*result));
     }
     m_boxes.ShowNotice(m_runs.Window(), ExportNotice(result->file));
 }

@@ -49,7 +49,7 @@ private Q_SLOTS:
                    u"1"_s, u"--teilen"_s, u"3"_s, kFixtures + u"/feed.csv"_s});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, QString());
-        QCOMPARE(run.out, u"Verschlagwortung beendet ...\nDaten gesplittet abgelegt ... \n"
+        QCOMPARE(run.out, u"Verschlagwortung beendet ...\nDaten gesplittet abgelegt ... 3 Teile\n"
                           "Datei unter :%1  gespeichert ...\n"_s.arg(
                               QDir::toNativeSeparators(out.filePath(u"export.csv"_s))));
         const QStringList files = {u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,

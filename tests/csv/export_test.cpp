@@ -180,6 +180,48 @@ TEST(Export, ExactBytesAndNotice)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"export.csv"_s});
 }
 
+// A split export leaves exactly its own parts in the folder: parts of an
+// earlier, longer export go, other files stay, and an export without split
+// removes none.
+TEST(Export, TheFolderHoldsExactlyThisExportsParts)
+{
+    QTemporaryDir dir;
+    const auto parts = [&] {
+        return QDir(dir.path()).entryList({u"export_split*"_s}, QDir::Files, QDir::Name);
+    };
+    WriteFile(dir.filePath(u"export_split4.csv.bak"_s), "Sicherung");
+    WriteFile(dir.filePath(u"notes.csv"_s), "Notizen");
+    WriteFile(dir.filePath(u"export_split07.csv"_s), "kein Teil dieses Programms");
+
+    ASSERT_EQ(ExportTable(Numbered(10), {dir.path(), true, u"3"_s, {}})->splitFiles, 5);
+    EXPECT_EQ(parts(),
+              (QStringList{u"export_split07.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
+                           u"export_split3.csv"_s, u"export_split4.csv"_s,
+                           u"export_split4.csv.bak"_s, u"export_split5.csv"_s}));
+
+    const std::optional<ExportResult> three =
+        ExportTable(Numbered(6), {dir.path(), true, u"3"_s, {}});
+    ASSERT_EQ(three->splitFiles, 3);
+    EXPECT_TRUE(three->staleParts.isEmpty());
+    EXPECT_EQ(SplitNotice(*three), u"Daten gesplittet abgelegt ... 3 Teile"_s);
+    EXPECT_EQ(parts(),
+              (QStringList{u"export_split07.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
+                           u"export_split3.csv"_s, u"export_split4.csv.bak"_s}));
+    EXPECT_EQ(DataLines(dir.filePath(u"export_split3.csv"_s)), (QStringList{u"d5"_s, u"d6"_s}));
+
+    ASSERT_TRUE(ExportTable(Numbered(2), {dir.path(), false, {}, {}}));
+    EXPECT_EQ(parts().size(), 5); // no split: the parts stay
+    EXPECT_EQ(ReadAll(dir.filePath(u"notes.csv"_s)), QByteArray("Notizen"));
+    EXPECT_EQ(ReadAll(dir.filePath(u"export_split4.csv.bak"_s)), QByteArray("Sicherung"));
+
+    ExportResult one;
+    one.splitFiles = 1;
+    one.staleParts = {u"export_split2.csv"_s};
+    EXPECT_EQ(
+        SplitNotice(one),
+        u"Daten gesplittet abgelegt ... 1 Teil; nicht entfernt (von einem früheren Export): export_split2.csv"_s);
+}
+
 TEST(Export, SplitSizes)
 {
     struct Case {
@@ -224,16 +266,6 @@ TEST(Export, HeaderOnlyWritesNoSplitAndReadsNoSize)
     EXPECT_EQ(result->splitFiles, 0);
     EXPECT_TRUE(SplitFiles(dir.path()).isEmpty());
     EXPECT_EQ(ReadAll(result->file), QByteArray("\xEF\xBB\xBFh\r\n"));
-}
-
-TEST(Export, EarlierSplitFilesWithHigherNumbersStay)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(ExportTable(Numbered(5), {dir.path(), true, u"2"_s, {}}));
-    ASSERT_EQ(SplitFiles(dir.path()).size(), 5);
-    ASSERT_TRUE(ExportTable(Numbered(3), {dir.path(), true, u"2"_s, {}}));
-    EXPECT_EQ(SplitFiles(dir.path()).size(), 5);
-    EXPECT_EQ(DataLines(dir.filePath(u"export_split4.csv"_s)), QStringList{u"d4"_s});
 }
 
 TEST(Export, ABadSplitSizeFailsAfterExportCsv)

@@ -408,7 +408,7 @@ private Q_SLOTS:
         Trigger(form, "gefilterteDaten1");
         QCOMPARE(FileText(file).count(u"\r\n"_s), 3);
         QCOMPARE(w.boxes.notices.size(), 2);
-        QCOMPARE(w.boxes.notices.front(), u"Daten gesplittet abgelegt ... "_s);
+        QCOMPARE(w.boxes.notices.front(), u"Daten gesplittet abgelegt ... 2 Teile"_s);
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(u"export_split2.csv"_s)));
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath(u"export_split3.csv"_s)));
     }
