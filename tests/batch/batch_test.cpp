@@ -1,3 +1,4 @@
+#include "batch_process.h"
 #include "files.h"
 
 #include <QDir>
@@ -13,24 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run Batch(const QStringList& args, const QString& workingDirectory = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(TABULON_BATCH), args);
-    process.waitForFinished(60000);
-    // Windows ends the lines of standard output and error with CR LF.
-    return {process.exitCode(),
-            QString::fromUtf8(process.readAllStandardOutput()).replace(u"\r\n"_s, u"\n"_s),
-            QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_s, u"\n"_s)};
-}
-
 // Absolute with its drive on Windows, as the batch may run in a folder on
 // another drive.
 const QString kFixtures = QFileInfo(QStringLiteral(TABULON_FIXTURES)).absoluteFilePath();
@@ -43,7 +26,7 @@ private Q_SLOTS:
     void aNightlyPreparationGivesTheExpectedFiles()
     {
         QTemporaryDir out;
-        const Run run =
+        const BatchRun run =
             Batch({u"--utf8"_s, u"--ausgabe"_s, out.path(), u"--db-erweitern"_s, u"--konvertiere"_s,
                    u"--preisspalte"_s, u"4"_s, u"--preis-clean"_s, u"--tagge"_s, u"--zufall"_s,
                    u"1"_s, u"--teilen"_s, u"3"_s, kFixtures + u"/feed.csv"_s});
@@ -65,7 +48,7 @@ private Q_SLOTS:
         QTemporaryDir out;
         // The first --konvertiere works on column 3 with ">", the second on
         // column 2 with "e" after the fields changed.
-        const Run run =
+        const BatchRun run =
             Batch({u"--ausgabe"_s, out.path(), u"--konvertiere"_s, u"--kategorie-spalte"_s, u"2"_s,
                    u"--trennzeichen"_s, u"e"_s, u"--konvertiere"_s, u"--filter-wert"_s, u"2"_s,
                    u"Fj|ll"_s, u"--export-gefiltert"_s, kFixtures + u"/feed.csv"_s});
@@ -78,7 +61,7 @@ private Q_SLOTS:
     void aFailingCommandExportsNothing()
     {
         QTemporaryDir out;
-        const Run run =
+        const BatchRun run =
             Batch({u"--ausgabe"_s, out.path(), u"--db-erweitern"_s, u"--kategorie-spalte"_s,
                    u"42"_s, u"--konvertiere"_s, kFixtures + u"/feed.csv"_s});
         QCOMPARE(run.code, 1);
@@ -86,12 +69,13 @@ private Q_SLOTS:
         QCOMPARE(run.out, QString());
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
 
-        const Run notANumber = Batch({u"--ausgabe"_s, out.path(), u"--preisspalte"_s, u"vier"_s,
-                                      u"--preis-clean"_s, kFixtures + u"/feed.csv"_s});
+        const BatchRun notANumber =
+            Batch({u"--ausgabe"_s, out.path(), u"--preisspalte"_s, u"vier"_s, u"--preis-clean"_s,
+                   kFixtures + u"/feed.csv"_s});
         QCOMPARE(notANumber.code, 1);
         QCOMPARE(notANumber.err, u"''vier'' ist kein gültiger Integer-Wert.\n"_s);
 
-        const Run missing = Batch({u"--ausgabe"_s, out.path(), out.filePath(u"fehlt.csv"_s)});
+        const BatchRun missing = Batch({u"--ausgabe"_s, out.path(), out.filePath(u"fehlt.csv"_s)});
         QCOMPARE(missing.code, 1);
         QCOMPARE(
             missing.err,
@@ -108,7 +92,7 @@ private Q_SLOTS:
         const QStringList options[3] = {{}, {u"--utf8"_s}, {u"--ansi"_s}};
         for (int k = 0; k < 3; ++k) {
             QTemporaryDir out;
-            const Run run = Batch(
+            const BatchRun run = Batch(
                 options[k] + QStringList{u"--ausgabe"_s, out.path(), kFixtures + u"/feed.csv"_s});
             QCOMPARE(run.code, 0);
             exported[k] = ReadAll(out.filePath(u"export.csv"_s));
@@ -123,7 +107,7 @@ private Q_SLOTS:
     void theNoticeNamesTheExportByItsAbsolutePath()
     {
         QTemporaryDir work;
-        const Run run =
+        const BatchRun run =
             Batch({u"--ausgabe"_s, u"ausgabe"_s, kFixtures + u"/feed.csv"_s}, work.path());
         QCOMPARE(run.code, 0);
         const QString file = QDir(work.path()).filePath(u"ausgabe/export.csv"_s);
@@ -137,11 +121,11 @@ private Q_SLOTS:
         for (const QStringList& args :
              {QStringList{}, QStringList{u"--gibtsnicht"_s, u"a.csv"_s},
               QStringList{u"a.csv"_s, u"--kaufbutton"_s}, QStringList{u"a.csv"_s, u"b.csv"_s}}) {
-            const Run run = Batch(args);
+            const BatchRun run = Batch(args);
             QCOMPARE(run.code, 2);
             QVERIFY(run.err.contains(u"Aufruf: tabulonconverter-batch [OPTIONEN] DATEI"_s));
         }
-        const Run help = Batch({u"--help"_s});
+        const BatchRun help = Batch({u"--help"_s});
         QCOMPARE(help.code, 0);
         QVERIFY(help.out.contains(u"--filter-wert SPALTE TEXT"_s));
         QVERIFY(help.out.contains(u"Beispiel"_s));

@@ -2,6 +2,7 @@
 // a file of options at the place of --schritte, its columns found by their
 // headers on the next feed, and every file that is no file of steps refused
 // before anything is loaded or written.
+#include "batch_process.h"
 #include "csv/csv_import.h"
 #include "files.h"
 
@@ -17,22 +18,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run Batch(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(TABULON_BATCH), args);
-    process.waitForFinished(60000);
-    return {process.exitCode(),
-            QString::fromUtf8(process.readAllStandardOutput()).replace(u"\r\n"_s, u"\n"_s),
-            QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_s, u"\n"_s)};
-}
 
 const QString kFeed = QFileInfo(QStringLiteral(TABULON_FIXTURES "/feed.csv")).absoluteFilePath();
 
@@ -120,9 +105,9 @@ private Q_SLOTS:
                          "1\n--tagge\n--teilen 3\n");
         QTemporaryDir a;
         QTemporaryDir b;
-        const Run fromFile =
+        const BatchRun fromFile =
             Batch({u"--ausgabe"_s, a.path(), u"--zufall"_s, u"1"_s, u"--schritte"_s, steps, kFeed});
-        const Run typed =
+        const BatchRun typed =
             Batch({u"--ausgabe"_s, b.path(), u"--zufall"_s, u"1"_s, u"--kaufbutton"_s,
                    u"Jetzt kaufen"_s, u"--db-erweitern"_s, u"--kategorie-spalte"_s, u"3"_s,
                    u"--konvertiere"_s, u"--preisspalte"_s, u"4"_s, u"--preis-clean"_s,
@@ -139,8 +124,8 @@ private Q_SLOTS:
 
         // Options after the file run after it.
         QTemporaryDir c;
-        const Run after = Batch({u"--ausgabe"_s, c.path(), u"--schritte"_s, steps,
-                                 u"--loesche-spalten"_s, u"0"_s, kFeed});
+        const BatchRun after = Batch({u"--ausgabe"_s, c.path(), u"--schritte"_s, steps,
+                                      u"--loesche-spalten"_s, u"0"_s, kFeed});
         QCOMPARE(after.code, 0);
         QVERIFY(ReadAll(c.filePath(u"export.csv"_s)).startsWith("\xEF\xBB\xBF\"Produktname (1)\""));
     }
@@ -156,8 +141,8 @@ private Q_SLOTS:
             QTemporaryDir out;
             const QString file = dir.filePath(u"lieferant.csv"_s);
             WriteFile(file, feed);
-            const Run done = Batch({u"--ausgabe"_s, out.path(), u"--utf8"_s, u"--schritte"_s, steps,
-                                    u"--export-gefiltert"_s, file});
+            const BatchRun done = Batch({u"--ausgabe"_s, out.path(), u"--utf8"_s, u"--schritte"_s,
+                                         steps, u"--export-gefiltert"_s, file});
             if (done.code != 0) {
                 qWarning() << done.err;
             }
@@ -205,7 +190,7 @@ private Q_SLOTS:
             QTemporaryDir out;
             const QString file = dir.filePath(u"lieferant.csv"_s);
             WriteFile(file, FeedWith(c.columns));
-            const Run run = Batch({u"--ausgabe"_s, out.path(), u"--schritte"_s, steps, file});
+            const BatchRun run = Batch({u"--ausgabe"_s, out.path(), u"--schritte"_s, steps, file});
             QCOMPARE(run.code, 1);
             QCOMPARE(run.err, c.message + u'\n');
             QCOMPARE(run.out, QString());
@@ -252,13 +237,13 @@ private Q_SLOTS:
             QTemporaryDir out;
             const QString steps = dir.filePath(u"falsch.schritte"_s);
             WriteFile(steps, c.text);
-            const Run run = Batch({u"--ausgabe"_s, out.path(), u"--schritte"_s, steps, kFeed});
+            const BatchRun run = Batch({u"--ausgabe"_s, out.path(), u"--schritte"_s, steps, kFeed});
             QVERIFY2(run.code == 2, c.name);
             QVERIFY2(run.err.startsWith(u"Arbeitsschritte falsch.schritte"_s), c.name);
             QVERIFY2(run.err.contains(c.message), qPrintable(run.err));
             QVERIFY2(QDir(out.path()).entryList(QDir::Files).isEmpty(), c.name);
         }
-        const Run missing = Batch({u"--schritte"_s, dir.filePath(u"fehlt.schritte"_s), kFeed});
+        const BatchRun missing = Batch({u"--schritte"_s, dir.filePath(u"fehlt.schritte"_s), kFeed});
         QCOMPARE(missing.code, 2);
         QVERIFY(missing.err.contains(u"fehlt.schritte kann nicht geöffnet werden"_s));
     }

@@ -1,7 +1,7 @@
 // Saved steps in the window: what was done there and saved runs in the
 // batch program with the same bytes; a file of steps applied in the window
 // is one step of the history, all or nothing.
-#include "batch/batch.h"
+#include "batch_here.h"
 #include "files.h"
 #include "grid_text.h"
 #include "test_window.h"
@@ -119,18 +119,10 @@ private Q_SLOTS:
             QVERIFY(w.stepsShown.value(0).startsWith(u"1. "_s));
 
             QTemporaryDir batchFolder;
-            QString out;
-            QString err;
-            QTextStream outStream(&out);
-            QTextStream errStream(&err);
-            BatchIo io;
-            io.out = &outStream;
-            io.err = &errStream;
-            const int code = RunBatch({u"--ausgabe"_s, batchFolder.path(), u"--zufall"_s, u"1"_s,
-                                       u"--schritte"_s, steps, pipeline.feed},
-                                      io);
-            errStream.flush();
-            QVERIFY2(code == 0, qPrintable(err));
+            const BatchOutput batch =
+                RunBatchHere({u"--ausgabe"_s, batchFolder.path(), u"--zufall"_s, u"1"_s,
+                              u"--schritte"_s, steps, pipeline.feed});
+            QVERIFY2(batch.code == 0, qPrintable(batch.err));
             const QString windowFolder = QDir(w.dir.path()).filePath(u"export"_s);
             const QStringList files = FilesIn(windowFolder);
             QVERIFY2(!files.isEmpty(), pipeline.name);

@@ -1,4 +1,4 @@
-#include "batch/batch.h"
+#include "batch_here.h"
 #include "files.h"
 #include "grid_text.h"
 #include "test_window.h"
@@ -433,19 +433,11 @@ private Q_SLOTS:
         QVERIFY(w.boxes.errors.isEmpty());
 
         QTemporaryDir batchFolder;
-        QString out;
-        QString err;
-        QTextStream outStream(&out);
-        QTextStream errStream(&err);
-        BatchIo io;
-        io.out = &outStream;
-        io.err = &errStream;
-        const int code =
-            RunBatch({u"--utf8"_s, u"--ausgabe"_s, batchFolder.path(), u"--db-erweitern"_s,
-                      u"--konvertiere"_s, u"--preisspalte"_s, u"4"_s, u"--preis-clean"_s,
-                      u"--tagge"_s, u"--zufall"_s, u"1"_s, u"--teilen"_s, u"3"_s, feed},
-                     io);
-        QCOMPARE(code, 0);
+        const BatchOutput batch =
+            RunBatchHere({u"--utf8"_s, u"--ausgabe"_s, batchFolder.path(), u"--db-erweitern"_s,
+                          u"--konvertiere"_s, u"--preisspalte"_s, u"4"_s, u"--preis-clean"_s,
+                          u"--tagge"_s, u"--zufall"_s, u"1"_s, u"--teilen"_s, u"3"_s, feed});
+        QCOMPARE(batch.code, 0);
         const QString windowFolder = QDir(w.dir.path()).filePath(u"export"_s);
         for (const QString& file : {u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
                                     u"export_split3.csv"_s}) {
@@ -453,10 +445,9 @@ private Q_SLOTS:
                      ReadAll(QDir(batchFolder.path()).filePath(file)));
         }
         // The window shows as notices what the batch prints.
-        outStream.flush();
         QCOMPARE(w.boxes.notices.join(u'\n') + u'\n',
-                 QString(out).replace(QDir::toNativeSeparators(batchFolder.path()),
-                                      QDir::toNativeSeparators(windowFolder)));
+                 QString(batch.out).replace(QDir::toNativeSeparators(batchFolder.path()),
+                                            QDir::toNativeSeparators(windowFolder)));
     }
 
     void cancellingLeavesTablesAndFilesAsTheyWere()
