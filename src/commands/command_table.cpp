@@ -150,9 +150,7 @@ const std::array<Field, kFieldCount> kFields = {{
 // "L" or "L-R": the columns from L to R, both in the table.
 std::pair<int, int> ColumnRange(const QString& text, const Grid& table)
 {
-    const qsizetype dash = text.indexOf(u'-', 1);
-    const int left = ParseInteger(dash < 0 ? text : text.left(dash));
-    const int right = dash < 0 ? left : ParseInteger(text.mid(dash + 1));
+    const auto [left, right] = ParseColumnRange(text);
     for (const int column : {left, right}) {
         if (column < 0 || column >= table.ColCount()) {
             throw ListIndexError(column);
@@ -373,6 +371,13 @@ const Command& CommandOf(CommandId id)
 QString ColumnRangeText(int left, int right)
 {
     return left == right ? QString::number(left) : u"%1-%2"_s.arg(left).arg(right);
+}
+
+std::pair<int, int> ParseColumnRange(const QString& text)
+{
+    const qsizetype dash = text.indexOf(u'-', 1);
+    const int left = ParseInteger(dash < 0 ? text : text.left(dash));
+    return {left, dash < 0 ? left : ParseInteger(text.mid(dash + 1))};
 }
 
 } // namespace tabulon

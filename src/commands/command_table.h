@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace tabulon {
 
@@ -138,7 +139,10 @@ struct Command {
 [[nodiscard]] std::span<const Command> Commands();
 [[nodiscard]] const Command& CommandOf(CommandId id);
 
-// The values of DeleteColumns for the columns left to right, and back.
+// The values of DeleteColumns for the columns left to right, and back:
+// "L" or "L-R" read as written (R may stand before L); throws the integer
+// message for a part that is no number.
 [[nodiscard]] QString ColumnRangeText(int left, int right);
+[[nodiscard]] std::pair<int, int> ParseColumnRange(const QString& text);
 
 } // namespace tabulon

@@ -1,12 +1,12 @@
 #include "steps/step_recorder.h"
 
 #include "model/grid.h"
-#include "steps/options.h"
 #include "steps/step_file.h"
-#include "steps/step_run.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,28 +16,9 @@ void StepRecorder::Start(const QString& file, ReadAs readAs, const Grid& loaded)
 {
     m_file = file;
     m_readAs = readAs;
-    m_columns.assign(static_cast<std::size_t>(loaded.ColCount()), {});
-    for (int c = 0; c < loaded.ColCount(); ++c) {
-        m_columns[static_cast<std::size_t>(c)].header = RecordedHeader(loaded, c);
-    }
+    m_columns = ColumnLayout(loaded);
     m_commands = 0;
     m_steps.clear();
-}
-
-QString StepRecorder::ColumnValue(const QString& text) const
-{
-    bool ok = false;
-    const int column = text.trimmed().toInt(&ok);
-    if (!ok || column < 0 || static_cast<std::size_t>(column) >= m_columns.size()) {
-        return text; // as typed: it fails again where it failed, or names no column
-    }
-    const Column& named = m_columns[static_cast<std::size_t>(column)];
-    if (named.command > 0) {
-        return u"%1=@%2"_s.arg(column).arg(named.command) +
-               (named.appended > 1 ? u".%1"_s.arg(named.appended) : QString());
-    }
-    const QString header = named.header.startsWith(u'@') ? u'@' + named.header : named.header;
-    return u"%1=%2"_s.arg(column).arg(header);
 }
 
 void StepRecorder::CommandDone(const Command& command, const FieldTexts& fields,
@@ -47,35 +28,28 @@ void StepRecorder::CommandDone(const Command& command, const FieldTexts& fields,
     for (const FieldId id : command.reads) {
         const Field& field = FieldOf(id);
         step.lines +=
-            QStringList{field.option, field.column ? ColumnValue(fields[id]) : fields[id]};
+            QStringList{field.option, field.column ? m_columns.Name(fields[id]) : fields[id]};
     }
     if (command.marked == Marked::Columns) {
         // One line a column, each named by its header: the columns between
-        // them may differ in the next feed.
-        const QString range = values.value(0);
-        const qsizetype dash = range.indexOf(u'-', 1);
-        const int left = (dash < 0 ? range : range.left(dash)).toInt();
-        const int right = dash < 0 ? left : range.mid(dash + 1).toInt();
-        for (int k = left; k <= right && static_cast<std::size_t>(left) < m_columns.size(); ++k) {
-            step.lines += QStringList{command.option, ColumnValue(QString::number(left))};
-            if (m_columns.size() > 1) {
-                m_columns.erase(m_columns.begin() + left);
-            }
-            ++m_commands;
+        // them may differ in the next feed. The command ran, so its range
+        // reads.
+        const auto [left, right] = ParseColumnRange(values.value(0));
+        const QString first = QString::number(std::min(left, right));
+        for (int k = std::min(left, right); k <= std::max(left, right); ++k) {
+            step.lines += QStringList{command.option, m_columns.Name(first)};
+            m_columns.Ran(command, {first}, {}, ++m_commands);
         }
     } else {
         QStringList line{command.option};
         if (command.marked == Marked::Cell) {
-            line += ColumnValue(values.value(0));
+            line += m_columns.Name(values.value(0));
             line += values.value(1);
         } else {
             line += values;
         }
         step.lines += line;
-        ++m_commands;
-        for (int k = 1; k <= command.appends; ++k) {
-            m_columns.push_back({{}, m_commands, k});
-        }
+        m_columns.Ran(command, values, {}, ++m_commands);
     }
     m_steps.push_back(std::move(step));
 }

@@ -2,6 +2,7 @@
 
 #include "commands/command_table.h"
 #include "csv/csv_import.h"
+#include "steps/column_layout.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,19 +53,9 @@ public:
                                    const QString& date, const ExportShape& shape) const;
 
 private:
-    // A column of the loaded data: of the feed, with its header, or appended
-    // by command `command` of the recording (its `appended`-th).
-    struct Column {
-        QString header;
-        int command = 0;
-        int appended = 0;
-    };
-    // How a step names the column whose number `text` is.
-    [[nodiscard]] QString ColumnValue(const QString& text) const;
-
     QString m_file;
     ReadAs m_readAs = ReadAs::Automatic;
-    std::vector<Column> m_columns;
+    ColumnLayout m_columns;
     int m_commands = 0; // command lines so far
     std::vector<Recorded> m_steps;
 };

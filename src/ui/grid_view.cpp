@@ -87,9 +87,9 @@ void GridView::TakeChanged(Grid&& changed, GridViewState state)
 {
     m_modelChanging = true;
     const auto done = qScopeGuard([this] { m_modelChanging = false; });
+    // A change of size reaches ShowGridState, which makes the state follow.
     m_state = std::move(state);
     m_model.TakeChanged(std::move(changed));
-    m_state.Follow(m_model.Table());
 }
 
 void GridView::ShowGridState()
