@@ -8,10 +8,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <deque>
 #include <future>
 #include <memory>
@@ -107,16 +107,34 @@ private:
     std::optional<Error> m_failure;
 };
 
+// The N of a part's name "export_split<N>.csv" (from 1, no leading zero);
+// 0 for any other name. Read by hand: the export runs on a thread of its
+// own, and Qt's regular expressions (also behind QDir's name filters) keep
+// per-thread state there that crashes when a plain thread ends on Windows.
+int PartNumber(QStringView name)
+{
+    constexpr QStringView kPrefix = u"export_split";
+    constexpr QStringView kSuffix = u".csv";
+    if (!name.startsWith(kPrefix) || !name.endsWith(kSuffix)) {
+        return 0;
+    }
+    const QStringView digits =
+        name.mid(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    if (digits.isEmpty() || digits.size() > 9 || digits.front() == u'0' ||
+        !std::ranges::all_of(digits, [](QChar ch) { return ch >= u'0' && ch <= u'9'; })) {
+        return 0;
+    }
+    return digits.toInt();
+}
+
 // Removes the files export_split<N>.csv of `folder` with N above `count`;
 // answers those that could not be removed.
 QStringList RemovePartsPast(const QString& folder, int count)
 {
-    static const QRegularExpression kPart(u"^export_split([1-9][0-9]{0,8})\\.csv$"_s);
     QDir dir(folder);
     QStringList stale;
-    for (const QString& name : dir.entryList({u"export_split*.csv"_s}, QDir::Files)) {
-        const QRegularExpressionMatch part = kPart.match(name);
-        if (part.hasMatch() && part.captured(1).toInt() > count && !dir.remove(name)) {
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        if (PartNumber(name) > count && !dir.remove(name)) {
             stale += name;
         }
     }

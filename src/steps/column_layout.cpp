@@ -7,7 +7,6 @@
 #include "steps/step_file.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -33,9 +32,15 @@ std::optional<std::pair<QString, QString>> NamedColumn(const QString& value)
 
 QString RecordedHeader(const Grid& loaded, int column)
 {
+    // " (n)" at the end, as the load appends it; read by hand, as Qt's
+    // regular expressions are no good on the worker threads.
     QString header = loaded.Cells(column, 0);
-    static const QRegularExpression kLoadNumber(u" \\(\\d+\\)$"_s);
-    header.remove(kLoadNumber);
+    const qsizetype open = header.lastIndexOf(u" ("_s);
+    if (open >= 0 && header.endsWith(u')') && open + 3 < header.size() &&
+        std::all_of(header.cbegin() + open + 2, header.cend() - 1,
+                    [](QChar ch) { return ch >= u'0' && ch <= u'9'; })) {
+        header.truncate(open);
+    }
     return header;
 }
 
