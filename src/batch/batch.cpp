@@ -3,6 +3,7 @@
 #include "commands/command_table.h"
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
+#include "importer/import_check.h"
 #include "model/error.h"
 #include "model/grid.h"
 #include "steps/options.h"
@@ -37,7 +38,7 @@ Arbeitsschritte (--schritte DATEI, *.schritte): eine UTF-8-Textdatei mit
 einer Option je Zeile, wie oben, mit ihren Werten; ein Wert mit Leerzeichen
 steht in "..."; eine Zeile, die mit # beginnt, ist ein Kommentar. Sie hält
 Schritte und die Form des Exports (--teilen, --export-gefiltert, --utf8,
---ansi, --zufall), nie eine DATEI oder --ausgabe. Eine Spalte kann mit ihrer
+--ansi, --zufall, --export-fuer, --pruefen), nie eine DATEI oder --ausgabe. Eine Spalte kann mit ihrer
 Überschrift stehen: --preisspalte 9=Preis ist die Spalte "Preis" (an 9, als
 die Schritte gespeichert wurden), auch wenn der Lieferant Spalten einfügt
 oder umstellt; 9=@4 ist die Spalte, die Befehl 4 der Datei angehängt hat.
@@ -118,6 +119,24 @@ Progress ProgressLine(const BatchIo& io, const QString& what)
     };
 }
 
+// --pruefen: writes each finding as a line on standard error, errors first;
+// false when one is an error.
+bool CheckPassed(const Grid& table, const std::vector<Role>& roles, Importer importer,
+                 const BatchIo& io)
+{
+    const std::optional<std::vector<Finding>> findings =
+        CheckTable(table, roles, importer, ProgressLine(io, u"Prüfe Daten ..."_s));
+    bool passed = true;
+    for (const Finding& finding : *findings) {
+        *io.err << FindingLine(table, finding) << '\n';
+        passed = passed && finding.severity != Finding::Severity::Error;
+    }
+    if (!passed) {
+        *io.err << u"Die Prüfung hat Fehler gefunden; nichts wurde exportiert."_s << '\n';
+    }
+    return passed;
+}
+
 } // namespace
 
 int RunBatch(const QStringList& args, const BatchIo& io)
@@ -152,14 +171,22 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         (void)RunSteps(loaded, filtered, fields, line.steps, ticks,
                        [&out](const QString& notice) { out << notice << '\n'; });
 
+        const Grid& table = line.exportFiltered ? filtered : loaded;
+        const Importer importer = line.importer.value_or(Importer::Plugin);
+        std::vector<Role> roles = FindRoles(table, fields);
+        if (line.check && !CheckPassed(table, roles, importer, io)) {
+            return 1;
+        }
+
         ExportOptions exportOptions;
         exportOptions.folder =
             line.folder.isEmpty() ? MakeExportFolder(io.programDir, io.documentsDir) : line.folder;
         exportOptions.split = line.split;
         exportOptions.splitSize = fields[FieldId::SplitLines];
         exportOptions.progress = ProgressLine(io, u"Exportiere ..."_s);
-        const std::optional<ExportResult> exported =
-            ExportTable(line.exportFiltered ? filtered : loaded, exportOptions);
+        exportOptions.importer = importer;
+        exportOptions.roles = std::move(roles);
+        const std::optional<ExportResult> exported = ExportTable(table, exportOptions);
         if (exportOptions.split) {
             out << SplitNotice(*exported) << '\n';
         }

@@ -141,9 +141,8 @@ QStringList RemovePartsPast(const QString& folder, int count)
     return stale;
 }
 
-} // namespace
-
-std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& options)
+std::optional<ExportResult> WriteTable(const Grid& table, const ExportOptions& options,
+                                       const Progress& progress)
 {
     QDir().mkpath(options.folder);
     const QString target = QDir(options.folder).filePath(u"export.csv"_s);
@@ -201,12 +200,12 @@ std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& 
         }
         const int done = block.first + static_cast<int>(block.ends.size()) - 1;
         startNext(std::move(block));
-        if (options.progress && done < rows && !options.progress(done, rows)) {
+        if (progress && done < rows && !progress(done, rows)) {
             return std::nullopt;
         }
     }
     file.Finish();
-    if (options.progress && !options.progress(rows, rows)) {
+    if (progress && !progress(rows, rows)) {
         return std::nullopt;
     }
     file.Commit();
@@ -220,6 +219,19 @@ std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& 
         result.staleParts = RemovePartsPast(options.folder, result.splitFiles);
     }
     return result;
+}
+
+} // namespace
+
+std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& options)
+{
+    if (options.importer == Importer::WooCommerce) {
+        const std::optional<Grid> written =
+            WooCommerceTable(table, options.roles, PartOf(options.progress, 0, 2));
+        return written ? WriteTable(*written, options, PartOf(options.progress, 1, 2))
+                       : std::nullopt;
+    }
+    return WriteTable(table, options, options.progress);
 }
 
 namespace {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "importer/importer.h"
 #include "model/progress.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace tabulon {
 
@@ -16,6 +18,10 @@ struct ExportOptions {
     bool split = false; // "teile die Daten bei:" ticked
     QString splitSize;  // Edit6, lines per split file with the header line
     Progress progress;  // rows done of all rows
+    // The importer the export is for; for WooCommerce, `roles` holds the
+    // role of each column.
+    Importer importer = Importer::Plugin;
+    std::vector<Role> roles;
 };
 
 struct ExportResult {
@@ -26,7 +32,7 @@ struct ExportResult {
     QStringList staleParts;
 };
 
-// Writes every row of `table` as comma text into export.csv in the export
+// Writes every row of `table` (for WooCommerce: of WooCommerceTable) as comma text into export.csv in the export
 // folder: EF BB BF, then each row in UTF-8 followed by CR LF. With `split`,
 // also export_split1.csv, ... each holding the header line and at most
 // splitSize - 1 data lines (one for a size of 2 or less), cut by table rows.

@@ -134,6 +134,28 @@ const std::vector<Setting>& Settings()
              line.exportFiltered = true;
              return std::nullopt;
          }},
+        {u"--export-fuer"_s, u"IMPORTER"_s,
+         u"für welchen Importer exportiert wird: \"plugin\" (Vorgabe: ein Import-Plugin, "
+         "Listen mit |) oder \"woocommerce\" (der Produkt-Importer von WooCommerce: seine "
+         "Spaltennamen, Kategorien \"A > B\", Bilder und Tags mit Komma)"_s,
+         true,
+         [](CommandLine& line, const QStringList& values) -> std::optional<QString> {
+             line.importer = ImporterOfOptionValue(values[0]);
+             if (!line.importer) {
+                 return u"--export-fuer kennt \"plugin\" und \"woocommerce\", nicht: %1"_s.arg(
+                     values[0]);
+             }
+             return std::nullopt;
+         }},
+        {u"--pruefen"_s,
+         {},
+         u"die Daten vor dem Export prüfen, wie es \"Prüfen\" tut: jeder Befund eine Zeile auf "
+         "der Standardfehlerausgabe; bei einem Fehler wird nichts geschrieben (Rückgabe 1)"_s,
+         true,
+         [](CommandLine& line, const QStringList&) -> std::optional<QString> {
+             line.check = true;
+             return std::nullopt;
+         }},
         {u"--zufall"_s, u"N"_s,
          u"feste Zufallsquelle für \"Tagge Daten\": gleiche Datei, gleiche Tags"_s, true,
          [](CommandLine& line, const QStringList& values) -> std::optional<QString> {

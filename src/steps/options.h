@@ -2,6 +2,7 @@
 
 #include "commands/command_table.h"
 #include "csv/csv_import.h"
+#include "importer/importer.h"
 #include "steps/step_file.h"
 
 #include <QString>
@@ -36,6 +37,10 @@ struct CommandLine {
     QString folder;
     bool split = false;
     bool exportFiltered = false;
+    // --export-fuer; nothing: not given (the export is for the import plugin).
+    std::optional<Importer> importer;
+    // --pruefen: the table is checked before the export.
+    bool check = false;
     std::optional<quint32> firstTick;
     std::vector<Step> steps;
 };

@@ -101,6 +101,9 @@ QString StepRecorder::FileText(const QString& program, const QString& stepsPath,
     if (shape.filtered) {
         text += u"--export-gefiltert\n"_s;
     }
+    if (shape.importer != Importer::Plugin) {
+        text += u"--export-fuer "_s + ImporterOptionValue(shape.importer) + u'\n';
+    }
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "commands/command_table.h"
 #include "csv/csv_import.h"
+#include "importer/importer.h"
 #include "steps/column_layout.h"
 
 #include <QString>
@@ -33,6 +34,7 @@ public:
         bool filtered = false;
         bool split = false;
         QString splitLines;
+        Importer importer = Importer::Plugin;
     };
 
     // A load of `file`, read as `readAs`, gave `loaded`: the recording starts.

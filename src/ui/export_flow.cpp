@@ -8,12 +8,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
 
-void ExportFlow::Run(const Grid& table, const QString& folder, bool split, const QString& splitSize)
+void ExportFlow::Run(const Grid& table, const QString& folder,
+                     const StepRecorder::ExportShape& shape, std::vector<Role> roles)
 {
     ExportOptions options;
     options.folder = folder;
-    options.split = split;
-    options.splitSize = splitSize;
+    options.split = shape.split;
+    options.splitSize = shape.splitLines;
+    options.importer = shape.importer;
+    options.roles = std::move(roles);
     std::optional<ExportResult> result;
     m_runs.Run(u"Exportiere ..."_s, [&](const Progress& progress) {
         options.progress = progress;

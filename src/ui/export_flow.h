@@ -1,6 +1,11 @@
 #pragma once
 
+#include "importer/importer.h"
+#include "steps/step_recorder.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace tabulon {
 
@@ -15,9 +20,11 @@ class ExportFlow {
 public:
     ExportFlow(const BackgroundRuns& runs, MessageBoxes& boxes) : m_runs(runs), m_boxes(boxes) {}
 
-    // Exports `table` into `folder`; with `split`, also in files of
-    // `splitSize` lines (the field's text, read as the export starts).
-    void Run(const Grid& table, const QString& folder, bool split, const QString& splitSize);
+    // Exports `table` into `folder` in the shape of `shape`: with `split`,
+    // also in files of `splitLines` lines (the field's text, read as the
+    // export starts); for WooCommerce with `roles`, the role of each column.
+    void Run(const Grid& table, const QString& folder, const StepRecorder::ExportShape& shape,
+             std::vector<Role> roles);
 
 private:
     const BackgroundRuns& m_runs;

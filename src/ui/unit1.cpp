@@ -5,6 +5,7 @@
 #include "model/error.h"
 #include "steps/options.h"
 #include "steps/step_run.h"
+#include "ui/findings_dialog.h"
 #include "ui/fit_column_widths.h"
 #include "ui/grid_view.h"
 #include "ui/program_paths.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -59,7 +61,8 @@ TForm1::TForm1(Options options)
       m_documentsDir(std::move(options.documentsDir)),
       m_saveSteps(*m_boxes, std::move(options.confirmSteps), std::move(options.chooseStepsToSave)),
       m_chooseStepsToApply(options.chooseStepsToApply ? std::move(options.chooseStepsToApply)
-                                                      : ChooseStepsToApply)
+                                                      : ChooseStepsToApply),
+      m_confirmRoles(options.confirmRoles ? std::move(options.confirmRoles) : AskRoles)
 {
     setObjectName(u"Form1"_s);
     setFont(WindowFont());
@@ -332,11 +335,62 @@ void TForm1::Button15Click()
     ClickCommand(CommandId::ReplaceCategory);
 }
 
+Importer TForm1::ExportFor() const
+{
+    return static_cast<Importer>(m_comboBox1->currentData().toInt());
+}
+
 void TForm1::ExportGrid(const Grid& table)
 {
+    const Importer importer = ExportFor();
+    std::vector<Role> roles;
+    if (importer == Importer::WooCommerce) {
+        std::optional<std::vector<Role>> confirmed =
+            m_confirmRoles(this, table, FindRoles(table, FieldValues()));
+        if (!confirmed) {
+            return;
+        }
+        roles = std::move(*confirmed);
+    }
     m_lastExport = {&table == &m_stringGrid2, m_checkBox1->isChecked(),
-                    m_fields[static_cast<std::size_t>(FieldId::SplitLines)]->text()};
-    m_export.Run(table, m_exportFolder, m_lastExport.split, m_lastExport.splitLines);
+                    m_fields[static_cast<std::size_t>(FieldId::SplitLines)]->text(), importer};
+    m_export.Run(table, m_exportFolder, m_lastExport, std::move(roles));
+}
+
+void TForm1::Button16Click()
+{
+    const bool filtered = m_pageControl1->currentIndex() == 1;
+    const Grid& table = filtered ? m_stringGrid2 : m_stringGrid1;
+    const Importer importer = ExportFor();
+    const std::vector<Role> roles = FindRoles(table, FieldValues());
+    std::optional<std::vector<Finding>> findings;
+    m_runs.Run(u"Prüfe Daten ..."_s, [&](const Progress& progress) {
+        findings = CheckTable(table, roles, importer, progress);
+    });
+    if (!findings) {
+        return;
+    }
+    const QString what = (filtered ? u"gefilterte Daten"_s : u"Original-Daten"_s) + u" für "_s +
+                         ImporterCaption(importer);
+    if (m_findings) {
+        m_findings->close();
+    }
+    if (findings->empty()) {
+        m_boxes->ShowNotice(this, u"Prüfen: nichts gefunden (%1)."_s.arg(what));
+        return;
+    }
+    GridView* view = filtered ? m_gridView2 : m_gridView1;
+    const int page = filtered ? 1 : 0;
+    m_findings = new FindingsDialog(table, *findings, what,
+                                    [this, view, page](int row, int column) {
+                                        m_pageControl1->setCurrentIndex(page);
+                                        view->State().MoveCurrent(column, row);
+                                        view->ShowGridState();
+                                        view->setFocus();
+                                    },
+                                    this);
+    m_findings->setAttribute(Qt::WA_DeleteOnClose);
+    m_findings->show();
 }
 
 void TForm1::alleDaten1Click()
@@ -437,6 +491,9 @@ void TForm1::ApplySteps(const QString& path)
     }
     if (line.split) {
         m_checkBox1->setChecked(true);
+    }
+    if (line.importer) {
+        m_comboBox1->setCurrentIndex(m_comboBox1->findData(static_cast<int>(*line.importer)));
     }
     StepDone(u"Arbeitsschritte "_s + QFileInfo(path).fileName(), std::move(before));
 }

@@ -7,13 +7,16 @@
 #include "steps/step_recorder.h"
 #include "ui/background_work.h"
 #include "ui/export_flow.h"
+#include "ui/findings_dialog.h"
 #include "ui/fit_column_widths.h"
 #include "ui/grid_view_state.h"
 #include "ui/message_boxes.h"
+#include "ui/roles_dialog.h"
 #include "ui/save_steps_flow.h"
 #include "ui/undo_history.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -21,6 +24,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QMenu;
 class QProgressDialog;
@@ -66,6 +70,10 @@ public:
         // Answer the chosen path, or nothing when cancelled.
         std::function<QString(QWidget* parent, const QString& suggested)> chooseStepsToSave;
         std::function<QString(QWidget* parent)> chooseStepsToApply;
+        // Before an export for WooCommerce: shows the roles of the columns
+        // and answers them, maybe changed, or nothing to cancel the export;
+        // empty: the real dialog.
+        ConfirmRoles confirmRoles;
     };
 
     explicit TForm1(Options options);
@@ -104,6 +112,7 @@ public:
     void Button13Click(); // "Clonen"
     void Button14Click(); // "Filter"
     void Button15Click(); // "austauschen"
+    void Button16Click(); // "Prüfen"
     void alleDaten1Click();
     void gefilterteDaten1Click();
     void abellespeichern1Click();
@@ -129,6 +138,11 @@ public:
     // cells and selections, the title and the page in front as they were.
     void Undo();
     void Redo();
+
+    // The importer chosen under "Export für:".
+    [[nodiscard]] Importer ExportFor() const;
+    // The list of what "Prüfen" found last, while it is open.
+    [[nodiscard]] FindingsDialog* Findings() const { return m_findings; }
 
     // Loads a product list as "Laden" does after its dialog; a file dropped
     // onto the window comes this way too.
@@ -206,6 +220,9 @@ private:
     QRadioButton* m_radioButton1 = nullptr;
     QRadioButton* m_radioButton2 = nullptr;
     QCheckBox* m_checkBox1 = nullptr;
+    QComboBox* m_comboBox1 = nullptr; // "Export für:"
+    ConfirmRoles m_confirmRoles;
+    QPointer<FindingsDialog> m_findings;
     QMenu* m_popupMenu1 = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -171,7 +172,7 @@ QWidget* TForm1::BuildPanel2()
     gestaltung->setObjectName(u"CategoryPanel1"_s);
     CategoryPanel* kategorien = group->AddPanel(u"Kategorien"_s, 259, false);
     kategorien->setObjectName(u"CategoryPanel2"_s);
-    CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 307, false);
+    CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 351, false);
     tabelle->setObjectName(u"Tabelle"_s);
     BuildLadenPanel(laden);
     BuildGestaltungPanel(gestaltung);
@@ -249,21 +250,30 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
     m_checkBox1 = Place(new QCheckBox(u"teile die Daten bei:"_s, p), "CheckBox1", 10, 8, 113, 17);
     MakeField(p, FieldId::SplitLines, 18, 31, 48, 21);
     Label(p, "Label6", u"Zeilen ... "_s, 72, 33, 46, 13);
-    MakeButton(p, CommandId::DeleteColumns, &TForm1::Button8Click, 6, 58, 138, 25);
-    QLineEdit* edit9 = MakeField(p, FieldId::ImageColumn, 5, 107, 53, 21);
-    Label(p, "Label8", u"Bildspalte"_s, 8, 89, 45, 13, edit9);
-    MakeButton(p, CommandId::CleanImages, &TForm1::Button10Click, 5, 129, 53, 25);
-    QLineEdit* edit10 = MakeField(p, FieldId::PriceColumn, 65, 107, 53, 21);
-    Label(p, "Label9", u"Preisspalte"_s, 68, 89, 52, 13, edit10);
-    MakeButton(p, CommandId::CleanPrices, &TForm1::Button12Click, 64, 129, 54, 25);
-    QLineEdit* edit11 = MakeField(p, FieldId::CloneColumn, 123, 107, 53, 21);
-    Label(p, "Label10", u"Spalte"_s, 126, 89, 30, 13, edit11);
-    MakeButton(p, CommandId::Clone, &TForm1::Button13Click, 124, 129, 52, 25);
-    QLineEdit* start = MakeField(p, FieldId::Start, 10, 189, 121, 21);
-    Label(p, "Label11", u"Zeile - Beginn"_s, 14, 170, 64, 13, start);
-    QLineEdit* schluss = MakeField(p, FieldId::End, 10, 233, 121, 21);
-    Label(p, "Label12", u"Zeile - Ende"_s, 14, 214, 56, 13, schluss);
-    MakeButton(p, CommandId::FilterRows, &TForm1::Button14Click, 137, 232, 44, 25);
+    // Which importer the export is for, and the check of the table for it;
+    // the controls below them stand lower by their height.
+    constexpr int kBelow = 44;
+    m_comboBox1 = Place(new QComboBox(p), "ComboBox1", 10, 75, 148, 22);
+    for (const Importer importer : {Importer::Plugin, Importer::WooCommerce}) {
+        m_comboBox1->addItem(ImporterCaption(importer), static_cast<int>(importer));
+    }
+    Label(p, "Label13", u"Export für:"_s, 12, 58, 60, 13, m_comboBox1);
+    Wire(Button(p, "Button16", u"Prüfen"_s, 163, 73, 54, 25), &TForm1::Button16Click);
+    MakeButton(p, CommandId::DeleteColumns, &TForm1::Button8Click, 6, 58 + kBelow, 138, 25);
+    QLineEdit* edit9 = MakeField(p, FieldId::ImageColumn, 5, 107 + kBelow, 53, 21);
+    Label(p, "Label8", u"Bildspalte"_s, 8, 89 + kBelow, 45, 13, edit9);
+    MakeButton(p, CommandId::CleanImages, &TForm1::Button10Click, 5, 129 + kBelow, 53, 25);
+    QLineEdit* edit10 = MakeField(p, FieldId::PriceColumn, 65, 107 + kBelow, 53, 21);
+    Label(p, "Label9", u"Preisspalte"_s, 68, 89 + kBelow, 52, 13, edit10);
+    MakeButton(p, CommandId::CleanPrices, &TForm1::Button12Click, 64, 129 + kBelow, 54, 25);
+    QLineEdit* edit11 = MakeField(p, FieldId::CloneColumn, 123, 107 + kBelow, 53, 21);
+    Label(p, "Label10", u"Spalte"_s, 126, 89 + kBelow, 30, 13, edit11);
+    MakeButton(p, CommandId::Clone, &TForm1::Button13Click, 124, 129 + kBelow, 52, 25);
+    QLineEdit* start = MakeField(p, FieldId::Start, 10, 189 + kBelow, 121, 21);
+    Label(p, "Label11", u"Zeile - Beginn"_s, 14, 170 + kBelow, 64, 13, start);
+    QLineEdit* schluss = MakeField(p, FieldId::End, 10, 233 + kBelow, 121, 21);
+    Label(p, "Label12", u"Zeile - Ende"_s, 14, 214 + kBelow, 56, 13, schluss);
+    MakeButton(p, CommandId::FilterRows, &TForm1::Button14Click, 137, 232 + kBelow, 44, 25);
     // The image download behind it is not part of this tool; the button is never shown.
     Button(p, "Button11", u"Download"_s, 142, 21, 75, 25)->hide();
 }

@@ -1,0 +1,417 @@
+#include "importer/import_check.h"
+
+#include "model/grid.h"
+#include "model/parallel.h"
+#include "steps/column_layout.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+namespace {
+
+enum class Kind {
+    Price,
+    Image,
+    EmptyName,
+    DuplicateSku,
+    HeaderRow,
+    LongLevel,
+    LineBreak,
+    Formula,
+};
+constexpr int kKindCount = static_cast<int>(Kind::Formula) + 1;
+
+// The longest category name WooCommerce stores.
+constexpr int kLongestLevel = 200;
+// Rows one item of the parallel check covers.
+constexpr int kRowsPerItem = 16 * TextColumn::kBlockRows;
+// Characters of a cell a finding quotes.
+constexpr int kQuotedCharacters = 60;
+
+Finding::Severity SeverityOf(Kind kind)
+{
+    return kind <= Kind::DuplicateSku ? Finding::Severity::Error : Finding::Severity::Warning;
+}
+
+// How the finding that counts the rest names them: "und 5 weitere Preise ...".
+QString PluralOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Price:
+        return u"Preise ohne Dezimalpunkt"_s;
+    case Kind::Image:
+        return u"Bilder ohne gültige Adresse"_s;
+    case Kind::EmptyName:
+        return u"leere Produktnamen"_s;
+    case Kind::DuplicateSku:
+        return u"doppelte Artikelnummern"_s;
+    case Kind::HeaderRow:
+        return u"Zeilen gleich der Überschriftenzeile"_s;
+    case Kind::LongLevel:
+        return u"zu lange Kategorie-Ebenen"_s;
+    case Kind::LineBreak:
+        return u"Zeilenumbrüche"_s;
+    case Kind::Formula:
+        return u"Texte, die wie eine Formel beginnen"_s;
+    }
+    return {};
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    while (!text.empty() && space(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && space(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool IsDigit(char ch)
+{
+    return ch >= '0' && ch <= '9';
+}
+
+// "1299.90", "12", "0.5": what the importer takes as a price.
+bool IsDotDecimal(std::string_view text)
+{
+    const std::size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction =
+        dot == std::string_view::npos ? std::string_view("0") : text.substr(dot + 1);
+    return !whole.empty() && !fraction.empty() && std::ranges::all_of(whole, IsDigit) &&
+           std::ranges::all_of(fraction, IsDigit);
+}
+
+// "-5", "+3,5", "-1.299,90": a signed number, which a spreadsheet reads as one.
+bool IsSignedNumber(std::string_view text)
+{
+    const std::string_view rest = text.substr(1);
+    return !rest.empty() && std::ranges::any_of(rest, IsDigit) &&
+           std::ranges::all_of(rest, [](char ch) { return IsDigit(ch) || ch == '.' || ch == ','; });
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size() &&
+           std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+qsizetype CharacterCount(std::string_view utf8)
+{
+    return std::ranges::count_if(utf8, [](char ch) { return (ch & 0xC0) != 0x80; });
+}
+
+QString Quoted(std::string_view cell)
+{
+    QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+    text.replace(u'\n', u' ').replace(u'\r', u' ');
+    if (text.size() > kQuotedCharacters) {
+        text = text.left(kQuotedCharacters) + u'…';
+    }
+    return u'"' + text + u'"';
+}
+
+// Calls `visit(part)` for each part of `text` between the separators.
+template <class Visit> void ForEachPart(std::string_view text, std::string_view separators, Visit&& visit)
+{
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = text.find_first_of(separators, from);
+        visit(text.substr(from, at - from));
+        if (at == std::string_view::npos) {
+            return;
+        }
+        from = at + 1;
+    }
+}
+
+// The findings of part of the table: of each kind and column the first
+// kKeptFindings, and how many there were.
+class Findings {
+public:
+    explicit Findings(int columns)
+        : m_columns(columns), m_kept(Slots()), m_counts(Slots(), 0)
+    {
+    }
+
+    // `text` makes the finding's text; it is asked only for a kept one.
+    template <class Text> void Add(Kind kind, int row, int column, Text&& text)
+    {
+        const std::size_t slot = Slot(kind, column);
+        if (++m_counts[slot] <= kKeptFindings) {
+            m_kept[slot].push_back({SeverityOf(kind), row, column, text()});
+        }
+    }
+
+    // Adds the findings of the rows after these.
+    void Append(Findings&& later)
+    {
+        for (std::size_t slot = 0; slot < m_kept.size(); ++slot) {
+            for (Finding& finding : later.m_kept[slot]) {
+                if (m_kept[slot].size() < static_cast<std::size_t>(kKeptFindings)) {
+                    m_kept[slot].push_back(std::move(finding));
+                }
+            }
+            m_counts[slot] += later.m_counts[slot];
+        }
+    }
+
+    // Every kept finding and, for each kind and column with more, one that
+    // counts the rest; errors first, then by row and column.
+    [[nodiscard]] std::vector<Finding> Sorted() const
+    {
+        std::vector<Finding> all;
+        for (std::size_t slot = 0; slot < m_kept.size(); ++slot) {
+            all.insert(all.end(), m_kept[slot].begin(), m_kept[slot].end());
+            const qint64 rest = m_counts[slot] - static_cast<qint64>(m_kept[slot].size());
+            if (rest > 0) {
+                const auto kind = static_cast<Kind>(slot / static_cast<std::size_t>(m_columns + 1));
+                const int column = static_cast<int>(slot % static_cast<std::size_t>(m_columns + 1)) - 1;
+                all.push_back({SeverityOf(kind), -1, column,
+                               u"und %1 weitere %2"_s.arg(QLocale(QLocale::German).toString(rest),
+                                                          PluralOf(kind))});
+            }
+        }
+        std::ranges::stable_sort(all, [](const Finding& a, const Finding& b) {
+            const auto key = [](const Finding& f) {
+                return std::make_tuple(f.severity, f.row < 0 ? std::numeric_limits<int>::max() : f.row,
+                                       f.column);
+            };
+            return key(a) < key(b);
+        });
+        return all;
+    }
+
+private:
+    [[nodiscard]] std::size_t Slots() const
+    {
+        return static_cast<std::size_t>(kKindCount) * static_cast<std::size_t>(m_columns + 1);
+    }
+    [[nodiscard]] std::size_t Slot(Kind kind, int column) const
+    {
+        return static_cast<std::size_t>(kind) * static_cast<std::size_t>(m_columns + 1) +
+               static_cast<std::size_t>(column + 1);
+    }
+
+    int m_columns;
+    std::vector<std::vector<Finding>> m_kept;
+    std::vector<qint64> m_counts;
+};
+
+class Checker {
+public:
+    Checker(const Grid& table, const std::vector<Role>& roles, Importer importer)
+        : m_table(table), m_roles(static_cast<std::size_t>(table.ColCount()), Role::None),
+          m_levelSeparators(importer == Importer::WooCommerce ? "|>" : "|")
+    {
+        std::copy_n(roles.begin(), std::min(roles.size(), m_roles.size()), m_roles.begin());
+        for (int c = 0; c < table.ColCount(); ++c) {
+            m_header.emplace_back(table.CellUtf8(c, 0));
+            m_recordedHeader.push_back(RecordedHeader(table, c).toStdString());
+        }
+    }
+
+    // Checks the data rows of [first, end) cell by cell.
+    void CheckRows(int first, int end, Findings& found) const
+    {
+        const int columns = m_table.ColCount();
+        std::vector<TextColumn::BlockCells> cells(static_cast<std::size_t>(columns));
+        for (int row = std::max(first, 1); row < end; ++row) {
+            const auto i = static_cast<std::uint32_t>(row % TextColumn::kBlockRows);
+            if (row == std::max(first, 1) || i == 0) {
+                for (int c = 0; c < columns; ++c) {
+                    cells[static_cast<std::size_t>(c)] =
+                        m_table.CellsOfBlock(c, row / TextColumn::kBlockRows);
+                }
+            }
+            bool likeHeader = true;
+            for (int c = 0; c < columns; ++c) {
+                const std::string_view cell = cells[static_cast<std::size_t>(c)].Get(i);
+                likeHeader = likeHeader && (cell == m_header[static_cast<std::size_t>(c)] ||
+                                            cell == m_recordedHeader[static_cast<std::size_t>(c)]);
+                CheckCell(row, c, cell, found);
+            }
+            if (likeHeader) {
+                found.Add(Kind::HeaderRow, row, -1, [] {
+                    return u"Zeile gleicht der Überschriftenzeile (der Importer legte sie als Produkt an)"_s;
+                });
+            }
+        }
+    }
+
+    // The article numbers that stood in a row before.
+    void CheckDuplicateSkus(Findings& found) const
+    {
+        const auto sku = std::ranges::find(m_roles, Role::Sku);
+        if (sku == m_roles.end()) {
+            return;
+        }
+        const int column = static_cast<int>(sku - m_roles.begin());
+        std::unordered_map<std::string_view, int> firstRow;
+        m_table.ForEachCell(column, [&](int row, std::string_view cell) {
+            const std::string_view value = Trimmed(cell);
+            if (row > 0 && !value.empty()) {
+                const auto [at, fresh] = firstRow.try_emplace(value, row);
+                if (!fresh) {
+                    found.Add(Kind::DuplicateSku, row, column, [&, earlier = at->second] {
+                        return u"Artikelnummer %1 steht schon in Zeile %2 (der Importer weist die zweite ab)"_s
+                            .arg(Quoted(value))
+                            .arg(earlier);
+                    });
+                }
+            }
+            return true;
+        });
+    }
+
+private:
+    void CheckCell(int row, int column, std::string_view cell, Findings& found) const
+    {
+        const Role role = m_roles[static_cast<std::size_t>(column)];
+        const std::string_view value = Trimmed(cell);
+        if (!value.empty() && (value.front() == '=' || value.front() == '@' ||
+                               ((value.front() == '+' || value.front() == '-') &&
+                                !IsSignedNumber(value)))) {
+            found.Add(Kind::Formula, row, column, [&] {
+                return u"%1 beginnt mit \"%2\": eine Tabellenkalkulation liest es als Formel"_s.arg(
+                    Quoted(value), QChar::fromLatin1(value.front()));
+            });
+        }
+        switch (role) {
+        case Role::Name:
+            if (value.empty()) {
+                found.Add(Kind::EmptyName, row, column, [] { return u"Produktname ist leer"_s; });
+            }
+            break;
+        case Role::RegularPrice:
+        case Role::SalePrice:
+            if (!value.empty() && !IsDotDecimal(value)) {
+                found.Add(Kind::Price, row, column, [&] {
+                    return u"Preis %1 ist keine Zahl mit Dezimalpunkt (der Importer verwirft ihn)"_s.arg(
+                        Quoted(value));
+                });
+            }
+            break;
+        case Role::Images: {
+            // The first wrong image of a cell is enough to look at it.
+            bool reported = false;
+            ForEachPart(value, "|", [&](std::string_view part) {
+                const std::string_view image = Trimmed(part);
+                if (image.empty() || reported) {
+                    return;
+                }
+                reported = true;
+                if (!StartsWithNoCase(image, "http://") && !StartsWithNoCase(image, "https://")) {
+                    found.Add(Kind::Image, row, column, [&] {
+                        return u"Bild %1 ist keine Adresse mit http:// oder https://"_s.arg(
+                            Quoted(image));
+                    });
+                } else if (image.find(' ') != std::string_view::npos) {
+                    found.Add(Kind::Image, row, column, [&] {
+                        return u"Bild %1 enthält ein Leerzeichen"_s.arg(Quoted(image));
+                    });
+                } else {
+                    reported = false;
+                }
+            });
+            break;
+        }
+        case Role::Categories:
+            ForEachPart(value, m_levelSeparators, [&](std::string_view level) {
+                const qsizetype length = CharacterCount(Trimmed(level));
+                if (length > kLongestLevel) {
+                    found.Add(Kind::LongLevel, row, column, [&] {
+                        return u"Kategorie-Ebene mit %1 Zeichen (mehr als %2): %3"_s.arg(length)
+                            .arg(kLongestLevel)
+                            .arg(Quoted(Trimmed(level)));
+                    });
+                }
+            });
+            break;
+        default:
+            break;
+        }
+        if ((role == Role::Name || role == Role::RegularPrice || role == Role::SalePrice ||
+             role == Role::Categories || role == Role::Images || role == Role::Tags) &&
+            cell.find_first_of("\r\n") != std::string_view::npos) {
+            found.Add(Kind::LineBreak, row, column, [] {
+                return u"Zeilenumbruch in einer Spalte, die der Importer einzeilig liest"_s;
+            });
+        }
+    }
+
+    const Grid& m_table;
+    std::vector<Role> m_roles;
+    std::string_view m_levelSeparators;
+    std::vector<std::string> m_header;
+    std::vector<std::string> m_recordedHeader;
+};
+
+} // namespace
+
+std::optional<std::vector<Finding>> CheckTable(const Grid& table, const std::vector<Role>& roles,
+                                               Importer importer, const Progress& progress)
+{
+    const Checker checker(table, roles, importer);
+    const int rows = table.RowCount();
+    const int items = (rows + kRowsPerItem - 1) / kRowsPerItem;
+    std::vector<Findings> parts(static_cast<std::size_t>(items), Findings(table.ColCount()));
+    const bool done = ParallelFor(
+        items,
+        [&](int item) {
+            checker.CheckRows(item * kRowsPerItem, std::min(rows, (item + 1) * kRowsPerItem),
+                              parts[static_cast<std::size_t>(item)]);
+        },
+        progress);
+    if (!done) {
+        return std::nullopt;
+    }
+    Findings all(table.ColCount());
+    for (Findings& part : parts) {
+        all.Append(std::move(part));
+    }
+    checker.CheckDuplicateSkus(all);
+    return all.Sorted();
+}
+
+QString SeverityText(Finding::Severity severity)
+{
+    return severity == Finding::Severity::Error ? u"Fehler"_s : u"Warnung"_s;
+}
+
+QString FindingColumnText(const Grid& table, int column)
+{
+    if (column < 0) {
+        return {};
+    }
+    return u"Spalte %1 (%2)"_s.arg(column).arg(RecordedHeader(table, column));
+}
+
+QString FindingLine(const Grid& table, const Finding& finding)
+{
+    QStringList place;
+    if (finding.row >= 0) {
+        place += u"Zeile %1"_s.arg(finding.row);
+    }
+    if (finding.column >= 0) {
+        place += FindingColumnText(table, finding.column);
+    }
+    return SeverityText(finding.severity) + u": "_s + place.join(u", "_s) + u": "_s + finding.text;
+}
+
+} // namespace tabulon

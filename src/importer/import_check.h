@@ -1,0 +1,53 @@
+#pragma once
+
+#include "importer/importer.h"
+#include "model/progress.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace tabulon {
+
+class Grid;
+
+// One thing "Prüfen" found in a table.
+struct Finding {
+    enum class Severity {
+        Error,   // the importer would take the row wrong or drop it
+        Warning, // the importer takes it, but probably not as meant
+    };
+    Severity severity = Severity::Error;
+    int row = -1;    // the table's row; -1: the finding sums up many rows
+    int column = -1; // the table's column; -1: the whole row
+    QString text;    // what is wrong, in German
+};
+
+// Reads `table` as `importer` will read its export, with `roles` the role of
+// each column, and answers what it finds, errors first, each kind by row:
+//
+// errors: a price that is no dot decimal ("1.299,90", "12,5", "ab 9,99"),
+// an image that is no http(s) address or holds a space, an empty product
+// name, an article number (SKU) that stood in a row before;
+// warnings: a data row equal to the header row, a category level longer
+// than 200 characters, a line break in a column the importer reads as one
+// line (name, price, categories, images, tags), a text that begins with "=",
+// "+", "-" or "@" and is no number (a spreadsheet runs it as a formula).
+//
+// Of each kind in each column the first kKeptFindings are listed one by one
+// and the rest in one finding that counts them. Runs on all cores; nothing
+// when cancelled.
+inline constexpr int kKeptFindings = 100;
+[[nodiscard]] std::optional<std::vector<Finding>>
+CheckTable(const Grid& table, const std::vector<Role>& roles, Importer importer,
+           const Progress& progress = {});
+
+// "Fehler" or "Warnung".
+[[nodiscard]] QString SeverityText(Finding::Severity severity);
+// A finding in one line: "Fehler: Zeile 3, Spalte 4 (Preis): ...".
+[[nodiscard]] QString FindingLine(const Grid& table, const Finding& finding);
+// Where a finding is: "Spalte 4 (Preis)", empty for the whole row.
+[[nodiscard]] QString FindingColumnText(const Grid& table, int column);
+
+} // namespace tabulon

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "importer/importer.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QTableWidget;
+
+namespace tabulon {
+
+class Grid;
+
+// Before an export for WooCommerce: each column of the table with its role
+// (a list to change it), its header in the export and its first three values
+// as they will be written. A role chosen for one column is taken from the
+// column that had it. "Exportieren" accepts, "Abbrechen" rejects.
+class RolesDialog final : public QDialog {
+    Q_OBJECT
+public:
+    RolesDialog(const Grid& table, std::vector<Role> roles, QWidget* parent = nullptr);
+
+    [[nodiscard]] const std::vector<Role>& Roles() const noexcept { return m_roles; }
+    // Gives column `column` the role `role`, as choosing it in the list does.
+    void SetRole(int column, Role role);
+
+private:
+    void ShowColumn(int column);
+
+    const Grid& m_table;
+    std::vector<Role> m_roles;
+    QTableWidget* m_list = nullptr;
+};
+
+// Answers the roles to export with, or nothing when the user cancelled.
+using ConfirmRoles = std::function<std::optional<std::vector<Role>>(
+    QWidget* parent, const Grid& table, const std::vector<Role>& roles)>;
+// The real dialog, modal.
+[[nodiscard]] std::optional<std::vector<Role>> AskRoles(QWidget* parent, const Grid& table,
+                                                        const std::vector<Role>& roles);
+
+} // namespace tabulon
