@@ -32,10 +32,10 @@ struct ExportResult {
     QStringList staleParts;
 };
 
-// Writes every row of `table` (for WooCommerce: of WooCommerceTable) as comma text into export.csv in the export
-// folder: EF BB BF, then each row in UTF-8 followed by CR LF. With `split`,
-// also export_split1.csv, ... each holding the header line and at most
-// splitSize - 1 data lines (one for a size of 2 or less), cut by table rows.
+// Writes every row of `table` (for WooCommerce: of WooCommerceTable) as comma text into export.csv
+// in the export folder: EF BB BF, then each row in UTF-8 followed by CR LF. With `split`, also
+// export_split1.csv, ... each holding the header line and at most splitSize - 1 data lines (one for
+// a size of 2 or less), cut by table rows.
 //
 // Every file is written under a temporary name and moved into place when
 // complete: a failure or a cancel leaves the earlier files as they were.

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -78,6 +78,13 @@ std::string_view Trimmed(std::string_view text)
     return text;
 }
 
+// A cell beginning with this may begin with a formula's sign once trimmed.
+bool MayStartFormula(char ch)
+{
+    return ch == '=' || ch == '+' || ch == '-' || ch == '@' || ch == ' ' || ch == '\t' ||
+           ch == '\r' || ch == '\n';
+}
+
 bool IsDigit(char ch)
 {
     return ch >= '0' && ch <= '9';
@@ -102,12 +109,12 @@ bool IsSignedNumber(std::string_view text)
            std::ranges::all_of(rest, [](char ch) { return IsDigit(ch) || ch == '.' || ch == ','; });
 }
 
+// `start` in lower case ASCII.
 bool StartsWithNoCase(std::string_view text, std::string_view start)
 {
     return text.size() >= start.size() &&
-           std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
+           std::equal(start.begin(), start.end(), text.begin(), [](char lower, char ch) {
+               return lower == (ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
            });
 }
 
@@ -126,28 +133,31 @@ QString Quoted(std::string_view cell)
     return u'"' + text + u'"';
 }
 
-// Calls `visit(part)` for each part of `text` between the separators.
-template <class Visit> void ForEachPart(std::string_view text, std::string_view separators, Visit&& visit)
+// Calls `visit(part)` for each part of `text` between the separators ("|",
+// and ">" with `andGreater`). A loop of its own: find_first_of asks memchr
+// once a byte.
+template <class Visit> void ForEachPart(std::string_view text, bool andGreater, Visit&& visit)
 {
     std::size_t from = 0;
-    while (true) {
-        const std::size_t at = text.find_first_of(separators, from);
-        visit(text.substr(from, at - from));
-        if (at == std::string_view::npos) {
-            return;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '|' || (andGreater && text[i] == '>')) {
+            visit(text.substr(from, i - from));
+            from = i + 1;
         }
-        from = at + 1;
     }
+    visit(text.substr(from));
+}
+
+bool HoldsLineBreak(std::string_view text)
+{
+    return std::ranges::any_of(text, [](char ch) { return ch == '\n' || ch == '\r'; });
 }
 
 // The findings of part of the table: of each kind and column the first
 // kKeptFindings, and how many there were.
 class Findings {
 public:
-    explicit Findings(int columns)
-        : m_columns(columns), m_kept(Slots()), m_counts(Slots(), 0)
-    {
-    }
+    explicit Findings(int columns) : m_columns(columns), m_kept(Slots()), m_counts(Slots(), 0) {}
 
     // `text` makes the finding's text; it is asked only for a kept one.
     template <class Text> void Add(Kind kind, int row, int column, Text&& text)
@@ -181,7 +191,8 @@ public:
             const qint64 rest = m_counts[slot] - static_cast<qint64>(m_kept[slot].size());
             if (rest > 0) {
                 const auto kind = static_cast<Kind>(slot / static_cast<std::size_t>(m_columns + 1));
-                const int column = static_cast<int>(slot % static_cast<std::size_t>(m_columns + 1)) - 1;
+                const int column =
+                    static_cast<int>(slot % static_cast<std::size_t>(m_columns + 1)) - 1;
                 all.push_back({SeverityOf(kind), -1, column,
                                u"und %1 weitere %2"_s.arg(QLocale(QLocale::German).toString(rest),
                                                           PluralOf(kind))});
@@ -189,8 +200,8 @@ public:
         }
         std::ranges::stable_sort(all, [](const Finding& a, const Finding& b) {
             const auto key = [](const Finding& f) {
-                return std::make_tuple(f.severity, f.row < 0 ? std::numeric_limits<int>::max() : f.row,
-                                       f.column);
+                return std::make_tuple(
+                    f.severity, f.row < 0 ? std::numeric_limits<int>::max() : f.row, f.column);
             };
             return key(a) < key(b);
         });
@@ -217,7 +228,7 @@ class Checker {
 public:
     Checker(const Grid& table, const std::vector<Role>& roles, Importer importer)
         : m_table(table), m_roles(static_cast<std::size_t>(table.ColCount()), Role::None),
-          m_levelSeparators(importer == Importer::WooCommerce ? "|>" : "|")
+          m_levelsAtGreater(importer == Importer::WooCommerce)
     {
         std::copy_n(roles.begin(), std::min(roles.size(), m_roles.size()), m_roles.begin());
         for (int c = 0; c < table.ColCount(); ++c) {
@@ -227,30 +238,32 @@ public:
     }
 
     // Checks the data rows of [first, end) cell by cell.
+    // Checks the data rows of [first, end), column by column in each
+    // storage block, where a column's cells lie back to back.
     void CheckRows(int first, int end, Findings& found) const
     {
         const int columns = m_table.ColCount();
-        std::vector<TextColumn::BlockCells> cells(static_cast<std::size_t>(columns));
-        for (int row = std::max(first, 1); row < end; ++row) {
-            const auto i = static_cast<std::uint32_t>(row % TextColumn::kBlockRows);
-            if (row == std::max(first, 1) || i == 0) {
-                for (int c = 0; c < columns; ++c) {
-                    cells[static_cast<std::size_t>(c)] =
-                        m_table.CellsOfBlock(c, row / TextColumn::kBlockRows);
+        for (int from = std::max(first, 1); from < end;) {
+            const int block = from / TextColumn::kBlockRows;
+            const int to = std::min(end, (block + 1) * TextColumn::kBlockRows);
+            const auto index = [](int row) {
+                return static_cast<std::uint32_t>(row % TextColumn::kBlockRows);
+            };
+            for (int c = 0; c < columns; ++c) {
+                const TextColumn::BlockCells cells = m_table.CellsOfBlock(c, block);
+                for (int row = from; row < to; ++row) {
+                    CheckCell(row, c, cells.Get(index(row)), found);
                 }
             }
-            bool likeHeader = true;
-            for (int c = 0; c < columns; ++c) {
-                const std::string_view cell = cells[static_cast<std::size_t>(c)].Get(i);
-                likeHeader = likeHeader && (cell == m_header[static_cast<std::size_t>(c)] ||
-                                            cell == m_recordedHeader[static_cast<std::size_t>(c)]);
-                CheckCell(row, c, cell, found);
+            const TextColumn::BlockCells firstCells = m_table.CellsOfBlock(0, block);
+            for (int row = from; row < to; ++row) {
+                if (LikeHeader(0, firstCells.Get(index(row))) && RowLikeHeader(block, index(row))) {
+                    found.Add(Kind::HeaderRow, row, -1, [] {
+                        return u"Zeile gleicht der Überschriftenzeile (der Importer legte sie als Produkt an)"_s;
+                    });
+                }
             }
-            if (likeHeader) {
-                found.Add(Kind::HeaderRow, row, -1, [] {
-                    return u"Zeile gleicht der Überschriftenzeile (der Importer legte sie als Produkt an)"_s;
-                });
-            }
+            from = to;
         }
     }
 
@@ -262,17 +275,33 @@ public:
             return;
         }
         const int column = static_cast<int>(sku - m_roles.begin());
-        std::unordered_map<std::string_view, int> firstRow;
+        // The first row of each number, in a table of its own addressed by
+        // the number's hash (0: free; row 0 is the header): no allocation per
+        // row, which a big feed would feel.
+        std::size_t size = 16;
+        while (size < 2 * static_cast<std::size_t>(m_table.RowCount())) {
+            size *= 2;
+        }
+        std::vector<int> firstRows(size, 0);
+        const std::hash<std::string_view> hash;
         m_table.ForEachCell(column, [&](int row, std::string_view cell) {
             const std::string_view value = Trimmed(cell);
-            if (row > 0 && !value.empty()) {
-                const auto [at, fresh] = firstRow.try_emplace(value, row);
-                if (!fresh) {
-                    found.Add(Kind::DuplicateSku, row, column, [&, earlier = at->second] {
+            if (row == 0 || value.empty()) {
+                return true;
+            }
+            for (std::size_t at = hash(value) & (size - 1);; at = (at + 1) & (size - 1)) {
+                const int earlier = firstRows[at];
+                if (earlier == 0) {
+                    firstRows[at] = row;
+                    break;
+                }
+                if (Trimmed(m_table.CellUtf8(column, earlier)) == value) {
+                    found.Add(Kind::DuplicateSku, row, column, [&] {
                         return u"Artikelnummer %1 steht schon in Zeile %2 (der Importer weist die zweite ab)"_s
                             .arg(Quoted(value))
                             .arg(earlier);
                     });
+                    break;
                 }
             }
             return true;
@@ -280,13 +309,32 @@ public:
     }
 
 private:
+    [[nodiscard]] bool LikeHeader(int column, std::string_view cell) const
+    {
+        return cell == m_header[static_cast<std::size_t>(column)] ||
+               cell == m_recordedHeader[static_cast<std::size_t>(column)];
+    }
+
+    [[nodiscard]] bool RowLikeHeader(int block, std::uint32_t i) const
+    {
+        for (int c = 1; c < m_table.ColCount(); ++c) {
+            if (!LikeHeader(c, m_table.CellsOfBlock(c, block).Get(i))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     void CheckCell(int row, int column, std::string_view cell, Findings& found) const
     {
         const Role role = m_roles[static_cast<std::size_t>(column)];
+        if (role == Role::None && (cell.empty() || !MayStartFormula(cell.front()))) {
+            return; // most cells of a feed
+        }
         const std::string_view value = Trimmed(cell);
-        if (!value.empty() && (value.front() == '=' || value.front() == '@' ||
-                               ((value.front() == '+' || value.front() == '-') &&
-                                !IsSignedNumber(value)))) {
+        if (!value.empty() &&
+            (value.front() == '=' || value.front() == '@' ||
+             ((value.front() == '+' || value.front() == '-') && !IsSignedNumber(value)))) {
             found.Add(Kind::Formula, row, column, [&] {
                 return u"%1 beginnt mit \"%2\": eine Tabellenkalkulation liest es als Formel"_s.arg(
                     Quoted(value), QChar::fromLatin1(value.front()));
@@ -302,15 +350,15 @@ private:
         case Role::SalePrice:
             if (!value.empty() && !IsDotDecimal(value)) {
                 found.Add(Kind::Price, row, column, [&] {
-                    return u"Preis %1 ist keine Zahl mit Dezimalpunkt (der Importer verwirft ihn)"_s.arg(
-                        Quoted(value));
+                    return u"Preis %1 ist keine Zahl mit Dezimalpunkt (der Importer verwirft ihn)"_s
+                        .arg(Quoted(value));
                 });
             }
             break;
         case Role::Images: {
             // The first wrong image of a cell is enough to look at it.
             bool reported = false;
-            ForEachPart(value, "|", [&](std::string_view part) {
+            ForEachPart(value, false, [&](std::string_view part) {
                 const std::string_view image = Trimmed(part);
                 if (image.empty() || reported) {
                     return;
@@ -332,7 +380,7 @@ private:
             break;
         }
         case Role::Categories:
-            ForEachPart(value, m_levelSeparators, [&](std::string_view level) {
+            ForEachPart(value, m_levelsAtGreater, [&](std::string_view level) {
                 const qsizetype length = CharacterCount(Trimmed(level));
                 if (length > kLongestLevel) {
                     found.Add(Kind::LongLevel, row, column, [&] {
@@ -348,7 +396,7 @@ private:
         }
         if ((role == Role::Name || role == Role::RegularPrice || role == Role::SalePrice ||
              role == Role::Categories || role == Role::Images || role == Role::Tags) &&
-            cell.find_first_of("\r\n") != std::string_view::npos) {
+            HoldsLineBreak(cell)) {
             found.Add(Kind::LineBreak, row, column, [] {
                 return u"Zeilenumbruch in einer Spalte, die der Importer einzeilig liest"_s;
             });
@@ -357,7 +405,7 @@ private:
 
     const Grid& m_table;
     std::vector<Role> m_roles;
-    std::string_view m_levelSeparators;
+    bool m_levelsAtGreater; // WooCommerce reads ">" between levels too
     std::vector<std::string> m_header;
     std::vector<std::string> m_recordedHeader;
 };
@@ -369,13 +417,20 @@ std::optional<std::vector<Finding>> CheckTable(const Grid& table, const std::vec
 {
     const Checker checker(table, roles, importer);
     const int rows = table.RowCount();
-    const int items = (rows + kRowsPerItem - 1) / kRowsPerItem;
+    // Item 0 looks for article numbers twice, through the whole column, while
+    // the other items check the rows.
+    const int items = 1 + (rows + kRowsPerItem - 1) / kRowsPerItem;
     std::vector<Findings> parts(static_cast<std::size_t>(items), Findings(table.ColCount()));
     const bool done = ParallelFor(
         items,
         [&](int item) {
-            checker.CheckRows(item * kRowsPerItem, std::min(rows, (item + 1) * kRowsPerItem),
-                              parts[static_cast<std::size_t>(item)]);
+            Findings& found = parts[static_cast<std::size_t>(item)];
+            if (item == 0) {
+                checker.CheckDuplicateSkus(found);
+            } else {
+                checker.CheckRows((item - 1) * kRowsPerItem, std::min(rows, item * kRowsPerItem),
+                                  found);
+            }
         },
         progress);
     if (!done) {
@@ -385,7 +440,6 @@ std::optional<std::vector<Finding>> CheckTable(const Grid& table, const std::vec
     for (Findings& part : parts) {
         all.Append(std::move(part));
     }
-    checker.CheckDuplicateSkus(all);
     return all.Sorted();
 }
 

@@ -39,9 +39,10 @@ struct Finding {
 // and the rest in one finding that counts them. Runs on all cores; nothing
 // when cancelled.
 inline constexpr int kKeptFindings = 100;
-[[nodiscard]] std::optional<std::vector<Finding>>
-CheckTable(const Grid& table, const std::vector<Role>& roles, Importer importer,
-           const Progress& progress = {});
+[[nodiscard]] std::optional<std::vector<Finding>> CheckTable(const Grid& table,
+                                                             const std::vector<Role>& roles,
+                                                             Importer importer,
+                                                             const Progress& progress = {});
 
 // "Fehler" or "Warnung".
 [[nodiscard]] QString SeverityText(Finding::Severity severity);

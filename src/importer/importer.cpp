@@ -47,9 +47,15 @@ const std::vector<RoleInfo>& RoleTable()
          u"Sale price"_s,
          u"Angebotspreis"_s,
          {u"Angebotspreis"_s, u"Sonderpreis"_s, u"Aktionspreis"_s}},
-        {Role::Tags, u"Tags"_s, u"Schlagwörter"_s, {u"Schlagwörter"_s, u"Stichwörter"_s, u"Keywords"_s}},
+        {Role::Tags,
+         u"Tags"_s,
+         u"Schlagwörter"_s,
+         {u"Schlagwörter"_s, u"Stichwörter"_s, u"Keywords"_s}},
         {Role::Type, u"Type"_s, u"Produkttyp"_s, {u"Produkttyp"_s}},
-        {Role::ButtonText, u"Button text"_s, u"Kaufbutton-Text"_s, {u"Kaufbutton-Text"_s, u"Kaufbutton"_s}},
+        {Role::ButtonText,
+         u"Button text"_s,
+         u"Kaufbutton-Text"_s,
+         {u"Kaufbutton-Text"_s, u"Kaufbutton"_s}},
         {Role::ExternalUrl,
          u"External URL"_s,
          u"Produktlink (extern)"_s,
@@ -246,8 +252,8 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
     Grid copy = table;
     std::vector<int> lists;
     for (int c = 0; c < copy.ColCount(); ++c) {
-        const Role role = c < static_cast<int>(roles.size()) ? roles[static_cast<std::size_t>(c)]
-                                                             : Role::None;
+        const Role role =
+            c < static_cast<int>(roles.size()) ? roles[static_cast<std::size_t>(c)] : Role::None;
         if (role == Role::Categories || role == Role::Images || role == Role::Tags) {
             lists.push_back(c);
         }
@@ -265,8 +271,8 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
         }
     }
     for (int c = 0; c < copy.ColCount(); ++c) {
-        const Role role = c < static_cast<int>(roles.size()) ? roles[static_cast<std::size_t>(c)]
-                                                             : Role::None;
+        const Role role =
+            c < static_cast<int>(roles.size()) ? roles[static_cast<std::size_t>(c)] : Role::None;
         copy.SetCells(c, 0, WooCommerceColumnHeader(table, c, role));
     }
     return copy;

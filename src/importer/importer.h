@@ -86,7 +86,7 @@ void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out);
 // The table as it is exported for WooCommerce: the headers of
 // WooCommerceColumnHeader, the lists of AppendWooCommerceCell. Shares the
 // text of every other column with `table`. Nothing when cancelled.
-[[nodiscard]] std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>& roles,
-                                                   const Progress& progress = {});
+[[nodiscard]] std::optional<Grid>
+WooCommerceTable(const Grid& table, const std::vector<Role>& roles, const Progress& progress = {});
 
 } // namespace tabulon

@@ -53,13 +53,15 @@ FindingsDialog::FindingsDialog(const Grid& table, const std::vector<Finding>& fi
         item->setData(0, kColumnRole, finding.column);
     }
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    connect(m_list, &QTreeWidget::itemActivated, this,
-            [jump = std::move(jump)](QTreeWidgetItem* item) {
-                const int row = item->data(0, kRowRole).toInt();
-                if (row >= 0 && jump) {
-                    jump(row, std::max(item->data(0, kColumnRole).toInt(), 0));
-                }
-            });
+    const auto show = [jump = std::move(jump)](QTreeWidgetItem* item) {
+        const int row = item->data(0, kRowRole).toInt();
+        if (row >= 0 && jump) {
+            jump(row, std::max(item->data(0, kColumnRole).toInt(), 0));
+        }
+    };
+    // A double click, and Enter, whatever the style makes of a single click.
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, show);
+    connect(m_list, &QTreeWidget::itemActivated, this, show);
     layout->addWidget(m_list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(u"Schließen"_s);

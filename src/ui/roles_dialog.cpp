@@ -23,8 +23,7 @@ enum ListColumn { kColumn, kRole, kHeader, kFirstValue };
 
 QString RoleEntry(Role role)
 {
-    return role == Role::None ? u"keine"_s
-                              : WooCommerceHeader(role) + u" – "_s + RoleCaption(role);
+    return role == Role::None ? u"keine"_s : WooCommerceHeader(role) + u" – "_s + RoleCaption(role);
 }
 
 } // namespace

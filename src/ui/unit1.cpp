@@ -381,14 +381,15 @@ void TForm1::Button16Click()
     }
     GridView* view = filtered ? m_gridView2 : m_gridView1;
     const int page = filtered ? 1 : 0;
-    m_findings = new FindingsDialog(table, *findings, what,
-                                    [this, view, page](int row, int column) {
-                                        m_pageControl1->setCurrentIndex(page);
-                                        view->State().MoveCurrent(column, row);
-                                        view->ShowGridState();
-                                        view->setFocus();
-                                    },
-                                    this);
+    m_findings = new FindingsDialog(
+        table, *findings, what,
+        [this, view, page](int row, int column) {
+            m_pageControl1->setCurrentIndex(page);
+            view->State().MoveCurrent(column, row);
+            view->ShowGridState();
+            view->setFocus();
+        },
+        this);
     m_findings->setAttribute(Qt::WA_DeleteOnClose);
     m_findings->show();
 }

@@ -37,6 +37,11 @@ struct TestWindow {
         };
         options.chooseStepsToSave = [this](QWidget*, const QString&) { return stepsToSave; };
         options.chooseStepsToApply = [this](QWidget*) { return stepsToApply; };
+        options.confirmRoles = [this](QWidget*, const tabulon::Grid&,
+                                      const std::vector<tabulon::Role>& roles) {
+            rolesShown = roles;
+            return answerRoles ? answerRoles(roles) : std::optional(roles);
+        };
         form = std::make_unique<tabulon::TForm1>(options);
     }
 
@@ -52,6 +57,12 @@ struct TestWindow {
     QStringList stepsShown;
     QStringList stepsNotSaved;
     QString stepsToApply;
+    // Before an export for WooCommerce the roles are `rolesShown`; the export
+    // goes on with what `answerRoles` makes of them (unchanged when empty),
+    // and is cancelled when it answers nothing.
+    std::vector<tabulon::Role> rolesShown;
+    std::function<std::optional<std::vector<tabulon::Role>>(const std::vector<tabulon::Role>&)>
+        answerRoles;
     std::unique_ptr<tabulon::TForm1> form;
 };
 

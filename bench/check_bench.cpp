@@ -1,0 +1,103 @@
+// The cost of "Prüfen" beside the cost of the export it comes before: loads
+// a feed of bench/gen_feed.py, then runs in turn the check, the export for
+// the import plugin and the export for WooCommerce, `runs` times each, and
+// prints min / median / max of each and the check's share of the export.
+//
+//   check_bench FEED.csv EXPORT_FOLDER [RUNS]
+//
+// The roles are those of gen_feed.py's columns: product_name, the category,
+// the image and the price column (German prices, so every row has a
+// finding: the check's worst case), the EAN and merchant_product_id as SKU.
+
+#include "bench_support.h"
+#include "csv/csv_export.h"
+#include "csv/csv_import.h"
+#include "importer/import_check.h"
+#include "model/grid.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace tabulon;
+
+namespace {
+
+struct Spread {
+    std::vector<double> seconds;
+    void Print(const char* what) const
+    {
+        std::vector<double> s = seconds;
+        std::ranges::sort(s);
+        std::printf("%-22s min %.3f / median %.3f / max %.3f s\n", what, s.front(), s[s.size() / 2],
+                    s.back());
+    }
+    [[nodiscard]] double Median() const
+    {
+        std::vector<double> s = seconds;
+        std::ranges::sort(s);
+        return s[s.size() / 2];
+    }
+};
+
+int ColumnOf(const Grid& table, const char* header)
+{
+    for (int c = 0; c < table.ColCount(); ++c) {
+        if (table.Cells(c, 0).startsWith(QString::fromUtf8(header) + u" (")) {
+            return c;
+        }
+    }
+    std::fprintf(stderr, "no column %s: not a feed of gen_feed.py\n", header);
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: check_bench FEED.csv EXPORT_FOLDER [RUNS]\n");
+        return 2;
+    }
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    ImportOptions load;
+    load.readAs = ReadAs::Utf8;
+    Grid table;
+    const double loadSeconds = bench::Seconds(
+        [&] { table = std::move(ImportCsvFile(QString::fromLocal8Bit(argv[1]), load)->table); });
+    std::printf("load: %.3f s, %d rows, %d columns\n", loadSeconds, table.RowCount(),
+                table.ColCount());
+
+    std::vector<Role> roles(static_cast<std::size_t>(table.ColCount()), Role::None);
+    roles[static_cast<std::size_t>(ColumnOf(table, "product_name"))] = Role::Name;
+    roles[static_cast<std::size_t>(ColumnOf(table, "merchant_category"))] = Role::Categories;
+    roles[static_cast<std::size_t>(ColumnOf(table, "merchant_image_url"))] = Role::Images;
+    roles[static_cast<std::size_t>(ColumnOf(table, "search_price"))] = Role::RegularPrice;
+    roles[static_cast<std::size_t>(ColumnOf(table, "ean"))] = Role::Gtin;
+    roles[static_cast<std::size_t>(ColumnOf(table, "merchant_product_id"))] = Role::Sku;
+
+    Spread check;
+    Spread plugin;
+    Spread wooCommerce;
+    std::size_t findings = 0;
+    for (int run = 0; run < runs; ++run) {
+        check.seconds.push_back(bench::Seconds(
+            [&] { findings = CheckTable(table, roles, Importer::WooCommerce)->size(); }));
+        ExportOptions options;
+        options.folder = QString::fromLocal8Bit(argv[2]);
+        plugin.seconds.push_back(bench::Seconds([&] { (void)ExportTable(table, options); }));
+        options.importer = Importer::WooCommerce;
+        options.roles = roles;
+        wooCommerce.seconds.push_back(bench::Seconds([&] { (void)ExportTable(table, options); }));
+    }
+    std::printf("%zu findings listed\n", findings);
+    check.Print("check:");
+    plugin.Print("export (plugin):");
+    wooCommerce.Print("export (WooCommerce):");
+    std::printf("check / export (plugin), medians: %.2f\n", check.Median() / plugin.Median());
+    std::printf("peak memory: %.0f MiB\n", bench::StatusKiB("VmHWM:") / 1024.0);
+    return 0;
+}

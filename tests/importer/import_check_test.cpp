@@ -1,0 +1,157 @@
+#include "importer/import_check.h"
+#include "model/grid.h"
+#include "qt_print.h"
+#include "table_builder.h"
+
+#include <gtest/gtest.h>
+
+using namespace tabulon;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QStringList kHeader = {u"Artikelnummer (0)"_s, u"Produktname (1)"_s, u"Kategorie (2)"_s,
+                             u"Preis (3)"_s,         u"Bilder (4)"_s,      u"Tags (5)"_s,
+                             u"Hinweis (6)"_s};
+const QStringList kClean = {u"A-1"_s,
+                            u"Sneaker Classic"_s,
+                            u"Herren|Schuhe|Sneaker"_s,
+                            u"1299.90"_s,
+                            u"https://bilder.example/1.jpg|https://bilder.example/2.jpg"_s,
+                            u"Leder|Sneaker"_s,
+                            u"-5"_s};
+const std::vector<Role> kRoles = {Role::Sku,    Role::Name, Role::Categories, Role::RegularPrice,
+                                  Role::Images, Role::Tags, Role::None};
+
+QStringList Lines(const Grid& table, Importer importer = Importer::WooCommerce)
+{
+    const std::optional<std::vector<Finding>> findings = CheckTable(table, kRoles, importer);
+    EXPECT_TRUE(findings);
+    QStringList lines;
+    for (const Finding& finding : *findings) {
+        lines += FindingLine(table, finding);
+    }
+    return lines;
+}
+
+// A second product that differs from the clean one in column `column`.
+struct CheckCase {
+    int column;
+    QString cell;
+    QStringList expected;
+};
+
+class CheckFinds : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckFinds, TheOneThingWrongInASecondRow)
+{
+    QStringList second = kClean;
+    second[0] = u"A-2"_s;
+    second[GetParam().column] = GetParam().cell;
+    EXPECT_EQ(Lines(MakeTable({kHeader, kClean, second})), GetParam().expected);
+}
+
+const QString kPrice = u"Fehler: Zeile 2, Spalte 3 (Preis): Preis \"%1\" ist keine Zahl mit "
+                       "Dezimalpunkt (der Importer verwirft ihn)"_s;
+const QString kFormula = u"Warnung: Zeile 2, Spalte 6 (Hinweis): \"%1\" beginnt mit \"%2\": eine "
+                         "Tabellenkalkulation liest es als Formel"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Findings, CheckFinds,
+    testing::Values(
+        // Errors.
+        CheckCase{3, u"1.299,90"_s, {kPrice.arg(u"1.299,90"_s)}},
+        CheckCase{3, u"12,5"_s, {kPrice.arg(u"12,5"_s)}},
+        CheckCase{3, u"ab 9,99"_s, {kPrice.arg(u"ab 9,99"_s)}},
+        CheckCase{3, u" "_s, {}}, // no price is no wrong price
+        CheckCase{4,
+                  u"https://bilder.example/1.jpg|2.jpg"_s,
+                  {u"Fehler: Zeile 2, Spalte 4 (Bilder): Bild \"2.jpg\" ist keine Adresse mit "
+                   "http:// oder https://"_s}},
+        CheckCase{4,
+                  u"https://bilder.example/mein bild.jpg"_s,
+                  {u"Fehler: Zeile 2, Spalte 4 (Bilder): Bild "
+                   "\"https://bilder.example/mein bild.jpg\" enthält ein Leerzeichen"_s}},
+        CheckCase{4, u""_s, {}},
+        CheckCase{1, u" "_s, {u"Fehler: Zeile 2, Spalte 1 (Produktname): Produktname ist leer"_s}},
+        CheckCase{0,
+                  u"A-1"_s,
+                  {u"Fehler: Zeile 2, Spalte 0 (Artikelnummer): Artikelnummer \"A-1\" steht schon "
+                   "in Zeile 1 (der Importer weist die zweite ab)"_s}},
+        // Warnings.
+        CheckCase{2,
+                  u"Bücher|"_s + QString(201, u'ä'),
+                  {u"Warnung: Zeile 2, Spalte 2 (Kategorie): Kategorie-Ebene mit 201 Zeichen (mehr "
+                   "als 200): \""_s +
+                   QString(60, u'ä') + u"…\""_s}},
+        CheckCase{2, u"Bücher|"_s + QString(200, u'ä'), {}},
+        CheckCase{1,
+                  u"Sneaker\r\nClassic"_s,
+                  {u"Warnung: Zeile 2, Spalte 1 (Produktname): Zeilenumbruch in einer Spalte, die "
+                   "der Importer einzeilig liest"_s}},
+        CheckCase{6, u"Zeile eins\nZeile zwei"_s, {}}, // a description may hold lines
+        CheckCase{6, u"=HYPERLINK(\"x\")"_s, {kFormula.arg(u"=HYPERLINK(\"x\")"_s, u"="_s)}},
+        CheckCase{6, u"+49 30 1234"_s, {kFormula.arg(u"+49 30 1234"_s, u"+"_s)}},
+        CheckCase{6, u"-Rabatt"_s, {kFormula.arg(u"-Rabatt"_s, u"-"_s)}},
+        CheckCase{6, u"@home"_s, {kFormula.arg(u"@home"_s, u"@"_s)}},
+        CheckCase{6, u"-1.299,90"_s, {}}));
+
+TEST(Check, ACleanTableGivesNoFinding)
+{
+    QStringList second = kClean;
+    second[0] = u"A-2"_s;
+    EXPECT_EQ(Lines(MakeTable({kHeader, kClean, second})), QStringList());
+    EXPECT_EQ(Lines(MakeTable({kHeader, kClean, second}), Importer::Plugin), QStringList());
+}
+
+TEST(Check, AHeaderRowCopiedAsAProductAndErrorsBeforeWarnings)
+{
+    QStringList copied; // as a row range from row 0 copies it: without the numbers
+    for (const QString& header : kHeader) {
+        copied += header.left(header.lastIndexOf(u" ("_s));
+    }
+    QStringList wrongPrice = kClean;
+    wrongPrice[0] = u"A-3"_s;
+    wrongPrice[3] = u"9,99"_s;
+    EXPECT_EQ(Lines(MakeTable({kHeader, copied, wrongPrice})),
+              QStringList({u"Fehler: Zeile 1, Spalte 3 (Preis): Preis \"Preis\" ist keine Zahl mit "
+                           "Dezimalpunkt (der Importer verwirft ihn)"_s,
+                           u"Fehler: Zeile 1, Spalte 4 (Bilder): Bild \"Bilder\" ist keine Adresse "
+                           "mit http:// oder https://"_s,
+                           kPrice.arg(u"9,99"_s),
+                           u"Warnung: Zeile 1: Zeile gleicht der Überschriftenzeile (der Importer "
+                           "legte sie als Produkt an)"_s}));
+}
+
+TEST(Check, ManyOfAKindAreCountedAfterTheFirstHundred)
+{
+    std::vector<QStringList> rows = {kHeader};
+    for (int r = 1; r <= kKeptFindings + 2; ++r) {
+        QStringList row = kClean;
+        row[0] = u"A-%1"_s.arg(r);
+        row[3] = u"1,50"_s;
+        rows.push_back(row);
+    }
+    const QStringList lines = Lines(MakeTable(rows));
+    ASSERT_EQ(lines.size(), kKeptFindings + 1);
+    EXPECT_TRUE(lines[kKeptFindings - 1].startsWith(u"Fehler: Zeile 100, "_s));
+    EXPECT_EQ(lines.back(), u"Fehler: Spalte 3 (Preis): und 2 weitere Preise ohne Dezimalpunkt"_s);
+}
+
+TEST(Check, ACategoryLevelIsSplitAtWhatTheImporterSplitsAt)
+{
+    // WooCommerce reads ">" as a level too; the plugin reads "|" only.
+    QStringList row = kClean;
+    row[2] = QString(150, u'x') + u'>' + QString(150, u'y');
+    const Grid table = MakeTable({kHeader, row});
+    EXPECT_EQ(Lines(table, Importer::WooCommerce), QStringList());
+    EXPECT_EQ(Lines(table, Importer::Plugin).size(), 1);
+}
+
+TEST(Check, ACancelGivesNothing)
+{
+    EXPECT_FALSE(CheckTable(MakeTable({kHeader, kClean}), kRoles, Importer::WooCommerce,
+                            [](qint64, qint64) { return false; }));
+}
+
+} // namespace

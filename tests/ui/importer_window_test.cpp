@@ -1,0 +1,164 @@
+// "Export für:" and "Prüfen" in the window: the roles shown before an export
+// for WooCommerce, the export the batch program writes too, the choice in
+// saved steps, and the list of findings that leads to the cell.
+#include "files.h"
+#include "test_window.h"
+#include "ui/findings_dialog.h"
+#include "ui/grid_view.h"
+#include "ui/roles_dialog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tabulon;
+
+namespace {
+
+const QString kSamples = QStringLiteral(TABULON_SAMPLES);
+const QString kFixtures = QStringLiteral(TABULON_BATCH_FIXTURES);
+
+void ChooseImporter(TForm1& form, const QString& caption)
+{
+    auto* choice = form.findChild<QComboBox*>(u"ComboBox1"_s);
+    QVERIFY(choice != nullptr);
+    const int index = choice->findText(caption);
+    QVERIFY(index >= 0);
+    choice->setCurrentIndex(index);
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class ImporterWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theExportForWooCommerceShowsTheRolesFirst()
+    {
+        quint32 tick = 1; // as the batch program's --zufall 1
+        TestWindow w([&tick] { return tick++; });
+        TForm1& form = *w.form;
+        w.chosen = kSamples + u"/produkte.csv"_s;
+        Click(form, "Button1");
+        form.ApplySteps(kSamples + u"/produkte.schritte"_s);
+        QCOMPARE(form.ExportFor(), Importer::Plugin);
+        ChooseImporter(form, u"WooCommerce-Importer"_s);
+        const QString folder = QDir(w.dir.path()).filePath(u"export"_s);
+
+        // "Abbrechen" writes nothing.
+        w.answerRoles = [](const std::vector<Role>&) { return std::nullopt; };
+        Trigger(form, "alleDaten1");
+        const std::vector<Role> found = {Role::Sku,        Role::Name,         Role::None,
+                                         Role::Categories, Role::RegularPrice, Role::Images,
+                                         Role::Type,       Role::ButtonText,   Role::Tags};
+        QCOMPARE(w.rolesShown, found);
+        QCOMPARE(FilesIn(folder), QStringList());
+
+        // "Exportieren": the files the batch program writes for WooCommerce.
+        w.answerRoles = {};
+        Trigger(form, "alleDaten1");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        const QStringList files = {u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
+                                   u"export_split3.csv"_s};
+        QCOMPARE(FilesIn(folder), files);
+        for (const QString& file : files) {
+            QCOMPARE(ReadAll(QDir(folder).filePath(file)),
+                     ReadAll(kFixtures + u"/woocommerce/"_s + file));
+        }
+
+        // A role changed in the dialog names the column in the export.
+        w.answerRoles = [](std::vector<Role> roles) {
+            roles[2] = Role::Description;
+            return std::optional(roles);
+        };
+        Trigger(form, "alleDaten1");
+        QVERIFY(ReadAll(QDir(folder).filePath(u"export.csv"_s))
+                    .startsWith("\xEF\xBB\xBFSKU,Name,Description,Categories,"));
+
+        // The choice is saved with the export's shape, and applied back.
+        w.stepsToSave = w.dir.filePath(u"woo.schritte"_s);
+        Trigger(form, "ArbeitsschritteSpeichern1");
+        QVERIFY(ReadAll(w.stepsToSave).endsWith("--teilen 15\n--export-fuer woocommerce\n"));
+        ChooseImporter(form, u"Import-Plugin (Listen mit |)"_s);
+        WriteFile(w.dir.filePath(u"nur-export.schritte"_s), "--export-fuer woocommerce\n");
+        form.ApplySteps(w.dir.filePath(u"nur-export.schritte"_s));
+        QCOMPARE(form.ExportFor(), Importer::WooCommerce);
+    }
+
+    void theRolesDialogGivesARoleToOneColumn()
+    {
+        Grid table(3, 2);
+        table.SetCells(0, 0, u"Produktname (0)"_s);
+        table.SetCells(1, 0, u"Titel (1)"_s);
+        table.SetCells(2, 0, u"Kategorie (2)"_s);
+        table.SetCells(2, 1, u"Herren|Schuhe, Stiefel"_s);
+        RolesDialog dialog(table, {Role::Name, Role::None, Role::Categories});
+        auto* list = dialog.findChild<QTableWidget*>(u"Rollen"_s);
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->item(2, 2)->text(), u"Categories"_s);
+        QCOMPARE(list->item(2, 3)->text(), u"Herren > Schuhe\\, Stiefel"_s);
+
+        // Choosing "Name" for the second column takes it from the first.
+        auto* choice = qobject_cast<QComboBox*>(list->cellWidget(1, 1));
+        QVERIFY(choice != nullptr);
+        choice->setCurrentIndex(choice->findData(static_cast<int>(Role::Name)));
+        Q_EMIT choice->activated(choice->currentIndex());
+        QCOMPARE(dialog.Roles(), (std::vector<Role>{Role::None, Role::Name, Role::Categories}));
+        QCOMPARE(list->item(0, 2)->text(), u"Produktname"_s);
+        QCOMPARE(list->item(1, 2)->text(), u"Name"_s);
+        QCOMPARE(qobject_cast<QComboBox*>(list->cellWidget(0, 1))->currentData().toInt(),
+                 static_cast<int>(Role::None));
+    }
+
+    void checkListsTheFindingsAndLeadsToTheCell()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = w.dir.filePath(u"feed.csv"_s);
+        WriteFile(w.chosen, "Nr;Produktname;Kategorie;Preis;Bilder\r\n"
+                            "1;Tisch;Möbel>Tische;19.90;https://bilder.example/1.jpg\r\n"
+                            "2;Stuhl;Möbel>Stühle;1.299,90;https://bilder.example/2.jpg\r\n");
+        Click(form, "Button1");
+        Type(form, "Edit7", u"1"_s);
+        Type(form, "Edit4", u"2"_s);
+        Type(form, "Edit9", u"4"_s);
+        Type(form, "Edit10", u"3"_s);
+        Click(form, "Button16"); // Prüfen
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        FindingsDialog* findings = form.Findings();
+        QVERIFY(findings != nullptr);
+        QVERIFY(findings->isVisible());
+        QTreeWidget* list = findings->List();
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QTreeWidgetItem* item = list->topLevelItem(0);
+        QCOMPARE(item->text(0), u"Fehler"_s);
+        QCOMPARE(item->text(1), u"2"_s);
+        QCOMPARE(item->text(2), u"Spalte 3 (Preis)"_s);
+
+        QCOMPARE(form.StringGrid1View().Row(), 1);
+        const QRect rect = list->visualItemRect(item);
+        // A double click as the system delivers it: a click, then the second
+        // press as a double click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(form.StringGrid1View().Col(), 3);
+        QCOMPARE(form.StringGrid1View().Row(), 2);
+
+        // Cleaned, the table passes; the list of the last check goes.
+        Click(form, "Button12");
+        Click(form, "Button16");
+        QTRY_VERIFY(form.Findings() == nullptr);
+        QCOMPARE(w.boxes.notices.last(),
+                 u"Prüfen: nichts gefunden (Original-Daten für Import-Plugin (Listen mit |))."_s);
+    }
+};
+
+QTEST_MAIN(ImporterWindowTest)
+#include "importer_window_test.moc"
