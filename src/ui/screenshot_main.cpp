@@ -23,7 +23,9 @@ int main(int argc, char* argv[])
     QApplication::setFont(tabulon::WindowFont()); // as the program does
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: tabulonconverter-screenshot OUT.png [LIST.csv]\n");
+        std::fprintf(stderr,
+                     "usage: tabulonconverter-screenshot OUT.png [LIST.csv [PANEL]]\n"
+                     "PANEL: Laden, CategoryPanel1 (the default), CategoryPanel2, Tabelle\n");
         return 2;
     }
     const QString out = args[1];
@@ -35,7 +37,13 @@ int main(int argc, char* argv[])
     tabulon::TForm1 form(options);
     form.show();
     form.RunCommand([&] { form.LoadFile(list); });
-    form.findChild<tabulon::CategoryPanel*>(u"CategoryPanel1"_s)->SetOpen(true);
+    const QString panel = args.size() > 3 ? args[3] : u"CategoryPanel1"_s;
+    auto* open = form.findChild<tabulon::CategoryPanel*>(panel);
+    if (open == nullptr) {
+        std::fprintf(stderr, "no panel %s\n", qPrintable(panel));
+        return 2;
+    }
+    open->SetOpen(true);
 
     int status = 0;
     QTimer::singleShot(200, &form, [&] {

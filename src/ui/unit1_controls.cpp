@@ -172,7 +172,7 @@ QWidget* TForm1::BuildPanel2()
     gestaltung->setObjectName(u"CategoryPanel1"_s);
     CategoryPanel* kategorien = group->AddPanel(u"Kategorien"_s, 259, false);
     kategorien->setObjectName(u"CategoryPanel2"_s);
-    CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 351, false);
+    CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 359, false);
     tabelle->setObjectName(u"Tabelle"_s);
     BuildLadenPanel(laden);
     BuildGestaltungPanel(gestaltung);
@@ -252,13 +252,13 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
     Label(p, "Label6", u"Zeilen ... "_s, 72, 33, 46, 13);
     // Which importer the export is for, and the check of the table for it;
     // the controls below them stand lower by their height.
-    constexpr int kBelow = 44;
-    m_comboBox1 = Place(new QComboBox(p), "ComboBox1", 10, 75, 148, 22);
+    constexpr int kBelow = 52;
+    m_comboBox1 = Place(new QComboBox(p), "ComboBox1", 10, 82, 207, 22);
     for (const Importer importer : {Importer::Plugin, Importer::WooCommerce}) {
         m_comboBox1->addItem(ImporterCaption(importer), static_cast<int>(importer));
     }
-    Label(p, "Label13", u"Export für:"_s, 12, 58, 60, 13, m_comboBox1);
-    Wire(Button(p, "Button16", u"Prüfen"_s, 163, 73, 54, 25), &TForm1::Button16Click);
+    Label(p, "Label13", u"Export für:"_s, 12, 62, 60, 13, m_comboBox1);
+    Wire(Button(p, "Button16", u"Prüfen"_s, 150, 55, 67, 25), &TForm1::Button16Click);
     MakeButton(p, CommandId::DeleteColumns, &TForm1::Button8Click, 6, 58 + kBelow, 138, 25);
     QLineEdit* edit9 = MakeField(p, FieldId::ImageColumn, 5, 107 + kBelow, 53, 21);
     Label(p, "Label8", u"Bildspalte"_s, 8, 89 + kBelow, 45, 13, edit9);
