@@ -4,8 +4,6 @@
 #include "model/parallel.h"
 #include "steps/column_layout.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -64,6 +62,16 @@ QString PluralOf(Kind kind)
         return u"Texte, die wie eine Formel beginnen"_s;
     }
     return {};
+}
+
+// "12.345": a count as German text, by hand (no locale on a worker thread).
+QString GroupedNumber(qint64 count)
+{
+    QString digits = QString::number(count);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
+        digits.insert(at, u'.');
+    }
+    return digits;
 }
 
 std::string_view Trimmed(std::string_view text)
@@ -194,8 +202,7 @@ public:
                 const int column =
                     static_cast<int>(slot % static_cast<std::size_t>(m_columns + 1)) - 1;
                 all.push_back({SeverityOf(kind), -1, column,
-                               u"und %1 weitere %2"_s.arg(QLocale(QLocale::German).toString(rest),
-                                                          PluralOf(kind))});
+                               u"und %1 weitere %2"_s.arg(GroupedNumber(rest), PluralOf(kind))});
             }
         }
         std::ranges::stable_sort(all, [](const Finding& a, const Finding& b) {
@@ -234,6 +241,7 @@ public:
         for (int c = 0; c < table.ColCount(); ++c) {
             m_header.emplace_back(table.CellUtf8(c, 0));
             m_recordedHeader.push_back(RecordedHeader(table, c).toStdString());
+            m_headerHoldsText = m_headerHoldsText || !Trimmed(m_header.back()).empty();
         }
     }
 
@@ -266,6 +274,8 @@ public:
             from = to;
         }
     }
+
+    [[nodiscard]] bool HeaderHoldsText() const noexcept { return m_headerHoldsText; }
 
     // The article numbers that stood in a row before.
     void CheckDuplicateSkus(Findings& found) const
@@ -332,9 +342,10 @@ private:
             return; // most cells of a feed
         }
         const std::string_view value = Trimmed(cell);
-        if (!value.empty() &&
-            (value.front() == '=' || value.front() == '@' ||
-             ((value.front() == '+' || value.front() == '-') && !IsSignedNumber(value)))) {
+        // A sign alone ("-" for "none") is text to a spreadsheet too.
+        if (!value.empty() && (value.front() == '=' || value.front() == '@' ||
+                               ((value.front() == '+' || value.front() == '-') &&
+                                value.size() > 1 && !IsSignedNumber(value)))) {
             found.Add(Kind::Formula, row, column, [&] {
                 return u"%1 beginnt mit \"%2\": eine Tabellenkalkulation liest es als Formel"_s.arg(
                     Quoted(value), QChar::fromLatin1(value.front()));
@@ -408,6 +419,8 @@ private:
     bool m_levelsAtGreater; // WooCommerce reads ">" between levels too
     std::vector<std::string> m_header;
     std::vector<std::string> m_recordedHeader;
+    // An empty table (nothing loaded) has nothing to check.
+    bool m_headerHoldsText = false;
 };
 
 } // namespace
@@ -416,6 +429,9 @@ std::optional<std::vector<Finding>> CheckTable(const Grid& table, const std::vec
                                                Importer importer, const Progress& progress)
 {
     const Checker checker(table, roles, importer);
+    if (!checker.HeaderHoldsText()) {
+        return std::vector<Finding>(); // nothing loaded
+    }
     const int rows = table.RowCount();
     // Item 0 looks for article numbers twice, through the whole column, while
     // the other items check the rows.

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{6, u"+49 30 1234"_s, {kFormula.arg(u"+49 30 1234"_s, u"+"_s)}},
         CheckCase{6, u"-Rabatt"_s, {kFormula.arg(u"-Rabatt"_s, u"-"_s)}},
         CheckCase{6, u"@home"_s, {kFormula.arg(u"@home"_s, u"@"_s)}},
-        CheckCase{6, u"-1.299,90"_s, {}}));
+        CheckCase{6, u"-1.299,90"_s, {}}, CheckCase{6, u"-"_s, {}}));
 
 TEST(Check, ACleanTableGivesNoFinding)
 {
@@ -126,7 +126,7 @@ TEST(Check, AHeaderRowCopiedAsAProductAndErrorsBeforeWarnings)
 TEST(Check, ManyOfAKindAreCountedAfterTheFirstHundred)
 {
     std::vector<QStringList> rows = {kHeader};
-    for (int r = 1; r <= kKeptFindings + 2; ++r) {
+    for (int r = 1; r <= kKeptFindings + 1234; ++r) {
         QStringList row = kClean;
         row[0] = u"A-%1"_s.arg(r);
         row[3] = u"1,50"_s;
@@ -135,7 +135,8 @@ TEST(Check, ManyOfAKindAreCountedAfterTheFirstHundred)
     const QStringList lines = Lines(MakeTable(rows));
     ASSERT_EQ(lines.size(), kKeptFindings + 1);
     EXPECT_TRUE(lines[kKeptFindings - 1].startsWith(u"Fehler: Zeile 100, "_s));
-    EXPECT_EQ(lines.back(), u"Fehler: Spalte 3 (Preis): und 2 weitere Preise ohne Dezimalpunkt"_s);
+    EXPECT_EQ(lines.back(),
+              u"Fehler: Spalte 3 (Preis): und 1.234 weitere Preise ohne Dezimalpunkt"_s);
 }
 
 TEST(Check, ACategoryLevelIsSplitAtWhatTheImporterSplitsAt)
@@ -146,6 +147,11 @@ TEST(Check, ACategoryLevelIsSplitAtWhatTheImporterSplitsAt)
     const Grid table = MakeTable({kHeader, row});
     EXPECT_EQ(Lines(table, Importer::WooCommerce), QStringList());
     EXPECT_EQ(Lines(table, Importer::Plugin).size(), 1);
+}
+
+TEST(Check, NothingLoadedIsNothingToCheck)
+{
+    EXPECT_EQ(Lines(Grid(5, 5)), QStringList());
 }
 
 TEST(Check, ACancelGivesNothing)
