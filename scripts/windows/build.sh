@@ -94,18 +94,21 @@ options=(--db-erweitern --konvertiere --preisspalte 4 --preis-clean --tagge --zu
   "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')"
 cmp "$compare/linux/export.csv" "$compare/windows/export.csv"
 echo "the installed batch program wrote the same bytes as on Linux ($(stat -c %s "$compare/linux/export.csv") bytes)"
-# The same for saved steps written on Linux, their columns named by header.
-mkdir -p "$compare/linux-steps" "$compare/windows-steps"
-./build/bin/tabulonconverter-batch --ausgabe "$compare/linux-steps" \
-  --schritte samples/produkte.schritte samples/produkte.csv >/dev/null
-"${wine[@]}" 'C:\Program Files\Tabulonconverter\tabulonconverter-batch.exe' \
-  --ausgabe "Z:$(echo "$root/$compare/windows-steps" | tr / '\\')" \
-  --schritte "Z:$(echo "$root/samples/produkte.schritte" | tr / '\\')" \
-  "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')"
-for file in "$compare"/linux-steps/*; do
-  cmp "$file" "$compare/windows-steps/$(basename "$file")"
+# The same for saved steps written on Linux, their columns named by header,
+# exported for each importer.
+for importer in plugin woocommerce; do
+  mkdir -p "$compare/linux-$importer" "$compare/windows-$importer"
+  ./build/bin/tabulonconverter-batch --ausgabe "$compare/linux-$importer" \
+    --schritte samples/produkte.schritte --export-fuer "$importer" samples/produkte.csv >/dev/null
+  "${wine[@]}" 'C:\Program Files\Tabulonconverter\tabulonconverter-batch.exe' \
+    --ausgabe "Z:$(echo "$root/$compare/windows-$importer" | tr / '\\')" \
+    --schritte "Z:$(echo "$root/samples/produkte.schritte" | tr / '\\')" --export-fuer "$importer" \
+    "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')"
+  for file in "$compare/linux-$importer"/*; do
+    cmp "$file" "$compare/windows-$importer/$(basename "$file")"
+  done
+  echo "saved steps from Linux, exported for $importer, ran in the installed batch program with the same bytes ($(ls "$compare/linux-$importer" | wc -l) files)"
 done
-echo "saved steps from Linux ran in the installed batch program with the same bytes ($(ls "$compare/linux-steps" | wc -l) files)"
 
 step "uninstalling under Wine"
 "${wine[@]}" 'C:\Program Files\Tabulonconverter\Deinstallieren.exe' /S
