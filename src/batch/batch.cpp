@@ -8,6 +8,7 @@
 #include "model/grid.h"
 #include "steps/options.h"
 #include "steps/step_run.h"
+#include "version.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -44,6 +45,8 @@ die Schritte gespeichert wurden), auch wenn der Lieferant Spalten einfügt
 oder umstellt; 9=@4 ist die Spalte, die Befehl 4 der Datei angehängt hat.
 Fehlt eine solche Spalte oder steht sie mehrmals, läuft kein Schritt und
 nichts wird geschrieben (Rückgabe 1).
+
+--version zeigt die Version, --help diese Hilfe.
 
 Meldungen gehen auf die Standardausgabe, Fehler auf die Standardfehlerausgabe.
 Rückgabe: 0 fertig, 1 ein Befehl ist fehlgeschlagen (nichts exportiert),
@@ -145,6 +148,10 @@ int RunBatch(const QStringList& args, const BatchIo& io)
     QTextStream& err = *io.err;
     if (args.contains(u"--help"_s) || args.contains(u"-h"_s)) {
         out << Usage();
+        return 0;
+    }
+    if (args.contains(u"--version"_s)) {
+        out << u"tabulonconverter-batch "_s << QString::fromLatin1(kVersion) << '\n';
         return 0;
     }
     CommandLine line;

@@ -58,6 +58,9 @@ GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), m_model(gr
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
+    // Tab and Umschalt+Tab go on to the next control, as on Windows; the
+    // cursor keys move inside the table.
+    setTabKeyNavigation(false);
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setDefaultSectionSize(GridViewState::kDefaultColWidth);
     horizontalHeader()->setFixedHeight(GridViewState::kRowHeight +

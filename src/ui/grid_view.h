@@ -13,7 +13,8 @@ class Grid;
 // header row is the view's horizontal header; there is no row-number column;
 // column widths come from the view's state and the user cannot drag them. A
 // click or a drag marks one cell; Shift with the cursor keys widens the
-// selection. The view's current cell and selection are those of its state.
+// selection. Tab leaves the table for the next control. The view's current cell and selection are
+// those of its state.
 class GridView final : public QTableView {
     Q_OBJECT
 public:

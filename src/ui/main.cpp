@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 using namespace Qt::Literals::StringLiterals;
@@ -29,5 +30,8 @@ int main(int argc, char* argv[])
 
     tabulon::TForm1 form1;
     form1.show();
+    // A file handed over by "Öffnen mit" loads once the window is up, so that
+    // its progress and its messages show over it.
+    QTimer::singleShot(0, &form1, [&form1] { form1.OpenArguments(QApplication::arguments()); });
     return QApplication::exec();
 }

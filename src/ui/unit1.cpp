@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -74,6 +75,9 @@ TForm1::TForm1(Options options)
                                                                  &m_steps},
                                               m_rueckgaengig1, m_wiederholen1);
     BuildPopupMenu();
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->installEventFilter(this);
+    }
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     FormCreate();
 }
@@ -445,6 +449,27 @@ void TForm1::ArbeitsschritteAnwenden1Click()
     }
 }
 
+// Shows `window`, made by `make` the first time, in front.
+template <class Window, class Make> void ShowOwnWindow(QPointer<Window>& window, Make&& make)
+{
+    if (!window) {
+        window = make();
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TForm1::Anleitung1Click()
+{
+    ShowOwnWindow(m_guide, [this] { return new GuideWindow(this); });
+}
+
+void TForm1::UeberTabulonconverter1Click()
+{
+    ShowOwnWindow(m_about, [this] { return new AboutDialog(this); });
+}
+
 void TForm1::ApplySteps(const QString& path)
 {
     CommandLine line;
@@ -499,6 +524,20 @@ void TForm1::ApplySteps(const QString& path)
     StepDone(u"Arbeitsschritte "_s + QFileInfo(path).fileName(), std::move(before));
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button != nullptr && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            button->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
@@ -511,10 +550,23 @@ void TForm1::dropEvent(QDropEvent* event)
 {
     const QString path = event->mimeData()->urls().front().toLocalFile();
     event->acceptProposedAction();
+    OpenFile(path);
+}
+
+void TForm1::OpenFile(const QString& path)
+{
     RunCommand([this, &path] {
         m_pageControl1->setCurrentIndex(0);
         LoadFile(path);
     });
+}
+
+void TForm1::OpenArguments(const QStringList& arguments)
+{
+    const QStringList files = arguments.mid(1);
+    if (!files.isEmpty() && !files.front().isEmpty()) {
+        OpenFile(files.front());
+    }
 }
 
 } // namespace tabulon

@@ -10,6 +10,7 @@
 #include "ui/findings_dialog.h"
 #include "ui/fit_column_widths.h"
 #include "ui/grid_view_state.h"
+#include "ui/help_windows.h"
 #include "ui/message_boxes.h"
 #include "ui/roles_dialog.h"
 #include "ui/save_steps_flow.h"
@@ -123,6 +124,11 @@ public:
     // "Datei" > "Arbeitsschritte speichern …" and "Arbeitsschritte anwenden …".
     void ArbeitsschritteSpeichern1Click();
     void ArbeitsschritteAnwenden1Click();
+    // "Hilfe" > "Anleitung" (F1) and "Über Tabulonconverter": windows of their
+    // own beside the main window, one of each.
+    void Anleitung1Click();
+    void UeberTabulonconverter1Click();
+    [[nodiscard]] GuideWindow* Guide() const { return m_guide; }
     // Applies the saved steps of `path` to the loaded data, as the menu item
     // does after its dialog: all or nothing, one step of the history.
     void ApplySteps(const QString& path);
@@ -147,8 +153,16 @@ public:
     // Loads a product list as "Laden" does after its dialog; a file dropped
     // onto the window comes this way too.
     void LoadFile(const QString& path);
+    // Loads a dropped file, or one handed over by "Öffnen mit": "Laden"'s
+    // load as one command, its failure in the error box.
+    void OpenFile(const QString& path);
+    // The program's arguments, the program first: the file named there is
+    // opened (the desktop's "Öffnen mit" names it so).
+    void OpenArguments(const QStringList& arguments);
 
 protected:
+    // Enter on a focused button clicks it, as Space does (and as on Windows).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -223,6 +237,8 @@ private:
     QComboBox* m_comboBox1 = nullptr; // "Export für:"
     ConfirmRoles m_confirmRoles;
     QPointer<FindingsDialog> m_findings;
+    QPointer<GuideWindow> m_guide;
+    QPointer<AboutDialog> m_about;
     QMenu* m_popupMenu1 = nullptr;
 };
 

@@ -128,6 +128,15 @@ void TForm1::BuildMenus()
          &TForm1::ArbeitsschritteSpeichern1Click);
     Wire(Item(datei1, u"Arbeitsschritte anwenden …"_s, "ArbeitsschritteAnwenden1"),
          &TForm1::ArbeitsschritteAnwenden1Click);
+
+    QMenu* hilfe1 = menuBar()->addMenu(u"Hilfe"_s);
+    hilfe1->setObjectName(u"Hilfe1"_s);
+    QAction* anleitung1 = Item(hilfe1, u"Anleitung"_s, "Anleitung1");
+    anleitung1->setShortcut(QKeySequence(Qt::Key_F1));
+    anleitung1->setShortcutContext(Qt::ApplicationShortcut);
+    connect(anleitung1, &QAction::triggered, this, &TForm1::Anleitung1Click);
+    connect(Item(hilfe1, u"Über Tabulonconverter"_s, "UeberTabulonconverter1"), &QAction::triggered,
+            this, &TForm1::UeberTabulonconverter1Click);
 }
 
 void TForm1::BuildPopupMenu()

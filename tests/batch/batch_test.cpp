@@ -131,6 +131,19 @@ private Q_SLOTS:
         QVERIFY(help.out.contains(u"Beispiel"_s));
     }
 
+    // The one version, set in CMake's project(VERSION ...).
+    void theVersionIsTheProjectsVersion()
+    {
+        const QRegularExpression project(u"project\\(Tabulonconverter VERSION ([0-9.]+)"_s);
+        const QString version =
+            project.match(QString::fromUtf8(ReadAll(QStringLiteral(TABULON_CMAKELISTS))))
+                .captured(1);
+        QVERIFY(!version.isEmpty());
+        const BatchRun run = Batch({u"--version"_s});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, u"tabulonconverter-batch "_s + version + u'\n');
+    }
+
     // The option table of README.md names exactly the options of --help.
     void theReadmeListsEveryOptionOfTheUsage()
     {
@@ -152,6 +165,7 @@ private Q_SLOTS:
             }
         }
         inReadme.remove(u"--help"_s);
+        inReadme.remove(u"--version"_s);
         QVERIFY(inHelp.size() > 20);
         QCOMPARE(inReadme, inHelp);
     }

@@ -130,10 +130,11 @@ private Q_SLOTS:
         QCOMPARE(form.centralWidget()->size(), QSize(749, 583));
 
         const QList<QAction*> top = form.menuBar()->actions();
-        QCOMPARE(top.size(), 3);
+        QCOMPARE(top.size(), 4);
         QCOMPARE(top[0]->text(), u"Programm"_s);
         QCOMPARE(top[1]->text(), u"Bearbeiten"_s);
         QCOMPARE(top[2]->text(), u"Datei"_s);
+        QCOMPARE(top[3]->text(), u"Hilfe"_s);
         for (const char* name : {"Rueckgaengig1", "Wiederholen1"}) {
             auto* item = form.findChild<QAction*>(QString::fromLatin1(name));
             QVERIFY(item);

@@ -1,0 +1,157 @@
+// The "Hilfe" menu (the guide names every command, the "Über" box the
+// version), a file handed to the window on its command line, and the
+// keyboard as on Windows: Tab through every control, Enter on a button.
+#include "commands/command_table.h"
+#include "test_window.h"
+#include "ui/category_panel.h"
+#include "ui/grid_view.h"
+#include "ui/help_windows.h"
+#include "version.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <map>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tabulon;
+
+namespace {
+
+const QString kSample = QStringLiteral(TABULON_SAMPLE_FEED);
+
+} // namespace
+
+class HelpAndKeysTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theGuideNamesEveryCommand()
+    {
+        TestWindow w;
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+        QTest::keyClick(w.form.get(), Qt::Key_F1);
+        GuideWindow* guide = w.form->Guide();
+        QVERIFY(guide != nullptr);
+        QVERIFY(guide->isVisible());
+        const QString text = guide->Text()->toPlainText();
+        QVERIFY(text.contains(u"Anleitung"_s));
+        for (const Command& command : Commands()) {
+            QVERIFY2(text.contains(command.caption), qPrintable(command.caption));
+            QVERIFY2(text.contains(command.title), qPrintable(command.title));
+        }
+        for (const QString& word : {u"Export für:"_s, u"Prüfen"_s, u"Arbeitsschritte speichern"_s,
+                                    u"Listenindex überschreitet das Maximum (99)"_s,
+                                    u"''abc'' ist kein gültiger Integer-Wert"_s}) {
+            QVERIFY2(text.contains(word), qPrintable(word));
+        }
+        // The pictures are built in with the text.
+        QVERIFY(!guide->Text()
+                     ->document()
+                     ->resource(QTextDocument::ImageResource, QUrl(u"linux.png"_s))
+                     .isNull());
+    }
+
+    void theAboutBoxTellsTheVersions()
+    {
+        TestWindow w;
+        Trigger(*w.form, "UeberTabulonconverter1");
+        auto* about = w.form->findChild<AboutDialog*>();
+        QVERIFY(about != nullptr);
+        QVERIFY(about->isVisible());
+        const QString text = about->findChild<QLabel*>(u"UeberText"_s)->text();
+        QVERIFY(text.contains(u"Tabulonconverter "_s + QString::fromLatin1(kVersion)));
+        QVERIFY(text.contains(u"MIT"_s));
+        QVERIFY(text.contains(QString::fromLatin1(qVersion())));
+        QVERIFY(about->findChild<QPushButton*>(u"UeberQt"_s) != nullptr);
+    }
+
+    void aFileNamedOnTheCommandLineIsLoaded()
+    {
+        TestWindow w;
+        const QString missing = w.dir.filePath(u"fehlt.csv"_s);
+        w.form->OpenArguments({u"tabulonconverter"_s, missing});
+        QCOMPARE(w.boxes.errors,
+                 QStringList({u"Datei %1 kann nicht geöffnet werden. Datei oder Verzeichnis nicht "
+                              "gefunden."_s.arg(QDir::toNativeSeparators(missing))}));
+        w.form->OpenArguments({u"tabulonconverter"_s}); // no file: nothing happens
+        QCOMPARE(w.boxes.errors.size(), 1);
+        w.form->OpenArguments({u"tabulonconverter"_s, kSample});
+        QCOMPARE(w.boxes.errors.size(), 1);
+        QVERIFY(w.form->windowTitle().endsWith(u"40 Elemente geladen ..."_s));
+        QCOMPARE(Item(*w.form, "Rueckgaengig1")->text(), u"Rückgängig: Laden"_s);
+    }
+
+    void tabVisitsEveryControlOnceAndLeavesTheTables()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        for (CategoryPanel* panel : form.findChildren<CategoryPanel*>()) {
+            panel->SetOpen(true);
+        }
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* pages = form.findChild<QTabWidget*>(u"PageControl1"_s);
+        for (const int page : {0, 1}) {
+            pages->setCurrentIndex(page);
+            QWidget* first = form.findChild<QPushButton*>(u"Button1"_s);
+            first->setFocus();
+            std::map<QWidget*, int> visits;
+            QWidget* at = first;
+            for (int step = 0; step < 200; ++step) {
+                ++visits[at];
+                QTest::keyClick(at, Qt::Key_Tab);
+                at = QApplication::focusWidget();
+                if (at == first) {
+                    break;
+                }
+            }
+            QCOMPARE(at, first);
+            const auto once = [&](QWidget* widget) {
+                QVERIFY2(visits[widget] == 1, qPrintable(widget->objectName()));
+            };
+            for (QLineEdit* field : form.findChildren<QLineEdit*>()) {
+                if (field->isVisible()) {
+                    once(field);
+                }
+            }
+            for (QPushButton* button : form.findChildren<QPushButton*>()) {
+                if (button->isVisible()) {
+                    once(button);
+                }
+            }
+            once(form.findChild<GridView*>(page == 0 ? u"StringGrid1"_s : u"StringGrid2"_s));
+            // Back the other way: one step out of the table again.
+            QWidget* table =
+                form.findChild<GridView*>(page == 0 ? u"StringGrid1"_s : u"StringGrid2"_s);
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_Backtab);
+            QVERIFY(QApplication::focusWidget() != table);
+        }
+    }
+
+    void enterClicksTheFocusedButton()
+    {
+        TestWindow w;
+        w.chosen = kSample;
+        Click(*w.form, "Button1");
+        const int columns = w.form->StringGrid1().ColCount();
+        auto* button = w.form->findChild<QPushButton*>(u"Button2"_s); // DB erweitern
+        w.form->findChild<CategoryPanel*>(u"CategoryPanel1"_s)->SetOpen(true);
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(w.form->StringGrid1().ColCount(), columns + 2);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(w.form->StringGrid1().ColCount(), columns + 4);
+    }
+};
+
+QTEST_MAIN(HelpAndKeysTest)
+#include "help_and_keys_test.moc"
