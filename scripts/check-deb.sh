@@ -4,8 +4,9 @@
 # ~/.cache/tabulon/debian12 and made anew with FRESH=1), then checks: apt
 # pulls in only Debian's packages, both programs are on the PATH, the menu
 # entry names a program that is there, the batch program prepares the sample
-# list (its exports going to the user's documents, as it cannot write beside
-# itself in /usr/bin), and the window starts.
+# list (its exports going to the documents of whoever runs it, root too, as
+# an installed program never writes beside itself), the window starts and
+# opens a list handed to it, and the documentation is in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 deb=$(ls dist/tabulonconverter_*_amd64.deb | tail -1)
@@ -60,6 +61,28 @@ cp samples/produkte.csv "$root/home/juergen/"
 as_user sh -c 'cd && tabulonconverter-batch --db-erweitern --konvertiere --preisspalte 4 --preis-clean --tagge --zufall 1 produkte.csv'
 test -s "$root/home/juergen/Documents/Tabulonconverter/export/export.csv"
 test ! -e "$root/usr/bin/export"
+
+echo "== the batch program, as root (a nightly job often runs so): never beside itself"
+cp samples/produkte.csv "$root/root/"
+in_root sh -c 'cd && tabulonconverter-batch --konvertiere produkte.csv'
+test -s "$root/root/Documents/Tabulonconverter/export/export.csv"
+test ! -e "$root/usr/bin/export"
+echo "root's export went to /root/Documents/Tabulonconverter/export"
+
+echo "== the window loads a file handed to it (\"Öffnen mit\"), and says so when it is missing"
+grep -q '^Exec=tabulonconverter %f$' "$root/usr/share/applications/tabulonconverter.desktop"
+set +e
+as_user sh -c 'QT_QPA_PLATFORM=offscreen timeout 5 tabulonconverter produkte.csv'
+code=$?
+set -e
+[ "$code" -eq 124 ] || { echo "the window did not open the list (exit $code)" >&2; exit 1; }
+echo "the window opened produkte.csv and ran until it was stopped"
+
+echo "== the guide, the copyright and the manual pages"
+test -s "$root/usr/share/doc/tabulonconverter/anleitung.md"
+test -s "$root/usr/share/doc/tabulonconverter/copyright"
+test -s "$root/usr/share/man/man1/tabulonconverter-batch.1.gz"
+in_root tabulonconverter-batch --version
 
 echo "== the window starts (offscreen; stopped after 5 seconds)"
 set +e

@@ -17,7 +17,7 @@ if [ "${1:-}" = --windows ]; then
   packages+=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
-    wine64 nsis xvfb xauth zip xz-utils dpkg-dev qt6-base-dev-tools
+    wine64 nsis xvfb xauth zip unzip xz-utils dpkg-dev qt6-base-dev-tools
   )
 fi
 

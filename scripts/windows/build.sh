@@ -49,6 +49,10 @@ mkdir -p "$stage"
 for exe in Tabulonconverter.exe tabulonconverter-batch.exe; do
   x86_64-w64-mingw32-strip -o "$stage/$exe" "$build/bin/$exe"
 done
+# The licences and the guide go with the programs, with Windows line ends.
+for text in LICENSE:LICENSE.txt THIRD-PARTY.txt:THIRD-PARTY.txt docs/anleitung.md:Anleitung.md; do
+  sed 's/$/\r/' "${text%%:*}" > "$stage/${text##*:}"
+done
 if x86_64-w64-mingw32-objdump -p "$stage"/*.exe | grep 'DLL Name' | grep -viE \
    'kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|imm32|winmm|ws2_32|uxtheme|dwmapi|version|netapi32|userenv|winspool|shlwapi|mpr|wtsapi32|setupapi|rpcrt4|msvcrt|api-ms-win|authz|d3d|dxgi|comctl32|bcrypt|crypt32|secur32|ntdll|iphlpapi|shcore'; then
   echo "the programs need DLLs that Windows does not have (above)" >&2
@@ -56,7 +60,12 @@ if x86_64-w64-mingw32-objdump -p "$stage"/*.exe | grep 'DLL Name' | grep -viE \
 fi
 rm -f "dist/Tabulonconverter-$version.zip"
 (cd "$build/stage" && zip -qr "$root/dist/Tabulonconverter-$version.zip" "Tabulonconverter-$version")
+# The installer's licence page: German words before the licence, as
+# UTF-16 with a byte-order mark, which the page reads in any Windows.
+{ printf '\xFF\xFE'; sed 's/$/\r/' packaging/Lizenz-Installer.txt | iconv -f UTF-8 -t UTF-16LE; } \
+  > "$build/Lizenz.txt"
 makensis -V2 -DVERSION="$version" -DBINDIR="$root/$stage" \
+  -DMARK="$root/packaging/tabulonconverter-installiert" -DLICENSEPAGE="$root/$build/Lizenz.txt" \
   -DICON="$root/src/ui/resources/tabulonconverter.ico" \
   -DOUTFILE="$root/dist/Tabulonconverter-Setup-$version.exe" scripts/windows/installer.nsi
 
@@ -66,6 +75,18 @@ installed="$prefix/drive_c/Program Files/Tabulonconverter"
 menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tabulonconverter"
 "${wine[@]}" "$root/dist/Tabulonconverter-Setup-$version.exe" /S
 test -f "$installed/Tabulonconverter.exe" && test -f "$installed/tabulonconverter-batch.exe"
+for file in LICENSE.txt THIRD-PARTY.txt Anleitung.md tabulonconverter-installiert; do
+  test -s "$installed/$file"
+done
+# "Öffnen mit" for .csv, the default program for CSV files left as it was.
+reg() { "${wine[@]}" reg "$@" 2>/dev/null | tr -d '\r'; }
+reg query 'HKLM\Software\Classes\.csv\OpenWithProgids' | grep -q Tabulonconverter.csv
+reg query 'HKLM\Software\Classes\Tabulonconverter.csv\shell\open\command' | grep -q 'Tabulonconverter.exe" "%1"'
+if reg query 'HKLM\Software\Classes\.csv' /ve | grep -q Tabulonconverter; then
+  echo "the installer took the default program for CSV files" >&2
+  exit 1
+fi
+echo "\"Öffnen mit\" lists the program for .csv files; their default program stays"
 test -f "$menu/Tabulonconverter.lnk"
 echo "installed: $installed, start menu: $menu"
 
@@ -110,6 +131,32 @@ for importer in plugin woocommerce; do
   echo "saved steps from Linux, exported for $importer, ran in the installed batch program with the same bytes ($(ls "$compare/linux-$importer" | wc -l) files)"
 done
 
+# Run without --ausgabe, the installed batch program exports into the
+# documents folder, not beside itself (which Wine would let it do).
+notice=$("${wine[@]}" 'C:\Program Files\Tabulonconverter\tabulonconverter-batch.exe' --konvertiere \
+  "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" | tr -d '\r' | tail -1)
+echo "installed: $notice"
+case "$notice" in
+  *"Program Files"*) echo "the installed program exported beside itself" >&2; exit 1 ;;
+  *'\Tabulonconverter\export\export.csv'*) ;;
+  *) echo "the installed program exported elsewhere" >&2; exit 1 ;;
+esac
+# The portable zip exports beside itself.
+portable="$build/portable"
+rm -rf "$portable"
+mkdir -p "$portable"
+(cd "$portable" && unzip -q "$root/dist/Tabulonconverter-$version.zip")
+for file in LICENSE.txt THIRD-PARTY.txt Anleitung.md; do
+  test -s "$portable/Tabulonconverter-$version/$file"
+done
+test ! -e "$portable/Tabulonconverter-$version/tabulonconverter-installiert"
+"${wine[@]}" "Z:$(echo "$root/$portable/Tabulonconverter-$version/tabulonconverter-batch.exe" | tr / '\\')" \
+  --konvertiere "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" >/dev/null
+test -s "$portable/Tabulonconverter-$version/export/export.csv"
+echo "the zip's program exported beside itself"
+"${wine[@]}" 'C:\Program Files\Tabulonconverter\tabulonconverter-batch.exe' --version | tr -d '\r' |
+  grep -qx "tabulonconverter-batch $version"
+
 step "uninstalling under Wine"
 "${wine[@]}" 'C:\Program Files\Tabulonconverter\Deinstallieren.exe' /S
 for _ in $(seq 1 20); do
@@ -118,6 +165,11 @@ for _ in $(seq 1 20); do
 done
 if [ -e "$installed/Tabulonconverter.exe" ] || [ -e "$menu" ]; then
   echo "the uninstaller left the program behind" >&2
+  exit 1
+fi
+if reg query 'HKLM\Software\Classes\.csv\OpenWithProgids' | grep -q Tabulonconverter.csv ||
+   reg query 'HKLM\Software\Classes\Tabulonconverter.csv' | grep -qi 'Classes\\Tabulonconverter.csv'; then
+  echo "the uninstaller left \"Öffnen mit\" behind" >&2
   exit 1
 fi
 echo "uninstalled"

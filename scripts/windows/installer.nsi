@@ -1,6 +1,8 @@
-; The Windows installer: both programs into Programme\Tabulonconverter, a
-; start-menu entry, an uninstaller; German texts; silent with /S.
-; makensis -DVERSION=0.6 -DBINDIR=... -DICON=... -DOUTFILE=... installer.nsi
+; The Windows installer: both programs into Programme\Tabulonconverter with
+; their licences and the guide, a start-menu entry, "Öffnen mit" for .csv
+; files (the user's default program for CSV stays), an uninstaller; German
+; texts, the licence shown before installing; silent with /S.
+; makensis -DVERSION=0.7 -DBINDIR=... -DMARK=... -DLICENSEPAGE=... -DICON=... -DOUTFILE=... installer.nsi
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -10,8 +12,11 @@ SetCompressor /SOLID lzma
 
 !define APPNAME "Tabulonconverter"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APPNAME}"
+; "Öffnen mit": a program ID of its own, listed for .csv beside the others.
+!define PROGID "Tabulonconverter.csv"
 
 Name "${APPNAME} ${VERSION}"
+Caption "${APPNAME} ${VERSION} einrichten"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\${APPNAME}"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
@@ -33,6 +38,7 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "Karvestad"
 !define MUI_FINISHPAGE_RUN_TEXT "Tabulonconverter jetzt starten"
 
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${LICENSEPAGE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -58,13 +64,28 @@ Section "Tabulonconverter" SecMain
   SetOutPath "$INSTDIR"
   File "${BINDIR}\Tabulonconverter.exe"
   File "${BINDIR}\tabulonconverter-batch.exe"
+  File "${BINDIR}\LICENSE.txt"
+  File "${BINDIR}\THIRD-PARTY.txt"
+  File "${BINDIR}\Anleitung.md"
+  ; The mark of an installed program: its exports go to the documents
+  ; folder, never beside it, whoever runs it.
+  File "${MARK}"
   WriteUninstaller "$INSTDIR\Deinstallieren.exe"
+
+  WriteRegStr HKLM "Software\Classes\${PROGID}" "" "CSV-Datei (Tabulonconverter)"
+  WriteRegStr HKLM "Software\Classes\${PROGID}\DefaultIcon" "" "$INSTDIR\Tabulonconverter.exe,0"
+  WriteRegStr HKLM "Software\Classes\${PROGID}\shell\open\command" "" '"$INSTDIR\Tabulonconverter.exe" "%1"'
+  WriteRegStr HKLM "Software\Classes\.csv\OpenWithProgids" "${PROGID}" ""
+  WriteRegStr HKLM "Software\Classes\Applications\Tabulonconverter.exe" "FriendlyAppName" "${APPNAME}"
+  WriteRegStr HKLM "Software\Classes\Applications\Tabulonconverter.exe\SupportedTypes" ".csv" ""
+  WriteRegStr HKLM "Software\Classes\Applications\Tabulonconverter.exe\shell\open\command" "" '"$INSTDIR\Tabulonconverter.exe" "%1"'
+
 
   CreateDirectory "$SMPROGRAMS\${APPNAME}"
   CreateShortcut "$SMPROGRAMS\${APPNAME}\${APPNAME}.lnk" "$INSTDIR\Tabulonconverter.exe"
   CreateShortcut "$SMPROGRAMS\${APPNAME}\${APPNAME} entfernen.lnk" "$INSTDIR\Deinstallieren.exe"
 
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APPNAME}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APPNAME} ${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Karvestad"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Tabulonconverter.exe"
@@ -79,6 +100,10 @@ Section "Uninstall"
   SetShellVarContext all
   Delete "$INSTDIR\Tabulonconverter.exe"
   Delete "$INSTDIR\tabulonconverter-batch.exe"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY.txt"
+  Delete "$INSTDIR\Anleitung.md"
+  Delete "$INSTDIR\tabulonconverter-installiert"
   Delete "$INSTDIR\Deinstallieren.exe"
   ; An export folder beside the programs holds the user's files: it stays.
   RMDir "$INSTDIR"
@@ -86,4 +111,8 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${APPNAME}\${APPNAME} entfernen.lnk"
   RMDir "$SMPROGRAMS\${APPNAME}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegValue HKLM "Software\Classes\.csv\OpenWithProgids" "${PROGID}"
+  DeleteRegKey /ifempty HKLM "Software\Classes\.csv\OpenWithProgids"
+  DeleteRegKey HKLM "Software\Classes\${PROGID}"
+  DeleteRegKey HKLM "Software\Classes\Applications\Tabulonconverter.exe"
 SectionEnd

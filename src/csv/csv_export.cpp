@@ -250,20 +250,32 @@ bool UsableFolder(const QString& folder)
 
 } // namespace
 
+bool IsInstalledProgram(const QString& appDir)
+{
+    const QString kMark = u"tabulonconverter-installiert"_s;
+    const QDir dir(appDir);
+    return QFileInfo::exists(dir.filePath(kMark)) ||
+           QFileInfo::exists(QDir::cleanPath(dir.filePath(u"../share/tabulonconverter/"_s + kMark)));
+}
+
 QString MakeExportFolder(const QString& appDir, const QString& documentsDir)
 {
+    const QString documents =
+        documentsDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : documentsDir;
+    const QString inDocuments =
+        documents.isEmpty() ? QString() : QDir(documents).filePath(u"Tabulonconverter/export"_s);
+    if (IsInstalledProgram(appDir) && !inDocuments.isEmpty()) {
+        // Never beside an installed program, even where root may write.
+        (void)UsableFolder(inDocuments);
+        return inDocuments;
+    }
     const QString beside = QDir(appDir).filePath(u"export"_s);
     if (UsableFolder(beside)) {
         return beside;
     }
-    const QString documents =
-        documentsDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                               : documentsDir;
-    if (!documents.isEmpty()) {
-        const QString inDocuments = QDir(documents).filePath(u"Tabulonconverter/export"_s);
-        if (UsableFolder(inDocuments)) {
-            return inDocuments;
-        }
+    if (!inDocuments.isEmpty() && UsableFolder(inDocuments)) {
+        return inDocuments;
     }
     return beside;
 }

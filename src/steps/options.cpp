@@ -119,8 +119,8 @@ const std::vector<Setting>& Settings()
              return std::nullopt;
          }},
         {u"--ausgabe"_s, u"ORDNER"_s,
-         u"Exportordner (Vorgabe: \"export\" neben dem Programm, sonst "
-         "\"Tabulonconverter/export\" in den Dokumenten)"_s,
+         u"Exportordner (Vorgabe: beim installierten Programm \"Tabulonconverter/export\" in "
+         "den Dokumenten, sonst \"export\" neben dem Programm, wo es das anlegen kann)"_s,
          false,
          [](CommandLine& line, const QStringList& values) -> std::optional<QString> {
              line.folder = values[0];

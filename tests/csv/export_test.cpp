@@ -432,3 +432,29 @@ TEST(ExportFolder, BesideTheProgramOrInTheDocuments)
     }
     EXPECT_TRUE(QFileInfo(inDocuments).isDir());
 }
+
+// An installed program exports into the documents folder even where it could
+// write beside itself (root in /usr/bin, an administrator in C:\Program
+// Files): the installer's and the package's marks tell it.
+TEST(ExportFolder, AnInstalledProgramNeverWritesBesideItself)
+{
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(u"Dokumente"_s);
+    const QString inDocuments = QDir(documents).filePath(u"Tabulonconverter/export"_s);
+    const QString windows = dir.filePath(u"Program Files/Tabulonconverter"_s);
+    const QString linux = dir.filePath(u"usr/bin"_s);
+    ASSERT_TRUE(QDir().mkpath(windows));
+    ASSERT_TRUE(QDir().mkpath(linux));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"usr/share/tabulonconverter"_s)));
+    EXPECT_FALSE(IsInstalledProgram(windows));
+    EXPECT_EQ(MakeExportFolder(windows, documents), QDir(windows).filePath(u"export"_s));
+
+    WriteFile(QDir(windows).filePath(u"tabulonconverter-installiert"_s), {});
+    WriteFile(dir.filePath(u"usr/share/tabulonconverter/tabulonconverter-installiert"_s), {});
+    for (const QString& appDir : {windows, linux}) {
+        EXPECT_TRUE(IsInstalledProgram(appDir));
+        EXPECT_EQ(MakeExportFolder(appDir, documents), inDocuments);
+    }
+    EXPECT_TRUE(QFileInfo(inDocuments).isDir());
+    EXPECT_FALSE(QFileInfo::exists(QDir(linux).filePath(u"export"_s)));
+}

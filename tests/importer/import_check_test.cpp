@@ -41,6 +41,11 @@ struct CheckCase {
     QStringList expected;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << "column " << c.column << ": \"" << c.cell.left(30).toStdString() << '"';
+}
+
 class CheckFinds : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckFinds, TheOneThingWrongInASecondRow)

@@ -18,6 +18,11 @@ struct CellCase {
     std::string out;
 };
 
+void PrintTo(const CellCase& c, std::ostream* os)
+{
+    *os << WooCommerceHeader(c.role).toStdString() << ": \"" << c.in << '"';
+}
+
 class WooCommerceCell : public testing::TestWithParam<CellCase> {};
 
 TEST_P(WooCommerceCell, IsWrittenAsTheImporterReadsIt)
