@@ -69,7 +69,7 @@ test -s "$root/root/Documents/Tabulonconverter/export/export.csv"
 test ! -e "$root/usr/bin/export"
 echo "root's export went to /root/Documents/Tabulonconverter/export"
 
-echo "== the window loads a file handed to it (\"Öffnen mit\"), and says so when it is missing"
+echo "== the window loads a file handed to it (\"Öffnen mit\")"
 grep -q '^Exec=tabulonconverter %f$' "$root/usr/share/applications/tabulonconverter.desktop"
 set +e
 as_user sh -c 'QT_QPA_PLATFORM=offscreen timeout 5 tabulonconverter produkte.csv'

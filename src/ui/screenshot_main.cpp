@@ -1,7 +1,8 @@
 // Builds the real window, loads a product list the way "Laden" does, opens
-// the panel "Gestaltungsoptionen" and saves a picture of the window.
+// the panel "Gestaltungsoptionen" (or the one named) and saves a picture of
+// the window; with "Anleitung", of the guide's window.
 //
-//   tabulonconverter-screenshot OUT.png [LIST.csv]
+//   tabulonconverter-screenshot OUT.png [LIST.csv [PANEL]]
 //
 // Runs offscreen (QT_QPA_PLATFORM=offscreen) or on a display.
 
@@ -25,7 +26,8 @@ int main(int argc, char* argv[])
     if (args.size() < 2) {
         std::fprintf(stderr,
                      "usage: tabulonconverter-screenshot OUT.png [LIST.csv [PANEL]]\n"
-                     "PANEL: Laden, CategoryPanel1 (the default), CategoryPanel2, Tabelle\n");
+                     "PANEL: Laden, CategoryPanel1 (the default), CategoryPanel2, Tabelle;\n"
+                     "Anleitung: the guide's window instead of the main window\n");
         return 2;
     }
     const QString out = args[1];
@@ -38,7 +40,13 @@ int main(int argc, char* argv[])
     form.show();
     form.RunCommand([&] { form.LoadFile(list); });
     const QString panel = args.size() > 3 ? args[3] : u"CategoryPanel1"_s;
-    auto* open = form.findChild<tabulon::CategoryPanel*>(panel);
+    QWidget* shown = &form;
+    if (panel == u"Anleitung"_s) {
+        form.Anleitung1Click();
+        shown = form.Guide();
+    }
+    auto* open =
+        form.findChild<tabulon::CategoryPanel*>(shown == &form ? panel : u"CategoryPanel1"_s);
     if (open == nullptr) {
         std::fprintf(stderr, "no panel %s\n", qPrintable(panel));
         return 2;
@@ -47,7 +55,7 @@ int main(int argc, char* argv[])
 
     int status = 0;
     QTimer::singleShot(200, &form, [&] {
-        if (!form.grab().save(out)) {
+        if (!shown->grab().save(out)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
             status = 1;
         }
