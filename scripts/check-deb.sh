@@ -69,13 +69,19 @@ test -s "$root/root/Documents/Tabulonconverter/export/export.csv"
 test ! -e "$root/usr/bin/export"
 echo "root's export went to /root/Documents/Tabulonconverter/export"
 
+# Runs the window as the user (offscreen) with the arguments given, and
+# stops it after 5 seconds; it must have kept running until then.
+window_runs() {
+  set +e
+  as_user sh -c "cd && QT_QPA_PLATFORM=offscreen timeout 5 tabulonconverter $*"
+  code=$?
+  set -e
+  [ "$code" -eq 124 ] || { echo "the window did not keep running (exit $code)" >&2; exit 1; }
+}
+
 echo "== the window loads a file handed to it (\"Öffnen mit\")"
 grep -q '^Exec=tabulonconverter %f$' "$root/usr/share/applications/tabulonconverter.desktop"
-set +e
-as_user sh -c 'QT_QPA_PLATFORM=offscreen timeout 5 tabulonconverter produkte.csv'
-code=$?
-set -e
-[ "$code" -eq 124 ] || { echo "the window did not open the list (exit $code)" >&2; exit 1; }
+window_runs produkte.csv
 echo "the window opened produkte.csv and ran until it was stopped"
 
 echo "== the guide, the copyright and the manual pages"
@@ -85,10 +91,6 @@ test -s "$root/usr/share/man/man1/tabulonconverter-batch.1.gz"
 in_root tabulonconverter-batch --version
 
 echo "== the window starts (offscreen; stopped after 5 seconds)"
-set +e
-as_user sh -c 'QT_QPA_PLATFORM=offscreen timeout 5 tabulonconverter'
-code=$?
-set -e
-[ "$code" -eq 124 ] || { echo "the window did not keep running (exit $code)" >&2; exit 1; }
+window_runs
 echo "the window started and ran until it was stopped"
 echo "== the package installs and works on a fresh Debian 12"

@@ -1,6 +1,7 @@
 #include "ui/findings_dialog.h"
 
 #include "model/grid.h"
+#include "ui/close_buttons.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -63,10 +64,7 @@ FindingsDialog::FindingsDialog(const Grid& table, const std::vector<Finding>& fi
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, show);
     connect(m_list, &QTreeWidget::itemActivated, this, show);
     layout->addWidget(m_list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(u"Schließen"_s);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddCloseButtons(this, layout);
     resize(760, 420);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/help_windows.h"
 
+#include "ui/close_buttons.h"
 #include "version.h"
 
 #include <QApplication>
@@ -24,10 +25,7 @@ GuideWindow::GuideWindow(QWidget* parent) : QDialog(parent)
     m_text->setOpenExternalLinks(false); // no network: links to the web stay links
     m_text->setSource(QUrl(u"qrc:/docs/anleitung.md"_s), QTextDocument::MarkdownResource);
     layout->addWidget(m_text);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(u"Schließen"_s);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddCloseButtons(this, layout);
     resize(780, 640);
 }
 
@@ -53,13 +51,10 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
     layout->addWidget(text);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(u"Schließen"_s);
-    QPushButton* aboutQt = buttons->addButton(u"Über Qt"_s, QDialogButtonBox::ActionRole);
+    QPushButton* aboutQt =
+        AddCloseButtons(this, layout)->addButton(u"Über Qt"_s, QDialogButtonBox::ActionRole);
     aboutQt->setObjectName(u"UeberQt"_s);
-    connect(aboutQt, &QPushButton::clicked, this, [this] { QApplication::aboutQt(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    connect(aboutQt, &QPushButton::clicked, this, [] { QApplication::aboutQt(); });
 }
 
 } // namespace tabulon

@@ -30,11 +30,6 @@ void ChooseImporter(TForm1& form, const QString& caption)
     choice->setCurrentIndex(index);
 }
 
-QStringList FilesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
 } // namespace
 
 class ImporterWindowTest : public QObject {

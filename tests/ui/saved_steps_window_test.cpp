@@ -30,11 +30,6 @@ void Mark(TForm1& form, int col, int row, int toCol)
     form.findChild<GridView*>(u"StringGrid1"_s)->ShowGridState();
 }
 
-QStringList FilesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
 } // namespace
 
 class SavedStepsWindowTest : public QObject {
