@@ -175,10 +175,12 @@ fi
 echo "uninstalled"
 
 if [ "${SCREENSHOT:-0}" = 1 ]; then
-  step "screenshot of the real Windows window: docs/windows.png"
-  QT_QPA_PLATFORM=windows xvfb-run -a -s "-screen 0 1280x900x24" "${wine[@]}" \
-    "$build/bin/tabulonconverter-screenshot.exe" "Z:$(echo "$root/docs/windows.png" | tr / '\\')" \
-    "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')"
+  step "screenshots of the real Windows window and its guide: docs/windows.png, docs/anleitung-windows.png"
+  for shot in windows.png: anleitung-windows.png:Anleitung; do
+    QT_QPA_PLATFORM=windows xvfb-run -a -s "-screen 0 1280x900x24" "${wine[@]}" \
+      "$build/bin/tabulonconverter-screenshot.exe" "Z:$(echo "$root/docs/${shot%%:*}" | tr / '\\')" \
+      "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" ${shot##*:}
+  done
 fi
 
 step "done"
