@@ -255,7 +255,8 @@ bool IsInstalledProgram(const QString& appDir)
     const QString kMark = u"tabulonconverter-installiert"_s;
     const QDir dir(appDir);
     return QFileInfo::exists(dir.filePath(kMark)) ||
-           QFileInfo::exists(QDir::cleanPath(dir.filePath(u"../share/tabulonconverter/"_s + kMark)));
+           QFileInfo::exists(
+               QDir::cleanPath(dir.filePath(u"../share/tabulonconverter/"_s + kMark)));
 }
 
 QString MakeExportFolder(const QString& appDir, const QString& documentsDir)
