@@ -245,7 +245,6 @@ public:
         }
     }
 
-    // Checks the data rows of [first, end) cell by cell.
     // Checks the data rows of [first, end), column by column in each
     // storage block, where a column's cells lie back to back.
     void CheckRows(int first, int end, Findings& found) const
