@@ -25,7 +25,8 @@ struct Finding {
 };
 
 // Reads `table` as `importer` will read its export, with `roles` the role of
-// each column, and answers what it finds, errors first, each kind by row:
+// each column, and answers what it finds: the errors, then the warnings,
+// each by row and column (the counting findings after them):
 //
 // errors: a price that is no dot decimal ("1.299,90", "12,5", "ab 9,99"),
 // an image that is no http(s) address or holds a space, an empty product
@@ -36,8 +37,9 @@ struct Finding {
 // "+", "-" or "@" and is no number (a spreadsheet runs it as a formula).
 //
 // Of each kind in each column the first kKeptFindings are listed one by one
-// and the rest in one finding that counts them. Runs on all cores; nothing
-// when cancelled.
+// and the rest in one finding that counts them. A table with an empty header
+// row (nothing loaded) has nothing to check. Runs on all cores; nothing when
+// cancelled.
 inline constexpr int kKeptFindings = 100;
 [[nodiscard]] std::optional<std::vector<Finding>> CheckTable(const Grid& table,
                                                              const std::vector<Role>& roles,
