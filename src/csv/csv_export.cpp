@@ -267,8 +267,9 @@ QString MakeExportFolder(const QString& appDir, const QString& documentsDir)
     const QString inDocuments =
         documents.isEmpty() ? QString() : QDir(documents).filePath(u"Tabulonconverter/export"_s);
     if (IsInstalledProgram(appDir) && !inDocuments.isEmpty()) {
-        // Never beside an installed program, even where root may write.
-        (void)UsableFolder(inDocuments);
+        // Never beside an installed program, even where root may write; a
+        // folder that cannot be made is named by the export's message.
+        QDir().mkpath(inDocuments);
         return inDocuments;
     }
     const QString beside = QDir(appDir).filePath(u"export"_s);

@@ -5,10 +5,10 @@
 #include "steps/column_layout.h"
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <limits>
 #include <string_view>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -210,14 +210,16 @@ std::vector<Role> FindRoles(const Grid& table, const FieldTexts& fields)
     give(FieldColumn(table, fields[FieldId::CategoryColumn]), Role::Categories);
     give(FieldColumn(table, fields[FieldId::ImageColumn]), Role::Images);
     give(FieldColumn(table, fields[FieldId::PriceColumn]), Role::RegularPrice);
+    QStringList headers;
     for (int c = 0; c < table.ColCount(); ++c) {
-        if (RecordedHeader(table, c) == u"external"_s) {
+        headers += RecordedHeader(table, c);
+        if (headers.back() == u"external"_s) {
             give(c, Role::Type);
             give(c + 1, Role::ButtonText);
         }
     }
     for (int c = 0; c < table.ColCount(); ++c) {
-        give(c, RoleOfHeader(RecordedHeader(table, c)));
+        give(c, RoleOfHeader(headers[c]));
     }
     return roles;
 }
@@ -249,30 +251,30 @@ void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out)
 std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>& roles,
                                      const Progress& progress)
 {
-    Grid copy = table;
-    std::vector<int> lists;
-    for (int c = 0; c < copy.ColCount(); ++c) {
-        const Role role =
-            c < static_cast<int>(roles.size()) ? roles[static_cast<std::size_t>(c)] : Role::None;
-        if (role == Role::Categories || role == Role::Images || role == Role::Tags) {
-            lists.push_back(c);
-        }
+    const auto roleOf = [&roles](int column) {
+        return column < static_cast<int>(roles.size()) ? roles[static_cast<std::size_t>(column)]
+                                                       : Role::None;
+    };
+    // Only the lists are rewritten; every other column's text stays shared.
+    const auto isList = [](Role role) {
+        return role == Role::Categories || role == Role::Images || role == Role::Tags;
+    };
+    int lists = 0;
+    for (int c = 0; c < table.ColCount(); ++c) {
+        lists += isList(roleOf(c)) ? 1 : 0;
     }
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        const Role role = roles[static_cast<std::size_t>(lists[i])];
-        const bool done = copy.RewriteColumnUtf8(
-            lists[i],
-            [role](std::string_view cell, std::string& out) {
-                AppendWooCommerceCell(role, cell, out);
-            },
-            PartOf(progress, static_cast<int>(i), static_cast<int>(lists.size())));
-        if (!done) {
+    Grid copy = table;
+    int rewritten = 0;
+    for (int c = 0; c < copy.ColCount(); ++c) {
+        const Role role = roleOf(c);
+        if (isList(role) && !copy.RewriteColumnUtf8(
+                                c,
+                                [role](std::string_view cell, std::string& out) {
+                                    AppendWooCommerceCell(role, cell, out);
+                                },
+                                PartOf(progress, rewritten++, lists))) {
             return std::nullopt;
         }
-    }
-    for (int c = 0; c < copy.ColCount(); ++c) {
-        const Role role =
-            c < static_cast<int>(roles.size()) ? roles[static_cast<std::size_t>(c)] : Role::None;
         copy.SetCells(c, 0, WooCommerceColumnHeader(table, c, role));
     }
     return copy;

@@ -29,6 +29,9 @@ GuideWindow::GuideWindow(QWidget* parent) : QDialog(parent)
     resize(780, 640);
 }
 
+namespace {
+
+// The text of the "Über" box.
 QString AboutText()
 {
     return u"<h3>Tabulonconverter %1</h3>"
@@ -40,6 +43,8 @@ QString AboutText()
                                                 QString::fromLatin1(QT_VERSION_STR),
                                                 QString::fromLatin1(qVersion()));
 }
+
+} // namespace
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {

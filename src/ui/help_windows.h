@@ -28,7 +28,4 @@ public:
     explicit AboutDialog(QWidget* parent = nullptr);
 };
 
-// The text of the "Über" box.
-[[nodiscard]] QString AboutText();
-
 } // namespace tabulon

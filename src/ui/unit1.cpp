@@ -44,6 +44,17 @@ QString ChooseCsvFile(QWidget* parent)
     return QFileDialog::getOpenFileName(parent, QString(), QString(), u"CSV-Datensätze (*.csv)"_s);
 }
 
+// Shows `window`, made by `make` the first time, in front.
+template <class Window, class Make> void ShowOwnWindow(QPointer<Window>& window, Make&& make)
+{
+    if (!window) {
+        window = make();
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 QString ChooseStepsToApply(QWidget* parent)
 {
     return QFileDialog::getOpenFileName(parent, u"Arbeitsschritte anwenden"_s, QString(),
@@ -447,17 +458,6 @@ void TForm1::ArbeitsschritteAnwenden1Click()
     if (!path.isEmpty()) {
         ApplySteps(path);
     }
-}
-
-// Shows `window`, made by `make` the first time, in front.
-template <class Window, class Make> void ShowOwnWindow(QPointer<Window>& window, Make&& make)
-{
-    if (!window) {
-        window = make();
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 void TForm1::Anleitung1Click()
