@@ -84,8 +84,9 @@ int main(int argc, char** argv)
     Spread wooCommerce;
     std::size_t findings = 0;
     for (int run = 0; run < runs; ++run) {
-        check.seconds.push_back(bench::Seconds(
-            [&] { findings = CheckTable(table, roles, Importer::WooCommerce)->size(); }));
+        check.seconds.push_back(bench::Seconds([&] {
+            findings = CheckTable(table, ColumnRoles{roles, {}}, Importer::WooCommerce)->size();
+        }));
         ExportOptions options;
         options.folder = QString::fromLocal8Bit(argv[2]);
         plugin.seconds.push_back(bench::Seconds([&] { (void)ExportTable(table, options); }));

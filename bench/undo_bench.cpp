@@ -35,6 +35,11 @@ public:
     {
         std::printf("error: %s\n", qPrintable(text));
     }
+    bool Ask(QWidget*, const QString& text, const QString&, const QString&) override
+    {
+        std::printf("question: %s\n", qPrintable(text));
+        return false;
+    }
 };
 
 double ColumnMiB(const Grid& grid, int col)

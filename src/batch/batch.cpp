@@ -8,6 +8,7 @@
 #include "model/grid.h"
 #include "steps/options.h"
 #include "steps/step_run.h"
+#include "steps/table_roles.h"
 #include "version.h"
 
 #include <QDir>
@@ -125,8 +126,7 @@ Progress ProgressLine(const BatchIo& io, const QString& what)
 
 // --pruefen: writes each finding as a line on standard error, errors first;
 // false when one is an error.
-bool CheckPassed(const Grid& table, const std::vector<Role>& roles, Importer importer,
-                 const BatchIo& io)
+bool CheckPassed(const Grid& table, const ColumnRoles& roles, Importer importer, const BatchIo& io)
 {
     const std::optional<std::vector<Finding>> findings =
         CheckTable(table, roles, importer, ProgressLine(io, u"Prüfe Daten ..."_s));
@@ -176,12 +176,14 @@ int RunBatch(const QStringList& args, const BatchIo& io)
 
         // Every column a saved step names is found before any step runs.
         FindColumns(loaded, line.steps, line.file);
-        (void)RunSteps(loaded, filtered, fields, line.steps, ticks,
-                       [&out](const QString& notice) { out << notice << '\n'; });
+        TableRoles given{GivenRoles(loaded.ColCount()), GivenRoles()};
+        (void)RunSteps(
+            loaded, filtered, fields, line.steps, ticks,
+            [&out](const QString& notice) { out << notice << '\n'; }, {}, &given);
 
         const Grid& table = line.exportFiltered ? filtered : loaded;
         const Importer importer = line.importer.value_or(Importer::Plugin);
-        std::vector<Role> roles = FindRoles(table, fields);
+        ColumnRoles roles = FindRoles(table, line.exportFiltered ? given.filtered : given.loaded);
         if (line.check && !CheckPassed(table, roles, importer, io)) {
             return 1;
         }
@@ -193,7 +195,7 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         exportOptions.splitSize = fields[FieldId::SplitLines];
         exportOptions.progress = ProgressLine(io, u"Exportiere ..."_s);
         exportOptions.importer = importer;
-        exportOptions.roles = std::move(roles);
+        exportOptions.roles = std::move(roles.roles);
         const std::optional<ExportResult> exported = ExportTable(table, exportOptions);
         if (exportOptions.split) {
             out << SplitNotice(*exported) << '\n';

@@ -335,6 +335,25 @@ const std::vector<Command>& Table()
                 },
             .titleCountsFound = true,
         },
+        {
+            // The window gives a column its role in the list shown before an
+            // export for WooCommerce; a file of steps keeps the choice so.
+            .id = CommandId::SetRole,
+            .option = u"--rolle"_s,
+            .valueNames = u"SPALTE ROLLE"_s,
+            .caption = u"Rolle"_s,
+            .title = u"Rolle für den Export"_s,
+            .usage = u"gibt der SPALTE die ROLLE, wie sie die Liste vor dem Export für "
+                     "WooCommerce wählt: WooCommerces Spaltenname (\"Regular price\") oder "
+                     "die Rolle auf Deutsch (Normalpreis); keine: ohne Rolle"_s,
+            .effect = Effect::Roles,
+            .marked = Marked::Cell,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    (void)ColumnNumber(t, in.values.value(0));
+                    return true;
+                },
+        },
     };
     return commands;
 }

@@ -83,6 +83,7 @@ enum class CommandId {
     DeleteColumns,
     FilterRows,
     FilterByValue,
+    SetRole,
 };
 
 // What a command does to the tables, which tells the window what to show
@@ -93,13 +94,15 @@ enum class Effect {
     FittedColumns,  // new columns at the end, after which the widths are fitted
     RemovedColumns, // columns of the loaded data removed
     Filter,         // a new filtered table made from the loaded data
+    Roles,          // no table: the role a column has in the export
 };
 
 // Where the window takes a command's own values from.
 enum class Marked {
     Nothing,
     Columns, // the marked columns, "L-R"
-    Cell,    // the current cell: its column and its text
+    Cell,    // the current cell: its column and its text (--rolle: the column
+             // and the role the roles dialog gave it)
 };
 
 // What a command runs with.

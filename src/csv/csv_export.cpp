@@ -36,14 +36,28 @@ struct FormattedRows {
 };
 
 // `rows` is a block written before, so that its buffers are used again
-// rather than fresh memory taken for each block.
-FormattedRows FormatRows(const Grid& table, int first, int end, FormattedRows rows)
+// rather than fresh memory taken for each block. With `bareFirstHeader` the
+// first header goes without the quotes its spaces would get: WooCommerce's
+// importer reads it right after the byte-order mark, where a quote is text.
+FormattedRows FormatRows(const Grid& table, int first, int end, FormattedRows rows,
+                         bool bareFirstHeader)
 {
     rows.first = first;
     rows.text.clear();
     rows.ends.clear();
     rows.ends.push_back(0);
     FormatCommaRows(table, first, end, rows.text, &rows.ends);
+    const std::string_view header = table.CellUtf8(0, 0);
+    if (bareFirstHeader && first == 0 && !rows.text.empty() && rows.text.front() == '"' &&
+        std::ranges::none_of(header, [](char ch) {
+            return ch == '"' || ch == ',' || static_cast<unsigned char>(ch) < 0x20;
+        })) {
+        rows.text.erase(header.size() + 1, 1);
+        rows.text.erase(0, 1);
+        for (std::size_t i = 1; i < rows.ends.size(); ++i) {
+            rows.ends[i] -= 2;
+        }
+    }
     return rows;
 }
 
@@ -162,6 +176,7 @@ std::optional<ExportResult> WriteTable(const Grid& table, const ExportOptions& o
 
     PendingFile file(target);
     file.Write(kByteOrderMark);
+    const bool bare = options.importer == Importer::WooCommerce;
     // Rows are formatted in blocks on other threads while this one writes
     // the blocks before them, in order. The futures wait for their threads
     // when they go, so no thread outlives the table it reads.
@@ -171,10 +186,11 @@ std::optional<ExportResult> WriteTable(const Grid& table, const ExportOptions& o
         const int first = nextBlock * kRowsPerBlock;
         if (first < rows) {
             const int end = std::min(rows, first + kRowsPerBlock);
-            pending.push_back(std::async(
-                std::launch::async, [&table, first, end, reuse = std::move(written)]() mutable {
-                    return FormatRows(table, first, end, std::move(reuse));
-                }));
+            pending.push_back(
+                std::async(std::launch::async,
+                           [&table, first, end, bare, reuse = std::move(written)]() mutable {
+                               return FormatRows(table, first, end, std::move(reuse), bare);
+                           }));
             ++nextBlock;
         }
     };

@@ -21,12 +21,14 @@ enum class Kind {
     Image,
     EmptyName,
     DuplicateSku,
+    NoExternalUrl,
     HeaderRow,
     LongLevel,
     LineBreak,
     Formula,
+    ImageIsLink,
 };
-constexpr int kKindCount = static_cast<int>(Kind::Formula) + 1;
+constexpr int kKindCount = static_cast<int>(Kind::ImageIsLink) + 1;
 
 // The longest category name WooCommerce stores.
 constexpr int kLongestLevel = 200;
@@ -37,7 +39,7 @@ constexpr int kQuotedCharacters = 60;
 
 Finding::Severity SeverityOf(Kind kind)
 {
-    return kind <= Kind::DuplicateSku ? Finding::Severity::Error : Finding::Severity::Warning;
+    return kind <= Kind::NoExternalUrl ? Finding::Severity::Error : Finding::Severity::Warning;
 }
 
 // How the finding that counts the rest names them: "und 5 weitere Preise ...".
@@ -52,6 +54,8 @@ QString PluralOf(Kind kind)
         return u"leere Produktnamen"_s;
     case Kind::DuplicateSku:
         return u"doppelte Artikelnummern"_s;
+    case Kind::NoExternalUrl:
+        return u"externe Produkte ohne Produktlink"_s;
     case Kind::HeaderRow:
         return u"Zeilen gleich der Überschriftenzeile"_s;
     case Kind::LongLevel:
@@ -60,6 +64,8 @@ QString PluralOf(Kind kind)
         return u"Zeilenumbrüche"_s;
     case Kind::Formula:
         return u"Texte, die wie eine Formel beginnen"_s;
+    case Kind::ImageIsLink:
+        return u"Bilder gleich dem Produktlink"_s;
     }
     return {};
 }
@@ -124,6 +130,11 @@ bool StartsWithNoCase(std::string_view text, std::string_view start)
            std::equal(start.begin(), start.end(), text.begin(), [](char lower, char ch) {
                return lower == (ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
            });
+}
+
+bool EqualsNoCase(std::string_view text, std::string_view lower)
+{
+    return text.size() == lower.size() && StartsWithNoCase(text, lower);
 }
 
 qsizetype CharacterCount(std::string_view utf8)
@@ -202,7 +213,8 @@ public:
                 const int column =
                     static_cast<int>(slot % static_cast<std::size_t>(m_columns + 1)) - 1;
                 all.push_back({SeverityOf(kind), -1, column,
-                               u"und %1 weitere %2"_s.arg(GroupedNumber(rest), PluralOf(kind))});
+                               u"und %1 weitere %2"_s.arg(GroupedNumber(rest), PluralOf(kind)),
+                               rest});
             }
         }
         std::ranges::stable_sort(all, [](const Finding& a, const Finding& b) {
@@ -238,6 +250,8 @@ public:
           m_levelsAtGreater(importer == Importer::WooCommerce)
     {
         std::copy_n(roles.begin(), std::min(roles.size(), m_roles.size()), m_roles.begin());
+        const auto url = std::ranges::find(m_roles, Role::ExternalUrl);
+        m_urlColumn = url != m_roles.end() ? static_cast<int>(url - m_roles.begin()) : -1;
         for (int c = 0; c < table.ColCount(); ++c) {
             m_header.emplace_back(table.CellUtf8(c, 0));
             m_recordedHeader.push_back(RecordedHeader(table, c).toStdString());
@@ -387,8 +401,32 @@ private:
                     reported = false;
                 }
             });
+            // The product link as a picture: the roles are likely swapped.
+            const std::string_view link = LinkOf(row);
+            bool linked = false;
+            ForEachPart(value, false, [&](std::string_view part) {
+                if (!linked && !link.empty() && Trimmed(part) == link) {
+                    linked = true;
+                    found.Add(Kind::ImageIsLink, row, column, [&] {
+                        return u"Bild %1 ist der Produktlink der Zeile (sind die Rollen vertauscht?)"_s
+                            .arg(Quoted(link));
+                    });
+                }
+            });
             break;
         }
+        case Role::Type:
+            // An external product's buy button leads to its External URL.
+            if (EqualsNoCase(value, "external") && LinkOf(row).empty()) {
+                found.Add(Kind::NoExternalUrl, row, column, [this] {
+                    return m_urlColumn >= 0
+                               ? u"externes Produkt ohne Produktlink (External URL): sein "
+                                 "Kaufbutton führte ins Leere"_s
+                               : u"externes Produkt, aber keine Spalte hat die Rolle External URL: "
+                                 "sein Kaufbutton führte ins Leere"_s;
+                });
+            }
+            break;
         case Role::Categories:
             ForEachPart(value, m_levelsAtGreater, [&](std::string_view level) {
                 const qsizetype length = CharacterCount(Trimmed(level));
@@ -413,8 +451,15 @@ private:
         }
     }
 
+    // The row's product link; empty when the table has no such column.
+    [[nodiscard]] std::string_view LinkOf(int row) const
+    {
+        return m_urlColumn >= 0 ? Trimmed(m_table.CellUtf8(m_urlColumn, row)) : std::string_view();
+    }
+
     const Grid& m_table;
     std::vector<Role> m_roles;
+    int m_urlColumn = -1;
     bool m_levelsAtGreater; // WooCommerce reads ">" between levels too
     std::vector<std::string> m_header;
     std::vector<std::string> m_recordedHeader;
@@ -424,10 +469,10 @@ private:
 
 } // namespace
 
-std::optional<std::vector<Finding>> CheckTable(const Grid& table, const std::vector<Role>& roles,
+std::optional<std::vector<Finding>> CheckTable(const Grid& table, const ColumnRoles& roles,
                                                Importer importer, const Progress& progress)
 {
-    const Checker checker(table, roles, importer);
+    const Checker checker(table, roles.roles, importer);
     if (!checker.HeaderHoldsText()) {
         return std::vector<Finding>(); // nothing loaded
     }
@@ -455,7 +500,40 @@ std::optional<std::vector<Finding>> CheckTable(const Grid& table, const std::vec
     for (Findings& part : parts) {
         all.Append(std::move(part));
     }
-    return all.Sorted();
+    std::vector<Finding> sorted = all.Sorted();
+    // Whole columns: before the findings that count rows, after the others.
+    const auto counted = std::ranges::find_if(sorted, [](const Finding& f) {
+        return f.severity == Finding::Severity::Warning && f.row < 0;
+    });
+    std::vector<Finding> lost;
+    for (const LostRole& loss : roles.lost) {
+        if (loss.column < table.ColCount() && loss.winner < table.ColCount()) {
+            lost.push_back(
+                {Finding::Severity::Warning, -1, loss.column,
+                 u"bekommt keine Rolle: \"%1\" hat schon %2"_s.arg(
+                     WooCommerceHeader(loss.role), FindingColumnText(table, loss.winner))});
+        }
+    }
+    sorted.insert(counted, lost.begin(), lost.end());
+    return sorted;
+}
+
+qint64 CountFindings(const std::vector<Finding>& findings, Finding::Severity severity)
+{
+    qint64 count = 0;
+    for (const Finding& finding : findings) {
+        count += finding.severity == severity ? finding.count : 0;
+    }
+    return count;
+}
+
+QString CountText(const std::vector<Finding>& findings, Finding::Severity severity)
+{
+    const qint64 count = CountFindings(findings, severity);
+    if (severity == Finding::Severity::Error) {
+        return GroupedNumber(count) + u" Fehler"_s;
+    }
+    return GroupedNumber(count) + (count == 1 ? u" Warnung"_s : u" Warnungen"_s);
 }
 
 QString SeverityText(Finding::Severity severity)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "importer/column_roles.h"
 #include "importer/importer.h"
 #include "model/progress.h"
 
@@ -19,22 +20,27 @@ struct Finding {
         Warning, // the importer takes it, but probably not as meant
     };
     Severity severity = Severity::Error;
-    int row = -1;    // the table's row; -1: the finding sums up many rows
-    int column = -1; // the table's column; -1: the whole row
-    QString text;    // what is wrong, in German
+    int row = -1;     // the table's row; -1: the finding sums up many rows
+    int column = -1;  // the table's column; -1: the whole row
+    QString text;     // what is wrong, in German
+    qint64 count = 1; // the findings it stands for (the rest of a kind: many)
 };
 
 // Reads `table` as `importer` will read its export, with `roles` the role of
 // each column, and answers what it finds: the errors, then the warnings,
-// each by row and column (the counting findings after them):
+// each by row and column (the whole columns, then the counting findings
+// after them):
 //
 // errors: a price that is no dot decimal ("1.299,90", "12,5", "ab 9,99"),
 // an image that is no http(s) address or holds a space, an empty product
-// name, an article number (SKU) that stood in a row before;
+// name, an article number (SKU) that stood in a row before, an external
+// product (Type "external") without an External URL;
 // warnings: a data row equal to the header row, a category level longer
 // than 200 characters, a line break in a column the importer reads as one
 // line (name, price, categories, images, tags), a text that begins with "=",
-// "+", "-" or "@" and is no number (a spreadsheet runs it as a formula).
+// "+", "-" or "@" and is no number (a spreadsheet runs it as a formula), an
+// image equal to the row's External URL, a column that lost its role to
+// another column.
 //
 // Of each kind in each column the first kKeptFindings are listed one by one
 // and the rest in one finding that counts them. A table with an empty header
@@ -42,9 +48,15 @@ struct Finding {
 // cancelled.
 inline constexpr int kKeptFindings = 100;
 [[nodiscard]] std::optional<std::vector<Finding>> CheckTable(const Grid& table,
-                                                             const std::vector<Role>& roles,
+                                                             const ColumnRoles& roles,
                                                              Importer importer,
                                                              const Progress& progress = {});
+
+// How many findings of `severity` `findings` stand for.
+[[nodiscard]] qint64 CountFindings(const std::vector<Finding>& findings,
+                                   Finding::Severity severity);
+// "1 Fehler", "3 Warnungen" ...: the findings of `severity` counted.
+[[nodiscard]] QString CountText(const std::vector<Finding>& findings, Finding::Severity severity);
 
 // "Fehler" or "Warnung".
 [[nodiscard]] QString SeverityText(Finding::Severity severity);

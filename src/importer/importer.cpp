@@ -1,12 +1,11 @@
 #include "importer/importer.h"
 
-#include "commands/command_table.h"
 #include "model/error.h"
 #include "model/grid.h"
-#include "model/integer_text.h"
 #include "steps/column_layout.h"
 
-#include <array>
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,69 +17,105 @@ struct RoleInfo {
     Role role;
     QString header;  // WooCommerce's own
     QString caption; // German, for the roles dialog
-    // Headers of suppliers' lists that name the role, compared without case.
-    std::vector<QString> headers;
 };
 
 const std::vector<RoleInfo>& RoleTable()
 {
     static const std::vector<RoleInfo> table = {
-        {Role::Name,
-         u"Name"_s,
-         u"Produktname"_s,
-         {u"Produktname"_s, u"Artikelname"_s, u"Produktbezeichnung"_s, u"Artikelbezeichnung"_s,
-          u"Bezeichnung"_s, u"Titel"_s, u"Product name"_s, u"Title"_s}},
-        {Role::Categories,
-         u"Categories"_s,
-         u"Kategorien"_s,
-         {u"Kategorie"_s, u"Kategorien"_s, u"Kategoriepfad"_s, u"Warengruppe"_s, u"Category"_s}},
-        {Role::Images,
-         u"Images"_s,
-         u"Bilder"_s,
-         {u"Bilder"_s, u"Bild"_s, u"Bild-URL"_s, u"Bildlink"_s, u"Bild-Links"_s, u"Image"_s,
-          u"Image URL"_s}},
-        {Role::RegularPrice,
-         u"Regular price"_s,
-         u"Normalpreis"_s,
-         {u"Preis"_s, u"Verkaufspreis"_s, u"VK"_s, u"Bruttopreis"_s, u"Price"_s}},
-        {Role::SalePrice,
-         u"Sale price"_s,
-         u"Angebotspreis"_s,
-         {u"Angebotspreis"_s, u"Sonderpreis"_s, u"Aktionspreis"_s}},
-        {Role::Tags,
-         u"Tags"_s,
-         u"Schlagwörter"_s,
-         {u"Schlagwörter"_s, u"Stichwörter"_s, u"Keywords"_s}},
-        {Role::Type, u"Type"_s, u"Produkttyp"_s, {u"Produkttyp"_s}},
-        {Role::ButtonText,
-         u"Button text"_s,
-         u"Kaufbutton-Text"_s,
-         {u"Kaufbutton-Text"_s, u"Kaufbutton"_s}},
-        {Role::ExternalUrl,
-         u"External URL"_s,
-         u"Produktlink (extern)"_s,
-         {u"Deeplink"_s, u"Produktlink"_s, u"Produkt-URL"_s, u"URL"_s, u"Link"_s,
-          u"Affiliate-Link"_s}},
-        {Role::Sku,
-         u"SKU"_s,
-         u"Artikelnummer"_s,
-         {u"Artikelnummer"_s, u"Art.-Nr."_s, u"Art.Nr."_s, u"Artikel-Nr."_s, u"ArtNr"_s,
-          u"Bestellnummer"_s}},
-        {Role::Gtin,
-         u"GTIN, UPC, EAN, or ISBN"_s,
-         u"EAN / GTIN"_s,
-         {u"EAN"_s, u"GTIN"_s, u"UPC"_s, u"ISBN"_s, u"EAN-Code"_s, u"GTIN/EAN"_s}},
-        {Role::Description,
-         u"Description"_s,
-         u"Beschreibung"_s,
-         {u"Beschreibung"_s, u"Produktbeschreibung"_s, u"Langbeschreibung"_s}},
-        {Role::ShortDescription,
-         u"Short description"_s,
-         u"Kurzbeschreibung"_s,
-         {u"Kurzbeschreibung"_s}},
-        {Role::Stock, u"Stock"_s, u"Lagerbestand"_s, {u"Bestand"_s, u"Lagerbestand"_s}},
+        {Role::Name, u"Name"_s, u"Produktname"_s},
+        {Role::Categories, u"Categories"_s, u"Kategorien"_s},
+        {Role::Images, u"Images"_s, u"Bilder"_s},
+        {Role::RegularPrice, u"Regular price"_s, u"Normalpreis"_s},
+        {Role::SalePrice, u"Sale price"_s, u"Angebotspreis"_s},
+        {Role::Tags, u"Tags"_s, u"Schlagwörter"_s},
+        {Role::Type, u"Type"_s, u"Produkttyp"_s},
+        {Role::ButtonText, u"Button text"_s, u"Kaufbutton-Text"_s},
+        {Role::ExternalUrl, u"External URL"_s, u"Produktlink (extern)"_s},
+        {Role::Sku, u"SKU"_s, u"Artikelnummer"_s},
+        {Role::Gtin, u"GTIN, UPC, EAN, or ISBN"_s, u"EAN / GTIN"_s},
+        {Role::Mpn, u"MPN"_s, u"Herstellernummer"_s},
+        {Role::Description, u"Description"_s, u"Beschreibung"_s},
+        {Role::ShortDescription, u"Short description"_s, u"Kurzbeschreibung"_s},
+        {Role::Stock, u"Stock"_s, u"Lagerbestand"_s},
+        {Role::InStock, u"In stock?"_s, u"Vorrätig (1 oder 0)"_s},
+        {Role::Published, u"Published"_s, u"Veröffentlicht (1, 0 oder -1)"_s},
+        {Role::Position, u"Position"_s, u"Reihenfolge"_s},
+        {Role::Id, u"ID"_s, u"Produkt-ID im Shop"_s},
+        {Role::Parent, u"Parent"_s, u"Übergeordnetes Produkt im Shop"_s},
     };
     return table;
+}
+
+// The headers that name a role, compared trimmed and without case; where a
+// feed has two for one role, the one further up wins. WooCommerce's own and
+// generic names, the common German ones, and the columns of the feeds shop
+// builders get: Google Shopping (title, link, image_link, product_type ...),
+// the affiliate networks (Awin's product_name, aw_deep_link,
+// merchant_image_url, search_price ...; Daisycon's category_path ...),
+// marketplace and price comparison exports (idealo's url, imageUrls,
+// categoryPath, eans; billiger.de's shop_cat ...). "ID", "post_id",
+// "Parent", "post_parent" and "Parent SKU" name none: they are the shop's
+// own numbers, which a supplier's column must never overwrite by surprise.
+const std::vector<std::pair<QString, Role>>& HeaderNames()
+{
+    static const std::vector<std::pair<QString, Role>> names = [] {
+        const std::vector<std::pair<Role, std::vector<QString>>> byRole = {
+            {Role::Name,
+             {u"Name"_s, u"Produktname"_s, u"Artikelname"_s, u"Produktbezeichnung"_s,
+              u"Artikelbezeichnung"_s, u"Bezeichnung"_s, u"Titel"_s, u"Product name"_s,
+              u"product_name"_s, u"Title"_s, u"Product Title"_s, u"post_title"_s}},
+            {Role::Categories,
+             {u"Categories"_s, u"Kategorien"_s, u"Kategorie"_s, u"Kategoriepfad"_s,
+              u"Warengruppe"_s, u"Category"_s, u"categoryPath"_s, u"category_path"_s,
+              u"merchant_category"_s, u"product_type"_s, u"shop_cat"_s, u"category_name"_s,
+              u"google_product_category"_s}},
+            {Role::Images,
+             {u"Images"_s, u"Bilder"_s, u"Bild"_s, u"Bild-URL"_s, u"bild_url"_s, u"Bildlink"_s,
+              u"Bild-Links"_s, u"Image"_s, u"Image URL"_s, u"image_link"_s, u"imageUrls"_s,
+              u"imageUrl"_s, u"merchant_image_url"_s, u"aw_image_url"_s, u"image_url"_s,
+              u"productImage"_s, u"large_image"_s}},
+            {Role::RegularPrice,
+             {u"Regular price"_s, u"Preis"_s, u"Verkaufspreis"_s, u"VK"_s, u"Bruttopreis"_s,
+              u"Price"_s, u"search_price"_s, u"rrp_price"_s}},
+            {Role::SalePrice,
+             {u"Sale price"_s, u"Angebotspreis"_s, u"Sonderpreis"_s, u"Aktionspreis"_s,
+              u"sale_price"_s}},
+            {Role::Tags, {u"Tags"_s, u"Schlagwörter"_s, u"Stichwörter"_s, u"Keywords"_s}},
+            {Role::Type, {u"Type"_s, u"Produkttyp"_s}},
+            {Role::ButtonText, {u"Button text"_s, u"Kaufbutton-Text"_s, u"Kaufbutton"_s}},
+            {Role::ExternalUrl,
+             {u"External URL"_s, u"aw_deep_link"_s, u"Deeplink"_s, u"deep_link"_s,
+              u"Affiliate-Link"_s, u"Produktlink"_s, u"Produkt-URL"_s, u"produkturl"_s,
+              u"productUrl"_s, u"URL"_s, u"Link"_s, u"merchant_deep_link"_s}},
+            {Role::Sku,
+             {u"SKU"_s, u"Artikelnummer"_s, u"Art.-Nr."_s, u"Art.Nr."_s, u"Artikel-Nr."_s,
+              u"ArtNr"_s, u"Bestellnummer"_s, u"merchant_product_id"_s, u"aid"_s}},
+            {Role::Gtin,
+             {u"GTIN, UPC, EAN, or ISBN"_s, u"EAN"_s, u"GTIN"_s, u"UPC"_s, u"ISBN"_s, u"EAN-Code"_s,
+              u"GTIN/EAN"_s, u"ean13"_s, u"eans"_s}},
+            {Role::Mpn, {u"MPN"_s, u"Herstellernummer"_s, u"Hersteller-Artikelnummer"_s}},
+            {Role::Description,
+             {u"Description"_s, u"Beschreibung"_s, u"Produktbeschreibung"_s, u"Langbeschreibung"_s,
+              u"post_content"_s, u"desc"_s}},
+            {Role::ShortDescription,
+             {u"Short description"_s, u"Kurzbeschreibung"_s, u"product_short_description"_s,
+              u"post_excerpt"_s}},
+            {Role::Stock,
+             {u"Stock"_s, u"Lagerbestand"_s, u"Bestand"_s, u"Quantity"_s, u"stock_quantity"_s,
+              u"in_stock_amount"_s}},
+            {Role::InStock, {u"In stock?"_s}},
+            {Role::Published, {u"Published"_s, u"Veröffentlicht"_s}},
+            {Role::Position, {u"Position"_s, u"Menu order"_s}},
+        };
+        std::vector<std::pair<QString, Role>> flat;
+        for (const auto& [role, headers] : byRole) {
+            for (const QString& header : headers) {
+                flat.emplace_back(header, role);
+            }
+        }
+        return flat;
+    }();
+    return names;
 }
 
 const RoleInfo* InfoOf(Role role)
@@ -93,15 +128,36 @@ const RoleInfo* InfoOf(Role role)
     return nullptr;
 }
 
-// A column the fields name; -1 when the field names none of the table.
-int FieldColumn(const Grid& table, const QString& text)
+// "Hersteller (7)": a header as the load numbered it.
+bool EndsWithColumnNumber(const QString& header)
 {
-    try {
-        const int column = ParseInteger(text);
-        return column < table.ColCount() ? column : -1;
-    } catch (const Error&) {
-        return -1;
+    const qsizetype open = header.lastIndexOf(u" ("_s);
+    return open >= 0 && header.endsWith(u')') && open + 3 < header.size() &&
+           std::all_of(header.cbegin() + open + 2, header.cend() - 1,
+                       [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+}
+
+// Whether WooCommerce's importer maps `header` by one of its patterns, which
+// it looks for anywhere in a header, without regard to case: "Attribute 1
+// name", "Download 2 URL", "Meta: farbe"; its mapping form also takes any
+// header that begins with "meta:" as meta data. Each pattern holds a space,
+// so a header whose spaces and colons are written "_" matches none.
+bool MatchesImporterPattern(const QString& header)
+{
+    const QString lower = header.trimmed().toLower();
+    if (lower.startsWith(u"meta:"_s)) {
+        return true;
     }
+    const auto between = [&lower](const QString& first, const QStringList& lasts) {
+        const qsizetype at = lower.indexOf(first);
+        return at >= 0 && std::ranges::any_of(lasts, [&](const QString& last) {
+                   return lower.indexOf(u' ' + last, at + first.size() - 1) >= 0;
+               });
+    };
+    return lower.contains(u"meta: "_s) ||
+           between(u"attribute "_s,
+                   {u"name"_s, u"value(s)"_s, u"visible"_s, u"global"_s, u"default"_s}) ||
+           between(u"download "_s, {u"id"_s, u"name"_s, u"url"_s});
 }
 
 void AppendReplaced(std::string_view text, char from, std::string_view to, std::string& out)
@@ -179,54 +235,58 @@ QString RoleCaption(Role role)
     return info != nullptr ? info->caption : u"keine"_s;
 }
 
-Role RoleOfHeader(const QString& header)
+std::optional<Role> RoleOfName(const QString& name)
 {
-    const QString text = header.trimmed();
+    const QString text = name.trimmed();
+    if (text.compare(u"keine"_s, Qt::CaseInsensitive) == 0) {
+        return Role::None;
+    }
     for (const RoleInfo& info : RoleTable()) {
-        if (text.compare(info.header, Qt::CaseInsensitive) == 0) {
+        if (text.compare(info.header, Qt::CaseInsensitive) == 0 ||
+            text.compare(info.caption, Qt::CaseInsensitive) == 0) {
             return info.role;
         }
-        for (const QString& name : info.headers) {
-            if (text.compare(name, Qt::CaseInsensitive) == 0) {
-                return info.role;
-            }
-        }
     }
-    return Role::None;
+    return std::nullopt;
 }
 
-std::vector<Role> FindRoles(const Grid& table, const FieldTexts& fields)
+QString RoleOptionValue(Role role)
 {
-    std::vector<Role> roles(static_cast<std::size_t>(table.ColCount()), Role::None);
-    const auto give = [&roles](int column, Role role) {
-        if (column < 0 || column >= static_cast<int>(roles.size()) ||
-            roles[static_cast<std::size_t>(column)] != Role::None ||
-            std::ranges::find(roles, role) != roles.end()) {
-            return;
-        }
-        roles[static_cast<std::size_t>(column)] = role;
-    };
-    give(FieldColumn(table, fields[FieldId::NameColumn]), Role::Name);
-    give(FieldColumn(table, fields[FieldId::CategoryColumn]), Role::Categories);
-    give(FieldColumn(table, fields[FieldId::ImageColumn]), Role::Images);
-    give(FieldColumn(table, fields[FieldId::PriceColumn]), Role::RegularPrice);
-    QStringList headers;
-    for (int c = 0; c < table.ColCount(); ++c) {
-        headers += RecordedHeader(table, c);
-        if (headers.back() == u"external"_s) {
-            give(c, Role::Type);
-            give(c + 1, Role::ButtonText);
+    return role == Role::None ? u"keine"_s : WooCommerceHeader(role);
+}
+
+HeaderRole RoleOfHeaderRanked(const QString& header)
+{
+    const QString text = header.trimmed();
+    const std::vector<std::pair<QString, Role>>& names = HeaderNames();
+    for (std::size_t rank = 0; rank < names.size(); ++rank) {
+        if (text.compare(names[rank].first, Qt::CaseInsensitive) == 0) {
+            return {names[rank].second, static_cast<int>(rank)};
         }
     }
-    for (int c = 0; c < table.ColCount(); ++c) {
-        give(c, RoleOfHeader(headers[c]));
-    }
-    return roles;
+    return {};
+}
+
+Role RoleOfHeader(const QString& header)
+{
+    return RoleOfHeaderRanked(header).role;
 }
 
 QString WooCommerceColumnHeader(const Grid& table, int column, Role role)
 {
-    return role != Role::None ? WooCommerceHeader(role) : RecordedHeader(table, column);
+    if (role != Role::None) {
+        return WooCommerceHeader(role);
+    }
+    // No name of WooCommerce's ends in a number in brackets: a column the
+    // load numbered keeps its number, one a command appended gets its own.
+    QString header = table.Cells(column, 0);
+    if (!EndsWithColumnNumber(header)) {
+        header += u" (%1)"_s.arg(column);
+    }
+    if (MatchesImporterPattern(header)) {
+        header.replace(u' ', u'_').replace(u':', u'_');
+    }
+    return header;
 }
 
 void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out)
@@ -242,11 +302,44 @@ void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out)
     case Role::Tags:
         AppendList(cell, ",", "\\,", out);
         return;
+    case Role::Description:
+    case Role::ShortDescription:
+        // The importer turns "\n" into a line break and "\\n" into "\n".
+        for (std::size_t i = 0; i < cell.size(); ++i) {
+            out.push_back(cell[i]);
+            if (cell[i] == '\\' && i + 1 < cell.size() && cell[i + 1] == 'n') {
+                out.push_back('\\');
+            }
+        }
+        return;
     default:
         out.append(cell);
         return;
     }
 }
+
+namespace {
+
+// Whether the importer reads `header` as written when it stands first,
+// right after the byte-order mark, where it takes a quote for text: it
+// must need no quotes but for its spaces, which the export leaves
+// unquoted there.
+bool ReadsRightFirst(const QString& header)
+{
+    return !header.isEmpty() && std::ranges::none_of(header, [](QChar ch) {
+        return ch == u',' || ch == u'"' || (ch.unicode() >= 1 && ch.unicode() < 0x20);
+    });
+}
+
+// Roles whose cells the export rewrites; every other column's text stays
+// shared with the table.
+bool Rewritten(Role role)
+{
+    return role == Role::Categories || role == Role::Images || role == Role::Tags ||
+           role == Role::Description || role == Role::ShortDescription;
+}
+
+} // namespace
 
 std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>& roles,
                                      const Progress& progress)
@@ -255,28 +348,35 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
         return column < static_cast<int>(roles.size()) ? roles[static_cast<std::size_t>(column)]
                                                        : Role::None;
     };
-    // Only the lists are rewritten; every other column's text stays shared.
-    const auto isList = [](Role role) {
-        return role == Role::Categories || role == Role::Images || role == Role::Tags;
-    };
-    int lists = 0;
+    int rewrites = 0;
     for (int c = 0; c < table.ColCount(); ++c) {
-        lists += isList(roleOf(c)) ? 1 : 0;
+        rewrites += Rewritten(roleOf(c)) ? 1 : 0;
     }
     Grid copy = table;
     int rewritten = 0;
+    int first = -1;
     for (int c = 0; c < copy.ColCount(); ++c) {
         const Role role = roleOf(c);
-        if (isList(role) && !copy.RewriteColumnUtf8(
-                                c,
-                                [role](std::string_view cell, std::string& out) {
-                                    AppendWooCommerceCell(role, cell, out);
-                                },
-                                PartOf(progress, rewritten++, lists))) {
+        if (Rewritten(role) && !copy.RewriteColumnUtf8(
+                                   c,
+                                   [role](std::string_view cell, std::string& out) {
+                                       AppendWooCommerceCell(role, cell, out);
+                                   },
+                                   PartOf(progress, rewritten++, rewrites))) {
             return std::nullopt;
         }
-        copy.SetCells(c, 0, WooCommerceColumnHeader(table, c, role));
+        const QString header = WooCommerceColumnHeader(table, c, role);
+        copy.SetCells(c, 0, header);
+        if (first < 0 && ReadsRightFirst(header)) {
+            first = c;
+        }
     }
+    if (first < 0) {
+        throw Error(u"Keine Spalte kann im Export für WooCommerce vorn stehen: jede Überschrift "
+                    "enthält ein Komma, ein Anführungszeichen oder ein Steuerzeichen, und der "
+                    "Importer läse die erste falsch. Bitte eine Überschrift ändern."_s);
+    }
+    copy.MoveColumn(first, 0);
     return copy;
 }
 

@@ -69,6 +69,19 @@ void Grid::DeleteColumn(int col)
     m_columns.erase(m_columns.begin() + col);
 }
 
+void Grid::MoveColumn(int from, int to)
+{
+    if (from < 0 || to < 0 || from >= ColCount() || to >= ColCount() || from == to) {
+        return;
+    }
+    const auto at = [this](int col) { return m_columns.begin() + col; };
+    if (from > to) {
+        std::rotate(at(to), at(from), at(from + 1));
+    } else {
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    }
+}
+
 void Grid::CopyRowFrom(const Grid& source, int srcRow, int dstRow)
 {
     source.CheckIndex(0, srcRow);

@@ -84,6 +84,9 @@ public:
     // table keeps at least one column: in a table of one column nothing
     // changes.
     void DeleteColumn(int col);
+    // Moves column `from` to place `to`; the columns between move one place
+    // towards `from`. Indexes outside the table change nothing.
+    void MoveColumn(int from, int to);
     // Copies the cells of `srcRow` of `source` into `dstRow`, exactly (an
     // empty cell stays empty), as many as the narrower of the two grids has.
     // `source` may be this grid.

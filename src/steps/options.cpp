@@ -59,6 +59,15 @@ std::optional<QString> Take(const Option& option, const QStringList& values, Com
     if (option.setting != nullptr) {
         return option.setting->apply(line, values);
     }
+    if (option.command != nullptr && option.command->id == CommandId::SetRole &&
+        !RoleOfName(values.value(1))) {
+        QStringList names = {u"keine"_s};
+        for (const Role role : KnownRoles()) {
+            names += WooCommerceHeader(role);
+        }
+        return u"--rolle kennt keine Rolle \"%1\"; bekannt sind: %2 (oder die Rolle auf Deutsch, wie sie die Liste zeigt)"_s
+            .arg(values.value(1), names.join(u", "_s));
+    }
     line.split = line.split || (option.field != nullptr && option.field->id == FieldId::SplitLines);
     Step step{option.field, option.command, values, place.file, place.line, 0};
     if (place.commands != nullptr) {

@@ -19,6 +19,17 @@ void StepRecorder::Start(const QString& file, ReadAs readAs, const Grid& loaded)
     m_columns = ColumnLayout(loaded);
     m_commands = 0;
     m_steps.clear();
+    m_roles.loaded = GivenRoles(loaded.ColCount());
+    m_firstTick.reset();
+}
+
+quint32 StepRecorder::NextTick(const TickSource& clock)
+{
+    if (!m_firstTick) {
+        m_firstTick = clock();
+        m_nextTick = *m_firstTick;
+    }
+    return m_nextTick;
 }
 
 void StepRecorder::CommandDone(const Command& command, const FieldTexts& fields,
@@ -51,6 +62,7 @@ void StepRecorder::CommandDone(const Command& command, const FieldTexts& fields,
         step.lines += line;
         m_columns.Ran(command, values, {}, ++m_commands);
     }
+    FollowCommand(m_roles, command, fields, values);
     m_steps.push_back(std::move(step));
 }
 
@@ -83,6 +95,10 @@ QString StepRecorder::FileText(const QString& program, const QString& stepsPath,
         text += u"--utf8\n"_s;
     } else if (m_readAs == ReadAs::Ansi) {
         text += u"--ansi\n"_s;
+    }
+    if (m_firstTick && m_nextTick != *m_firstTick) {
+        // The tags of "Tagge Daten" as the window drew them.
+        text += u"--zufall %1\n"_s.arg(*m_firstTick);
     }
     int number = 0;
     for (const Recorded& step : m_steps) {

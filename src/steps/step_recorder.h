@@ -4,10 +4,12 @@
 #include "csv/csv_import.h"
 #include "importer/importer.h"
 #include "steps/column_layout.h"
+#include "steps/table_roles.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace tabulon {
@@ -17,9 +19,10 @@ class Grid;
 // What the window did to the loaded data since its last load, as saved
 // steps: each command with the field values it read, its columns named by
 // header (or by the command of the recording that appended them), ready to
-// be written as a file of steps. A copy is small, so it goes along with
-// every step of the undo history: undo takes a step out of it, and the
-// history's limit drops none of it.
+// be written as a file of steps; and what that left of the columns' roles
+// and of the random source. A copy is small, so it goes along with every
+// step of the undo history: undo takes a step out of it, and the history's
+// limit drops none of it.
 class StepRecorder {
 public:
     // One step as "Rückgängig" names it and the lines it is saved as; no
@@ -44,6 +47,17 @@ public:
     // A step that names what holds in this file only.
     void NotSaved(const QString& title, const QString& whyNot);
 
+    // The roles the commands and the user's choices gave the columns.
+    [[nodiscard]] const TableRoles& Roles() const noexcept { return m_roles; }
+
+    // The random source of "Tagge Daten": one count since the load, started
+    // from `clock` on the first command, so that the file of steps can
+    // carry it (--zufall) and the batch draws the same tags. A command runs
+    // with the count from NextTick on and tells TicksUsedUpTo where it
+    // stopped.
+    [[nodiscard]] quint32 NextTick(const TickSource& clock);
+    void TicksUsedUpTo(quint32 next) { m_nextTick = next; }
+
     [[nodiscard]] const std::vector<Recorded>& Steps() const noexcept { return m_steps; }
     [[nodiscard]] const QString& File() const noexcept { return m_file; }
 
@@ -60,6 +74,9 @@ private:
     ColumnLayout m_columns;
     int m_commands = 0; // command lines so far
     std::vector<Recorded> m_steps;
+    TableRoles m_roles;
+    std::optional<quint32> m_firstTick;
+    quint32 m_nextTick = 0;
 };
 
 } // namespace tabulon

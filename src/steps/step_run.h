@@ -3,6 +3,7 @@
 #include "columns/tag_generator.h"
 #include "model/progress.h"
 #include "steps/options.h"
+#include "steps/table_roles.h"
 
 #include <QString>
 
@@ -22,12 +23,13 @@ class Grid;
 // when a column is missing or stands twice; the steps are then unchanged.
 void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& feedName);
 
-// Runs `steps` on the tables; `notice` is told of each command's notice.
-// Throws the command's message when one fails, for a step of a file with
-// the file and the line before it. False when cancelled; the tables may
-// then be changed in part.
+// Runs `steps` on the tables; `notice` is told of each command's notice;
+// `roles`, where given, follows the commands (FollowCommand). Throws the
+// command's message when one fails, for a step of a file with the file and
+// the line before it. False when cancelled; the tables may then be changed
+// in part.
 bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
               const TickSource& ticks, const std::function<void(const QString&)>& notice,
-              const Progress& progress = {});
+              const Progress& progress = {}, TableRoles* roles = nullptr);
 
 } // namespace tabulon

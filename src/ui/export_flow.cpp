@@ -8,7 +8,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
 
-void ExportFlow::Run(const Grid& table, const QString& folder,
+bool ExportFlow::Run(const Grid& table, const QString& folder,
                      const StepRecorder::ExportShape& shape, std::vector<Role> roles)
 {
     ExportOptions options;
@@ -23,12 +23,13 @@ void ExportFlow::Run(const Grid& table, const QString& folder,
         result = ExportTable(table, options);
     });
     if (!result) {
-        return;
+        return false;
     }
     if (options.split) {
         m_boxes.ShowNotice(m_runs.Window(), SplitNotice(*result));
     }
     m_boxes.ShowNotice(m_runs.Window(), ExportNotice(result->file));
+    return true;
 }
 
 } // namespace tabulon

@@ -23,7 +23,8 @@ public:
     // Exports `table` into `folder` in the shape of `shape`: with `split`,
     // also in files of `splitLines` lines (the field's text, read as the
     // export starts); for WooCommerce with `roles`, the role of each column.
-    void Run(const Grid& table, const QString& folder, const StepRecorder::ExportShape& shape,
+    // False when cancelled.
+    bool Run(const Grid& table, const QString& folder, const StepRecorder::ExportShape& shape,
              std::vector<Role> roles);
 
 private:

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tabulon {
 
@@ -26,6 +27,18 @@ void ModalMessageBoxes::ShowNotice(QWidget* parent, const QString& text)
 void ModalMessageBoxes::ShowError(QWidget* parent, const QString& text)
 {
     Show(parent, QMessageBox::Critical, text);
+}
+
+bool ModalMessageBoxes::Ask(QWidget* parent, const QString& text, const QString& yes,
+                            const QString& no)
+{
+    QMessageBox box(QMessageBox::Warning,
+                    ApplicationTitleFromProgramPath(QCoreApplication::applicationFilePath()), text,
+                    QMessageBox::NoButton, parent);
+    QPushButton* chosen = box.addButton(yes, QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(no, QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == chosen;
 }
 
 } // namespace tabulon

@@ -15,12 +15,17 @@ public:
     virtual void ShowNotice(QWidget* parent, const QString& text) = 0;
     // The stop icon, "OK", the application title; `text` is shown as given.
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
+    // The warning icon and two buttons, `yes` and `no`; true when the user
+    // chose `yes`.
+    virtual bool Ask(QWidget* parent, const QString& text, const QString& yes,
+                     const QString& no) = 0;
 };
 
 class ModalMessageBoxes final : public MessageBoxes {
 public:
     void ShowNotice(QWidget* parent, const QString& text) override;
     void ShowError(QWidget* parent, const QString& text) override;
+    bool Ask(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
 };
 
 } // namespace tabulon

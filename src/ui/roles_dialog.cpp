@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kShownValues = 3;
 
-enum ListColumn { kColumn, kRole, kHeader, kFirstValue };
+enum ListColumn { kColumn, kRole, kHeader, kNote, kFirstValue };
 
 QString RoleEntry(Role role)
 {
@@ -28,20 +28,21 @@ QString RoleEntry(Role role)
 
 } // namespace
 
-RolesDialog::RolesDialog(const Grid& table, std::vector<Role> roles, QWidget* parent)
-    : QDialog(parent), m_table(table), m_roles(std::move(roles))
+RolesDialog::RolesDialog(const Grid& table, const ColumnRoles& roles, QWidget* parent)
+    : QDialog(parent), m_table(table), m_roles(roles.roles)
 {
     m_roles.resize(static_cast<std::size_t>(table.ColCount()), Role::None);
     setObjectName(u"RolesDialog"_s);
     setWindowTitle(u"Export für den WooCommerce-Importer"_s);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(
-        u"So liest der WooCommerce-Importer die Spalten. Eine Rolle lässt sich in der Liste "
-        "ändern; eine Spalte ohne Rolle behält ihre Überschrift."_s,
+        u"So liest der WooCommerce-Importer die Spalten, und nur so. Eine Rolle lässt sich in "
+        "der Liste ändern; eine Spalte ohne Rolle behält ihre Nummer in der Überschrift, und "
+        "der Importer übergeht sie."_s,
         this));
     m_list = new QTableWidget(table.ColCount(), kFirstValue + kShownValues, this);
     m_list->setObjectName(u"Rollen"_s);
-    QStringList headers = {u"Spalte"_s, u"Rolle"_s, u"Überschrift im Export"_s};
+    QStringList headers = {u"Spalte"_s, u"Rolle"_s, u"Überschrift im Export"_s, u"Hinweis"_s};
     for (int i = 1; i <= kShownValues; ++i) {
         headers += u"%1. Wert"_s.arg(i);
     }
@@ -61,6 +62,14 @@ RolesDialog::RolesDialog(const Grid& table, std::vector<Role> roles, QWidget* pa
             SetRole(c, static_cast<Role>(choice->itemData(index).toInt()));
         });
         ShowColumn(c);
+    }
+    for (const LostRole& loss : roles.lost) {
+        if (loss.column < table.ColCount() && loss.winner < table.ColCount()) {
+            m_list->setItem(loss.column, kNote,
+                            new QTableWidgetItem(u"\"%1\" hat Spalte %2 (%3)"_s.arg(
+                                WooCommerceHeader(loss.role), QString::number(loss.winner),
+                                table.Cells(loss.winner, 0))));
+        }
     }
     m_list->resizeColumnsToContents();
     layout->addWidget(m_list);
@@ -87,6 +96,7 @@ void RolesDialog::SetRole(int column, Role role)
         }
     }
     m_roles[static_cast<std::size_t>(column)] = role;
+    m_list->setItem(column, kNote, new QTableWidgetItem()); // the user decided
     ShowColumn(column);
 }
 
@@ -109,7 +119,7 @@ void RolesDialog::ShowColumn(int column)
 }
 
 std::optional<std::vector<Role>> AskRoles(QWidget* parent, const Grid& table,
-                                          const std::vector<Role>& roles)
+                                          const ColumnRoles& roles)
 {
     RolesDialog dialog(table, roles, parent);
     if (dialog.exec() != QDialog::Accepted) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "importer/column_roles.h"
 #include "importer/importer.h"
 
 #include <QDialog>
@@ -15,13 +16,14 @@ namespace tabulon {
 class Grid;
 
 // Before an export for WooCommerce: each column of the table with its role
-// (a list to change it), its header in the export and its first three values
-// as they will be written. A role chosen for one column is taken from the
+// (a list to change it), its header in the export, its first three values
+// as they will be written, and for a column that lost its role to another
+// column which one has it. A role chosen for one column is taken from the
 // column that had it. "Exportieren" accepts, "Abbrechen" rejects.
 class RolesDialog final : public QDialog {
     Q_OBJECT
 public:
-    RolesDialog(const Grid& table, std::vector<Role> roles, QWidget* parent = nullptr);
+    RolesDialog(const Grid& table, const ColumnRoles& roles, QWidget* parent = nullptr);
 
     [[nodiscard]] const std::vector<Role>& Roles() const noexcept { return m_roles; }
     // Gives column `column` the role `role`, as choosing it in the list does.
@@ -37,9 +39,9 @@ private:
 
 // Answers the roles to export with, or nothing when the user cancelled.
 using ConfirmRoles = std::function<std::optional<std::vector<Role>>(
-    QWidget* parent, const Grid& table, const std::vector<Role>& roles)>;
+    QWidget* parent, const Grid& table, const ColumnRoles& roles)>;
 // The real dialog, modal.
 [[nodiscard]] std::optional<std::vector<Role>> AskRoles(QWidget* parent, const Grid& table,
-                                                        const std::vector<Role>& roles);
+                                                        const ColumnRoles& roles);
 
 } // namespace tabulon

@@ -271,18 +271,20 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
     }
     const FieldTexts fields = FieldValues();
     WindowSnapshot before = m_history->Take();
+    // Drawn on the worker thread only, read when it is done.
+    quint32 tick = m_steps.NextTick(m_ticks);
+    const TickSource ticks = [&tick] { return tick++; };
     std::optional<int> found;
     if (command.change != nullptr) {
         if (!ChangeLoadedData(command.effect, [&](Grid& table, const Progress& progress) {
-                return command.change(table, {fields, values, m_ticks, progress});
+                return command.change(table, {fields, values, ticks, progress});
             })) {
             return std::nullopt;
         }
         found = 0;
     } else {
         if (!RunFilter([&](Grid& filtered, const Progress& progress) {
-                found =
-                    command.filter(m_stringGrid1, filtered, {fields, values, m_ticks, progress});
+                found = command.filter(m_stringGrid1, filtered, {fields, values, ticks, progress});
                 return found.has_value();
             })) {
             return std::nullopt;
@@ -293,6 +295,7 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
         }
     }
     m_steps.CommandDone(command, fields, values);
+    m_steps.TicksUsedUpTo(tick);
     StepDone(command.title, std::move(before));
     if (!command.notice.isEmpty()) {
         m_boxes->ShowNotice(this, command.notice);
@@ -355,49 +358,66 @@ Importer TForm1::ExportFor() const
     return static_cast<Importer>(m_comboBox1->currentData().toInt());
 }
 
-void TForm1::ExportGrid(const Grid& table)
+ColumnRoles TForm1::RolesOf(const Grid& table) const
 {
-    const Importer importer = ExportFor();
-    std::vector<Role> roles;
-    if (importer == Importer::WooCommerce) {
-        std::optional<std::vector<Role>> confirmed =
-            m_confirmRoles(this, table, FindRoles(table, FieldValues()));
-        if (!confirmed) {
-            return;
-        }
-        roles = std::move(*confirmed);
-    }
-    m_lastExport = {&table == &m_stringGrid2, m_checkBox1->isChecked(),
-                    m_fields[static_cast<std::size_t>(FieldId::SplitLines)]->text(), importer};
-    m_export.Run(table, m_exportFolder, m_lastExport, std::move(roles));
+    const TableRoles& given = m_steps.Roles();
+    return FindRoles(table, &table == &m_stringGrid2 ? given.filtered : given.loaded);
 }
 
-void TForm1::Button16Click()
+void TForm1::ChooseRoles(const Grid& table, const std::vector<Role>& chosen)
 {
-    const bool filtered = m_pageControl1->currentIndex() == 1;
-    const Grid& table = filtered ? m_stringGrid2 : m_stringGrid1;
-    const Importer importer = ExportFor();
-    const std::vector<Role> roles = FindRoles(table, FieldValues());
+    // The user's choice for each column that would otherwise have another
+    // role; a column that gives up its role may let another one have it,
+    // which the user did not see, so until the roles are those chosen.
+    WindowSnapshot before = m_history->Take();
+    bool changed = false;
+    const FieldTexts fields = FieldValues();
+    for (int pass = 0; pass <= table.ColCount(); ++pass) {
+        const std::vector<Role> now = RolesOf(table).roles;
+        bool same = true;
+        for (int c = 0; c < table.ColCount() && c < static_cast<int>(chosen.size()); ++c) {
+            const Role role = chosen[static_cast<std::size_t>(c)];
+            if (now[static_cast<std::size_t>(c)] != role) {
+                m_steps.CommandDone(CommandOf(CommandId::SetRole), fields,
+                                    {QString::number(c), RoleOptionValue(role)});
+                same = false;
+                changed = true;
+            }
+        }
+        if (same) {
+            break;
+        }
+    }
+    if (changed) {
+        StepDone(u"Rollen für den Export"_s, std::move(before));
+    }
+}
+
+std::optional<std::vector<Finding>> TForm1::CheckShown(const Grid& table, const ColumnRoles& roles)
+{
     std::optional<std::vector<Finding>> findings;
     m_runs.Run(u"Prüfe Daten ..."_s, [&](const Progress& progress) {
-        findings = CheckTable(table, roles, importer, progress);
+        findings = CheckTable(table, roles, ExportFor(), progress);
     });
-    if (!findings) {
-        return;
-    }
+    return findings;
+}
+
+void TForm1::ShowFindings(const Grid& table, std::vector<Finding> findings)
+{
+    const bool filtered = &table == &m_stringGrid2;
     const QString what = (filtered ? u"gefilterte Daten"_s : u"Original-Daten"_s) + u" für "_s +
-                         ImporterCaption(importer);
+                         ImporterCaption(ExportFor());
     if (m_findings) {
         m_findings->close();
     }
-    if (findings->empty()) {
+    if (findings.empty()) {
         m_boxes->ShowNotice(this, u"Prüfen: nichts gefunden (%1)."_s.arg(what));
         return;
     }
     GridView* view = filtered ? m_gridView2 : m_gridView1;
     const int page = filtered ? 1 : 0;
     m_findings = new FindingsDialog(
-        table, *findings, what,
+        table, findings, what,
         [this, view, page](int row, int column) {
             m_pageControl1->setCurrentIndex(page);
             view->State().MoveCurrent(column, row);
@@ -407,6 +427,62 @@ void TForm1::Button16Click()
         this);
     m_findings->setAttribute(Qt::WA_DeleteOnClose);
     m_findings->show();
+}
+
+void TForm1::ExportGrid(const Grid& table)
+{
+    const Importer importer = ExportFor();
+    std::vector<Role> roles;
+    std::vector<Finding> findings;
+    const StepRecorder::ExportShape shape = {
+        &table == &m_stringGrid2, m_checkBox1->isChecked(),
+        m_fields[static_cast<std::size_t>(FieldId::SplitLines)]->text(), importer};
+    if (importer == Importer::WooCommerce) {
+        const std::optional<std::vector<Role>> confirmed =
+            m_confirmRoles(this, table, RolesOf(table));
+        if (!confirmed) {
+            return;
+        }
+        ChooseRoles(table, *confirmed);
+        // Saved steps export as meant, also when the check stops this one.
+        m_lastExport = shape;
+        // What "Prüfen" rejects is not written.
+        const ColumnRoles found = RolesOf(table);
+        std::optional<std::vector<Finding>> checked = CheckShown(table, found);
+        if (!checked) {
+            return;
+        }
+        findings = std::move(*checked);
+        if (CountFindings(findings, Finding::Severity::Error) > 0) {
+            QString text =
+                u"\"Prüfen\" hat %1 gefunden"_s.arg(CountText(findings, Finding::Severity::Error));
+            if (CountFindings(findings, Finding::Severity::Warning) > 0) {
+                text += u" und "_s + CountText(findings, Finding::Severity::Warning);
+            }
+            text += u": der WooCommerce-Importer nähme diese Zeilen falsch oder gar nicht. Es "
+                    "wurde nichts exportiert."_s;
+            if (m_boxes->Ask(this, text, u"Befunde anzeigen"_s, u"Abbrechen"_s)) {
+                ShowFindings(table, std::move(findings));
+            }
+            return;
+        }
+        roles = found.roles;
+    }
+    m_lastExport = shape;
+    if (m_export.Run(table, m_exportFolder, m_lastExport, std::move(roles)) && !findings.empty()) {
+        m_boxes->ShowNotice(
+            this, u"\"Prüfen\" hat %1 gefunden; der Export ist geschrieben. "
+                  "\"Prüfen\" listet sie."_s.arg(CountText(findings, Finding::Severity::Warning)));
+    }
+}
+
+void TForm1::Button16Click()
+{
+    const Grid& table = m_pageControl1->currentIndex() == 1 ? m_stringGrid2 : m_stringGrid1;
+    std::optional<std::vector<Finding>> findings = CheckShown(table, RolesOf(table));
+    if (findings) {
+        ShowFindings(table, std::move(*findings));
+    }
 }
 
 void TForm1::alleDaten1Click()
@@ -489,8 +565,10 @@ void TForm1::ApplySteps(const QString& path)
     FieldTexts fields = FieldValues();
     bool complete = false;
     const QFont font = m_gridView1->font();
+    quint32 tick = m_steps.NextTick(m_ticks);
+    const TickSource ticks = [&tick] { return tick++; };
     m_runs.Run(u"Bearbeite Daten ..."_s, [&](const Progress& progress) {
-        complete = RunSteps(loaded, filtered, fields, steps, m_ticks, {}, progress);
+        complete = RunSteps(loaded, filtered, fields, steps, ticks, {}, progress);
         if (complete) {
             FitColumnWidths(loaded, loadedView, kMinWidth, font, &m_widths1);
             FitColumnWidths(filtered, filteredView, kMinWidth, font);
@@ -508,6 +586,7 @@ void TForm1::ApplySteps(const QString& path)
             m_steps.CommandDone(*step.command, running, step.values);
         }
     }
+    m_steps.TicksUsedUpTo(tick);
     m_gridView1->ShowNew(std::move(loaded), std::move(loadedView));
     m_gridView2->ShowNew(std::move(filtered), std::move(filteredView));
     for (const Step& step : steps) {

@@ -198,8 +198,19 @@ private:
     bool RunFilter(const std::function<bool(Grid& filtered, const Progress&)>& filter);
     // A step named `name` was done, starting from `before`.
     void StepDone(const QString& name, WindowSnapshot before);
-    // Exports `table` as the menu items of "Speichern" do.
+    // Exports `table` as the menu items of "Speichern" do; for WooCommerce
+    // after the roles dialog and the check, which stops it on an error.
     void ExportGrid(const Grid& table);
+    // The role of each column of `table`, one of the two tables.
+    [[nodiscard]] ColumnRoles RolesOf(const Grid& table) const;
+    // The roles dialog gave `table`'s columns `chosen`: kept as the user's
+    // choices, a step of the history and of the saved steps.
+    void ChooseRoles(const Grid& table, const std::vector<Role>& chosen);
+    // "Prüfen" of `table` with the progress dialog; nothing when cancelled.
+    std::optional<std::vector<Finding>> CheckShown(const Grid& table, const ColumnRoles& roles);
+    // The list of what "Prüfen" found in `table`, or a notice that it found
+    // nothing.
+    void ShowFindings(const Grid& table, std::vector<Finding> findings);
 
     std::unique_ptr<ModalMessageBoxes> m_ownBoxes;
     MessageBoxes* m_boxes = nullptr;

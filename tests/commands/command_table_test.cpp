@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,7 +52,10 @@ TEST(CommandTable, EntriesAreFoundByTheirIdsAndNamesAreUnique)
         }
     }
     EXPECT_EQ(options.size(), static_cast<qsizetype>(Fields().size() + Commands().size()));
-    EXPECT_EQ(windowNames.size(), static_cast<qsizetype>(Fields().size() + Commands().size() - 1));
+    // Commands without a button are reached from a menu or a dialog.
+    const auto buttons = std::ranges::count_if(
+        Commands(), [](const Command& command) { return command.windowName != nullptr; });
+    EXPECT_EQ(windowNames.size(), static_cast<qsizetype>(Fields().size() + buttons));
 }
 
 TEST(CommandTable, FieldTextsStartAtTheWindowsDefaults)

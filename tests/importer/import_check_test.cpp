@@ -25,7 +25,8 @@ const std::vector<Role> kRoles = {Role::Sku,    Role::Name, Role::Categories, Ro
 
 QStringList Lines(const Grid& table, Importer importer = Importer::WooCommerce)
 {
-    const std::optional<std::vector<Finding>> findings = CheckTable(table, kRoles, importer);
+    const std::optional<std::vector<Finding>> findings =
+        CheckTable(table, ColumnRoles{kRoles, {}}, importer);
     EXPECT_TRUE(findings);
     QStringList lines;
     for (const Finding& finding : *findings) {
@@ -154,6 +155,40 @@ TEST(Check, ACategoryLevelIsSplitAtWhatTheImporterSplitsAt)
     EXPECT_EQ(Lines(table, Importer::Plugin).size(), 1);
 }
 
+TEST(Check, AnExternalProductNeedsItsLinkAndTakesNoLinkForAPicture)
+{
+    const Grid table = MakeTable({
+        {u"Produktname (0)"_s, u"Bilder (1)"_s, u"Deeplink (2)"_s, u"external"_s, u"Link (4)"_s},
+        {u"Sneaker"_s, u"https://shop.example/p/1"_s, u"https://shop.example/p/1"_s, u"external"_s,
+         u"x"_s},
+        {u"Stiefel"_s, u"https://bilder.example/2.jpg"_s, QString(), u"external"_s, u"y"_s},
+    });
+    const auto lines = [&table](const ColumnRoles& roles) {
+        QStringList found;
+        const std::optional<std::vector<Finding>> findings =
+            CheckTable(table, roles, Importer::WooCommerce);
+        for (const Finding& finding : *findings) {
+            found += FindingLine(table, finding);
+        }
+        return found;
+    };
+    EXPECT_EQ(lines({{Role::Name, Role::Images, Role::ExternalUrl, Role::Type, Role::None},
+                     {{4, Role::ExternalUrl, 2}}}),
+              QStringList({u"Fehler: Zeile 2, Spalte 3 (external): externes Produkt ohne "
+                           "Produktlink (External URL): sein Kaufbutton führte ins Leere"_s,
+                           u"Warnung: Zeile 1, Spalte 1 (Bilder): Bild "
+                           "\"https://shop.example/p/1\" ist der Produktlink der Zeile (sind die "
+                           "Rollen vertauscht?)"_s,
+                           u"Warnung: Spalte 4 (Link): bekommt keine Rolle: \"External URL\" hat "
+                           "schon Spalte 2 (Deeplink)"_s}));
+    // No column with the link at all: every external product is told.
+    const QString none = u"externes Produkt, aber keine Spalte hat die Rolle External URL: sein "
+                         "Kaufbutton führte ins Leere"_s;
+    EXPECT_EQ(lines({{Role::Name, Role::Images, Role::None, Role::Type, Role::None}, {}}),
+              QStringList({u"Fehler: Zeile 1, Spalte 3 (external): "_s + none,
+                           u"Fehler: Zeile 2, Spalte 3 (external): "_s + none}));
+}
+
 TEST(Check, NothingLoadedIsNothingToCheck)
 {
     EXPECT_EQ(Lines(Grid(5, 5)), QStringList());
@@ -161,8 +196,8 @@ TEST(Check, NothingLoadedIsNothingToCheck)
 
 TEST(Check, ACancelGivesNothing)
 {
-    EXPECT_FALSE(CheckTable(MakeTable({kHeader, kClean}), kRoles, Importer::WooCommerce,
-                            [](qint64, qint64) { return false; }));
+    EXPECT_FALSE(CheckTable(MakeTable({kHeader, kClean}), ColumnRoles{kRoles, {}},
+                            Importer::WooCommerce, [](qint64, qint64) { return false; }));
 }
 
 } // namespace

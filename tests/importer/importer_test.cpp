@@ -1,5 +1,7 @@
 #include "commands/command_table.h"
+#include "importer/column_roles.h"
 #include "importer/importer.h"
+#include "model/error.h"
 #include "qt_print.h"
 #include "table_builder.h"
 
@@ -50,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Every other column as it stands, commas and bars too.
         CellCase{Role::Name, "Tasche, Leder|braun", "Tasche, Leder|braun"},
         CellCase{Role::RegularPrice, "1299.90", "1299.90"},
+        // The importer reads "\\n" in a description as a line break.
+        CellCase{Role::Description, "D:\\neu\\setup.exe", "D:\\\\neu\\setup.exe"},
+        CellCase{Role::ShortDescription, "a\\\\n\nb", "a\\\\\\n\nb"},
         CellCase{Role::None, "a|b,c", "a|b,c"}));
 
 Grid SampleLikeTable()
@@ -60,26 +65,6 @@ Grid SampleLikeTable()
         {u"A-1"_s, u"Sneaker"_s, u"Lederwerk"_s, u"Herren|Schuhe"_s, u"19.90"_s, u"a.jpg"_s,
          u"external"_s, u"Zum Shop"_s, u"Sneaker"_s},
     });
-}
-
-TEST(FindRoles, FieldsFirstThenTheShopLinkColumnsThenHeaders)
-{
-    FieldTexts fields; // name 1, category 3, image 5, price 5: the price is taken by the images
-    const std::vector<Role> roles = FindRoles(SampleLikeTable(), fields);
-    const std::vector<Role> expected = {Role::Sku,        Role::Name,         Role::None,
-                                        Role::Categories, Role::RegularPrice, Role::Images,
-                                        Role::Type,       Role::ButtonText,   Role::Tags};
-    EXPECT_EQ(roles, expected);
-
-    // A field beats a header, and a field beyond the table gives nothing.
-    fields.Set(FieldId::PriceColumn, u"2"_s);
-    fields.Set(FieldId::ImageColumn, u"12"_s);
-    fields.Set(FieldId::NameColumn, u"eins"_s);
-    const std::vector<Role> moved = FindRoles(SampleLikeTable(), fields);
-    const std::vector<Role> expectedMoved = {Role::Sku,        Role::Name,       Role::RegularPrice,
-                                             Role::Categories, Role::None,       Role::Images,
-                                             Role::Type,       Role::ButtonText, Role::Tags};
-    EXPECT_EQ(moved, expectedMoved);
 }
 
 TEST(FindRoles, CommonGermanAndEnglishHeaders)
@@ -97,8 +82,17 @@ TEST(FindRoles, CommonGermanAndEnglishHeaders)
         {u"Kurzbeschreibung"_s, Role::ShortDescription},
         {u" Bestand "_s, Role::Stock},
         {u"Sale price"_s, Role::SalePrice},
+        {u"Title"_s, Role::Name},
+        {u"Quantity"_s, Role::Stock},
+        {u"post_content"_s, Role::Description},
         {u"Farbe"_s, Role::None},
         {u"Preisgruppe"_s, Role::None},
+        // The shop's own numbers: only the user gives these.
+        {u"ID"_s, Role::None},
+        {u"post_id"_s, Role::None},
+        {u"Parent"_s, Role::None},
+        {u"Parent SKU"_s, Role::None},
+        {u"post_parent"_s, Role::None},
     };
     for (const auto& [header, role] : cases) {
         EXPECT_EQ(RoleOfHeader(header), role) << header.toStdString();
@@ -108,10 +102,15 @@ TEST(FindRoles, CommonGermanAndEnglishHeaders)
 TEST(WooCommerceTable, RenamesTheHeadersAndRewritesTheListsOnly)
 {
     const Grid table = SampleLikeTable();
-    const std::vector<Role> roles = FindRoles(table, FieldTexts());
+    GivenRoles given(table.ColCount());
+    given.ByCommand(6, Role::Type);
+    given.ByCommand(7, Role::ButtonText);
+    const std::vector<Role> roles = FindRoles(table, given).roles;
     const std::optional<Grid> written = WooCommerceTable(table, roles);
     ASSERT_TRUE(written);
-    const QStringList header = {u"SKU"_s,        u"Name"_s,          u"Marke"_s,
+    // Columns without a role keep their number, or get it: WooCommerce maps
+    // no header that ends in one.
+    const QStringList header = {u"SKU"_s,        u"Name"_s,          u"Marke (2)"_s,
                                 u"Categories"_s, u"Regular price"_s, u"Images"_s,
                                 u"Type"_s,       u"Button text"_s,   u"Tags"_s};
     for (int c = 0; c < written->ColCount(); ++c) {
@@ -119,6 +118,39 @@ TEST(WooCommerceTable, RenamesTheHeadersAndRewritesTheListsOnly)
     }
     EXPECT_EQ(written->Cells(3, 1), u"Herren > Schuhe"_s);
     EXPECT_EQ(table.Cells(3, 1), u"Herren|Schuhe"_s) << "the table itself stays";
+}
+
+TEST(WooCommerceTable, HeadersWithoutRoleMapToNothing)
+{
+    const Grid table = MakeTable({
+        {u"Hersteller (0)"_s, u"Meta: farbe (1)"_s, u"Tags"_s, u"Download 1 URL (3)"_s,
+         u"meta:x (4)"_s},
+        {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s},
+    });
+    const QStringList expected = {u"Hersteller (0)"_s, u"Meta__farbe_(1)"_s, u"Tags (2)"_s,
+                                  u"Download_1_URL_(3)"_s, u"meta_x_(4)"_s};
+    for (int c = 0; c < table.ColCount(); ++c) {
+        EXPECT_EQ(WooCommerceColumnHeader(table, c, Role::None), expected[c]);
+    }
+}
+
+TEST(WooCommerceTable, PutsFirstAColumnWhoseHeaderReadsRightAfterTheMark)
+{
+    const Grid table = MakeTable({
+        {u"EAN (0)"_s, u"Preis (1)"_s, u"Produktname (2)"_s},
+        {u"4006381333931"_s, u"19.90"_s, u"Sneaker"_s},
+    });
+    const std::optional<Grid> written =
+        WooCommerceTable(table, {Role::Gtin, Role::RegularPrice, Role::Name});
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->Cells(0, 0), u"Regular price"_s);
+    EXPECT_EQ(written->Cells(1, 0), u"GTIN, UPC, EAN, or ISBN"_s);
+    EXPECT_EQ(written->Cells(1, 1), u"4006381333931"_s);
+    EXPECT_EQ(written->Cells(2, 0), u"Name"_s);
+
+    // No header can stand first: nothing is written.
+    const Grid commas = MakeTable({{u"EAN (0)"_s}, {u"1"_s}});
+    EXPECT_THROW((void)WooCommerceTable(commas, {Role::Gtin}), Error);
 }
 
 TEST(Importer, OptionValues)

@@ -38,9 +38,10 @@ struct TestWindow {
         options.chooseStepsToSave = [this](QWidget*, const QString&) { return stepsToSave; };
         options.chooseStepsToApply = [this](QWidget*) { return stepsToApply; };
         options.confirmRoles = [this](QWidget*, const tabulon::Grid&,
-                                      const std::vector<tabulon::Role>& roles) {
-            rolesShown = roles;
-            return answerRoles ? answerRoles(roles) : std::optional(roles);
+                                      const tabulon::ColumnRoles& roles) {
+            rolesShown = roles.roles;
+            lostShown = roles.lost;
+            return answerRoles ? answerRoles(roles.roles) : std::optional(roles.roles);
         };
         form = std::make_unique<tabulon::TForm1>(options);
     }
@@ -61,6 +62,7 @@ struct TestWindow {
     // goes on with what `answerRoles` makes of them (unchanged when empty),
     // and is cancelled when it answers nothing.
     std::vector<tabulon::Role> rolesShown;
+    std::vector<tabulon::LostRole> lostShown;
     std::function<std::optional<std::vector<tabulon::Role>>(const std::vector<tabulon::Role>&)>
         answerRoles;
     std::unique_ptr<tabulon::TForm1> form;

@@ -1,6 +1,7 @@
 // "Export für:" and "Prüfen" in the window: the roles shown before an export
 // for WooCommerce, the export the batch program writes too, the choice in
 // saved steps, and the list of findings that leads to the cell.
+#include "batch_here.h"
 #include "files.h"
 #include "test_window.h"
 #include "ui/findings_dialog.h"
@@ -19,7 +20,6 @@ using namespace tabulon;
 namespace {
 
 const QString kSamples = QStringLiteral(TABULON_SAMPLES);
-const QString kFixtures = QStringLiteral(TABULON_BATCH_FIXTURES);
 
 void ChooseImporter(TForm1& form, const QString& caption)
 {
@@ -35,10 +35,9 @@ void ChooseImporter(TForm1& form, const QString& caption)
 class ImporterWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void theExportForWooCommerceShowsTheRolesFirst()
+    void theExportForWooCommerceShowsTheRolesAndChecksFirst()
     {
-        quint32 tick = 1; // as the batch program's --zufall 1
-        TestWindow w([&tick] { return tick++; });
+        TestWindow w;
         TForm1& form = *w.form;
         w.chosen = kSamples + u"/produkte.csv"_s;
         Click(form, "Button1");
@@ -56,26 +55,20 @@ private Q_SLOTS:
         QCOMPARE(w.rolesShown, found);
         QCOMPARE(FilesIn(folder), QStringList());
 
-        // "Exportieren": the files the batch program writes for WooCommerce.
+        // The sample's images are bare file names: the check stops the export
+        // and offers its findings.
         w.answerRoles = {};
         Trigger(form, "alleDaten1");
-        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
-        const QStringList files = {u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
-                                   u"export_split3.csv"_s};
-        QCOMPARE(FilesIn(folder), files);
-        for (const QString& file : files) {
-            QCOMPARE(ReadAll(QDir(folder).filePath(file)),
-                     ReadAll(kFixtures + u"/woocommerce/"_s + file));
-        }
-
-        // A role changed in the dialog names the column in the export.
-        w.answerRoles = [](std::vector<Role> roles) {
-            roles[2] = Role::Description;
-            return std::optional(roles);
-        };
+        QCOMPARE(w.boxes.questions,
+                 QStringList{u"\"Prüfen\" hat 80 Fehler gefunden: der "
+                             "WooCommerce-Importer nähme diese Zeilen falsch oder gar nicht. Es "
+                             "wurde nichts exportiert."_s});
+        QCOMPARE(FilesIn(folder), QStringList());
+        QVERIFY(form.Findings() == nullptr);
+        w.boxes.answerYes = true; // "Befunde anzeigen"
         Trigger(form, "alleDaten1");
-        QVERIFY(ReadAll(QDir(folder).filePath(u"export.csv"_s))
-                    .startsWith("\xEF\xBB\xBFSKU,Name,Description,Categories,"));
+        QVERIFY(form.Findings() != nullptr);
+        QCOMPARE(FilesIn(folder), QStringList());
 
         // The choice is saved with the export's shape, and applied back.
         w.stepsToSave = w.dir.filePath(u"woo.schritte"_s);
@@ -87,6 +80,108 @@ private Q_SLOTS:
         QCOMPARE(form.ExportFor(), Importer::WooCommerce);
     }
 
+    // A feed where "Bildspalte" still holds its start value, which names
+    // the shop link: no role until "Clean Bildspalte" runs on it.
+    void aFieldGivesARoleOnlyThroughItsCommand()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = w.dir.filePath(u"feed.csv"_s);
+        WriteFile(w.chosen, "Artikelnummer,Produktname,Kategorie,Preis,Bilder,Deeplink,"
+                            "Beschreibung,Hersteller\r\n"
+                            "A-1,Sneaker,Herren>Schuhe,\"19,90\",https://bilder.example/1.jpg,"
+                            "https://shop.example/p/1,Bequem,Lederwerk\r\n");
+        Click(form, "Button1");
+        Type(form, "Edit7", u"1"_s);
+        Type(form, "Edit4", u"2"_s);
+        Click(form, "Button3");
+        Type(form, "Edit10", u"3"_s);
+        Click(form, "Button12");
+        Click(form, "Button2");
+        ChooseImporter(form, u"WooCommerce-Importer"_s);
+        w.answerRoles = [](const std::vector<Role>&) { return std::nullopt; };
+        Trigger(form, "alleDaten1");
+        QCOMPARE(w.rolesShown,
+                 (std::vector<Role>{Role::Sku, Role::Name, Role::Categories, Role::RegularPrice,
+                                    Role::Images, Role::ExternalUrl, Role::Description, Role::None,
+                                    Role::Type, Role::ButtonText}));
+        QVERIFY(w.lostShown.empty());
+
+        Click(form, "Button10"); // "Clean" under "Bildspalte", which says 5
+        Trigger(form, "alleDaten1");
+        QCOMPARE(w.rolesShown,
+                 (std::vector<Role>{Role::Sku, Role::Name, Role::Categories, Role::RegularPrice,
+                                    Role::None, Role::Images, Role::Description, Role::None,
+                                    Role::Type, Role::ButtonText}));
+        QCOMPARE(w.lostShown, (std::vector<LostRole>{{4, Role::Images, 5}}));
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+    }
+
+    // Done in the window with the real clock, a column deleted and a role
+    // chosen in the dialog: the saved steps make the batch write the same
+    // files, for both importers.
+    void theNightlyRunWritesTheWindowsFiles()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = w.dir.filePath(u"feed.csv"_s);
+        WriteFile(w.chosen,
+                  "Artikelnummer;Produktname;Marke;Kategorie;Preis;Bilder;Beschreibung;Deeplink\r\n"
+                  "A-1;Sneaker Classic Leder;Lederwerk;Herren>Schuhe>Sneaker;1.299,90;"
+                  "https://bilder.example/1.jpg;Bequem;https://shop.example/p/1\r\n"
+                  "A-2;Lederstiefel Winter warm;Bergfex;Herren>Schuhe>Stiefel;49,95;"
+                  "https://bilder.example/2.jpg;Warm;https://shop.example/p/2\r\n"
+                  "A-3;Sandale Sommer leicht;Lederwerk;Damen>Schuhe;19,90;"
+                  "https://bilder.example/3.jpg;Leicht;https://shop.example/p/3\r\n");
+        Click(form, "Button1");
+        Click(form, "Button2");
+        Type(form, "Edit4", u"3"_s);
+        Click(form, "Button3");
+        Type(form, "Edit10", u"4"_s);
+        Click(form, "Button12");
+        form.StringGrid1View().MoveCurrent(2, 1); // "Marke"
+        form.findChild<GridView*>(u"StringGrid1"_s)->ShowGridState();
+        Click(form, "Button8");
+        Type(form, "Edit7", u"1"_s);
+        Click(form, "Button7");
+        ChooseImporter(form, u"WooCommerce-Importer"_s);
+        w.answerRoles = [](std::vector<Role> roles) {
+            roles[5] = Role::ShortDescription; // "Beschreibung", after the delete
+            return std::optional(roles);
+        };
+        Trigger(form, "alleDaten1");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        const QString windowFolder = QDir(w.dir.path()).filePath(u"export"_s);
+        QVERIFY(ReadAll(QDir(windowFolder).filePath(u"export.csv"_s))
+                    .startsWith("\xEF\xBB\xBFSKU,Name,Categories,\"Regular price\",Images,"
+                                "\"Short description\",\"External URL\",Type,\"Button text\","
+                                "Tags\r\n"));
+
+        // The next dialog shows the choice again.
+        w.answerRoles = {};
+        for (const Importer importer : {Importer::WooCommerce, Importer::Plugin}) {
+            ChooseImporter(form, ImporterCaption(importer));
+            Trigger(form, "alleDaten1");
+            if (importer == Importer::WooCommerce) {
+                QCOMPARE(w.rolesShown[5], Role::ShortDescription);
+            }
+            w.stepsToSave = w.dir.filePath(u"nacht.schritte"_s);
+            Trigger(form, "ArbeitsschritteSpeichern1");
+            const QByteArray steps = ReadAll(w.stepsToSave);
+            QVERIFY2(steps.contains("\n--zufall "), steps.constData());
+            QVERIFY2(steps.contains("\n--rolle 5=Beschreibung \"Short description\"\n"),
+                     steps.constData());
+
+            QTemporaryDir batchFolder;
+            const BatchOutput batch = RunBatchHere(
+                {u"--ausgabe"_s, batchFolder.path(), u"--schritte"_s, w.stepsToSave, w.chosen});
+            QVERIFY2(batch.code == 0, qPrintable(batch.err));
+            QCOMPARE(FilesIn(batchFolder.path()), QStringList{u"export.csv"_s});
+            QCOMPARE(ReadAll(QDir(batchFolder.path()).filePath(u"export.csv"_s)),
+                     ReadAll(QDir(windowFolder).filePath(u"export.csv"_s)));
+        }
+    }
+
     void theRolesDialogGivesARoleToOneColumn()
     {
         Grid table(3, 2);
@@ -94,11 +189,13 @@ private Q_SLOTS:
         table.SetCells(1, 0, u"Titel (1)"_s);
         table.SetCells(2, 0, u"Kategorie (2)"_s);
         table.SetCells(2, 1, u"Herren|Schuhe, Stiefel"_s);
-        RolesDialog dialog(table, {Role::Name, Role::None, Role::Categories});
+        RolesDialog dialog(table,
+                           {{Role::Name, Role::None, Role::Categories}, {{1, Role::Name, 0}}});
         auto* list = dialog.findChild<QTableWidget*>(u"Rollen"_s);
         QVERIFY(list != nullptr);
         QCOMPARE(list->item(2, 2)->text(), u"Categories"_s);
-        QCOMPARE(list->item(2, 3)->text(), u"Herren > Schuhe\\, Stiefel"_s);
+        QCOMPARE(list->item(2, 4)->text(), u"Herren > Schuhe\\, Stiefel"_s);
+        QCOMPARE(list->item(1, 3)->text(), u"\"Name\" hat Spalte 0 (Produktname (0))"_s);
 
         // Choosing "Name" for the second column takes it from the first.
         auto* choice = qobject_cast<QComboBox*>(list->cellWidget(1, 1));
@@ -106,7 +203,8 @@ private Q_SLOTS:
         choice->setCurrentIndex(choice->findData(static_cast<int>(Role::Name)));
         Q_EMIT choice->activated(choice->currentIndex());
         QCOMPARE(dialog.Roles(), (std::vector<Role>{Role::None, Role::Name, Role::Categories}));
-        QCOMPARE(list->item(0, 2)->text(), u"Produktname"_s);
+        QCOMPARE(list->item(0, 2)->text(), u"Produktname (0)"_s);
+        QCOMPARE(list->item(1, 3)->text(), QString());
         QCOMPARE(list->item(1, 2)->text(), u"Name"_s);
         QCOMPARE(qobject_cast<QComboBox*>(list->cellWidget(0, 1))->currentData().toInt(),
                  static_cast<int>(Role::None));

@@ -1,0 +1,142 @@
+#include "importer/column_roles.h"
+
+#include "model/grid.h"
+#include "steps/column_layout.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace tabulon {
+
+GivenRoles::GivenRoles(int columns) : m_columns(static_cast<std::size_t>(std::max(columns, 0))) {}
+
+void GivenRoles::Appended(int count)
+{
+    m_columns.resize(m_columns.size() + static_cast<std::size_t>(std::max(count, 0)));
+}
+
+void GivenRoles::Deleted(int left, int right)
+{
+    const int from = std::max(std::min(left, right), 0);
+    const int to = std::min(std::max(left, right), ColumnCount() - 1);
+    const int count = std::min(to - from + 1, ColumnCount() - 1);
+    if (count > 0) {
+        m_columns.erase(m_columns.begin() + from, m_columns.begin() + from + count);
+    }
+}
+
+void GivenRoles::ByCommand(int column, Role role)
+{
+    if (column < 0 || column >= ColumnCount() || role == Role::None) {
+        return;
+    }
+    for (Given& given : m_columns) {
+        if (given.command == role) {
+            given = {given.user, Role::None, 0};
+        }
+    }
+    m_columns[static_cast<std::size_t>(column)].command = role;
+    m_columns[static_cast<std::size_t>(column)].order = ++m_commands;
+}
+
+void GivenRoles::ByUser(int column, Role role)
+{
+    if (column < 0 || column >= ColumnCount()) {
+        return;
+    }
+    if (role != Role::None) {
+        for (Given& given : m_columns) {
+            if (given.user == role) {
+                given.user.reset();
+            }
+        }
+    }
+    m_columns[static_cast<std::size_t>(column)].user = role;
+}
+
+std::optional<Role> GivenRoles::UserRole(int column) const
+{
+    return column >= 0 && column < ColumnCount() ? m_columns[static_cast<std::size_t>(column)].user
+                                                 : std::nullopt;
+}
+
+Role GivenRoles::CommandRole(int column) const
+{
+    return column >= 0 && column < ColumnCount()
+               ? m_columns[static_cast<std::size_t>(column)].command
+               : Role::None;
+}
+
+std::uint64_t GivenRoles::CommandOrder(int column) const
+{
+    return column >= 0 && column < ColumnCount() ? m_columns[static_cast<std::size_t>(column)].order
+                                                 : 0;
+}
+
+ColumnRoles FindRoles(const Grid& table, const GivenRoles& given)
+{
+    const int columns = table.ColCount();
+    ColumnRoles found;
+    found.roles.assign(static_cast<std::size_t>(columns), Role::None);
+    // A column the user left without a role claims nothing.
+    std::vector<bool> decided(static_cast<std::size_t>(columns), false);
+    std::vector<LostRole> lost;
+    const auto give = [&](int column, Role role) {
+        const auto at = static_cast<std::size_t>(column);
+        if (role == Role::None || decided[at]) {
+            return;
+        }
+        const auto holder = std::ranges::find(found.roles, role);
+        if (holder != found.roles.end()) {
+            lost.push_back({column, role, static_cast<int>(holder - found.roles.begin())});
+            return;
+        }
+        found.roles[at] = role;
+        decided[at] = true;
+    };
+
+    for (int c = 0; c < columns; ++c) {
+        if (const std::optional<Role> chosen = given.UserRole(c)) {
+            give(c, *chosen);
+            decided[static_cast<std::size_t>(c)] = true;
+        }
+    }
+
+    std::vector<int> byCommand;
+    for (int c = 0; c < columns; ++c) {
+        if (given.CommandRole(c) != Role::None) {
+            byCommand.push_back(c);
+        }
+    }
+    std::ranges::sort(byCommand, [&given](int a, int b) {
+        return given.CommandOrder(a) > given.CommandOrder(b);
+    });
+    for (const int c : byCommand) {
+        give(c, given.CommandRole(c));
+    }
+
+    std::vector<std::tuple<int, int, Role>> byHeader; // rank, column, role
+    for (int c = 0; c < columns; ++c) {
+        const HeaderRole named = RoleOfHeaderRanked(RecordedHeader(table, c));
+        if (named.role != Role::None) {
+            byHeader.emplace_back(named.rank, c, named.role);
+        }
+    }
+    std::ranges::sort(byHeader);
+    for (const auto& [rank, c, role] : byHeader) {
+        give(c, role);
+    }
+
+    // A column that found a role after all lost nothing; of a column that
+    // lost several claims the first is told.
+    for (const LostRole& loss : lost) {
+        if (found.roles[static_cast<std::size_t>(loss.column)] == Role::None &&
+            std::ranges::find(found.lost, loss.column, &LostRole::column) == found.lost.end()) {
+            found.lost.push_back(loss);
+        }
+    }
+    std::ranges::sort(found.lost, {}, &LostRole::column);
+    return found;
+}
+
+} // namespace tabulon

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "importer/importer.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tabulon {
+
+class Grid;
+
+// The roles given to the columns of one table since its load: by the user
+// (the roles dialog, --rolle) and by the commands that ran on it ("Clean
+// Bildspalte" gives its column "Images"). A role stays with its column when
+// columns are deleted or appended; a deleted column takes its role with it.
+// A field's number gives no role by itself: only a command that read it.
+class GivenRoles {
+public:
+    GivenRoles() = default;
+    explicit GivenRoles(int columns);
+
+    [[nodiscard]] int ColumnCount() const noexcept { return static_cast<int>(m_columns.size()); }
+
+    // `count` columns were appended at the end.
+    void Appended(int count);
+    // The columns `left` to `right` were deleted, as the table deletes them:
+    // it keeps its last column.
+    void Deleted(int left, int right);
+    // A command gave `column` `role`; the column that had it from an earlier
+    // command loses it.
+    void ByCommand(int column, Role role);
+    // The user gave `column` `role` (None: no role at all); the column the
+    // user had given it before loses it.
+    void ByUser(int column, Role role);
+
+    // What the user chose for `column`, if anything.
+    [[nodiscard]] std::optional<Role> UserRole(int column) const;
+    // The role the last command that gave one gave `column`, and when (a
+    // later command counts higher); None when no command gave one.
+    [[nodiscard]] Role CommandRole(int column) const;
+    [[nodiscard]] std::uint64_t CommandOrder(int column) const;
+
+    friend bool operator==(const GivenRoles&, const GivenRoles&) = default;
+
+private:
+    struct Given {
+        std::optional<Role> user;
+        Role command = Role::None;
+        std::uint64_t order = 0;
+        friend bool operator==(const Given&, const Given&) = default;
+    };
+    std::vector<Given> m_columns;
+    std::uint64_t m_commands = 0;
+};
+
+// A column that would have had `role` but another column, `winner`, has it.
+struct LostRole {
+    int column = -1;
+    Role role = Role::None;
+    int winner = -1;
+    friend bool operator==(const LostRole&, const LostRole&) = default;
+};
+
+// The role of each column and the columns that lost theirs.
+struct ColumnRoles {
+    std::vector<Role> roles;
+    std::vector<LostRole> lost;
+};
+
+// The role of each column of `table`, first claim wins: what the user
+// chose, then what the commands gave (the latest first), then what the
+// header names (RoleOfHeaderRanked, the lower rank first, then the left
+// column). A column has one role and a role one column. A column left
+// without a role that another column took is listed in `lost`.
+[[nodiscard]] ColumnRoles FindRoles(const Grid& table, const GivenRoles& given);
+
+} // namespace tabulon

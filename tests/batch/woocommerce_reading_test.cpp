@@ -1,0 +1,214 @@
+// What WooCommerce's importer stores from the batch program's export for it:
+// small feeds prepared as a user would, each export read by the importer's
+// own rules (woo_reading.h) and compared with the fields and values written
+// here by hand.
+#include "batch_process.h"
+#include "files.h"
+#include "woo_reading.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+using Stored = QMap<QString, QString>;
+Q_DECLARE_METATYPE(Stored)
+
+class WooCommerceReadingTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void eachFeedGoesInAsMeant_data()
+    {
+        QTest::addColumn<QByteArray>("feed");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<Stored>("stored");
+
+        // Fields the user never used for a command give no role.
+        QTest::newRow("fields nobody used")
+            << QByteArray("Artikelnummer;Produktname;Kategorie;Preis;Bilder;Deeplink;Beschreibung;"
+                          "Hersteller\r\n"
+                          "A-1;Sneaker Classic;Herren>Schuhe;1.299,90;https://bilder.example/1.jpg;"
+                          "https://shop.example/p/1;Bequem;Lederwerk\r\n")
+            << QStringList{u"--produktname-spalte"_s,
+                           u"1"_s,
+                           u"--kategorie-spalte"_s,
+                           u"2"_s,
+                           u"--konvertiere"_s,
+                           u"--preisspalte"_s,
+                           u"3"_s,
+                           u"--preis-clean"_s,
+                           u"--db-erweitern"_s}
+            << Stored{{u"sku"_s, u"A-1"_s},
+                      {u"name"_s, u"Sneaker Classic"_s},
+                      {u"category_ids"_s, u"Herren > Schuhe"_s},
+                      {u"regular_price"_s, u"1299.90"_s},
+                      {u"images"_s, u"https://bilder.example/1.jpg"_s},
+                      {u"product_url"_s, u"https://shop.example/p/1"_s},
+                      {u"description"_s, u"Bequem"_s},
+                      {u"type"_s, u"external"_s},
+                      {u"button_text"_s, u"Zum Shop"_s}};
+        QTest::newRow("tags where the category field starts")
+            << QByteArray("Artikelnummer;Produktname;Preis;Tags;Bilder\r\n"
+                          "A-1;Sneaker;19.90;Leder|Sommer;https://bilder.example/1.jpg\r\n")
+            << QStringList{}
+            << Stored{{u"sku"_s, u"A-1"_s},
+                      {u"name"_s, u"Sneaker"_s},
+                      {u"regular_price"_s, u"19.90"_s},
+                      {u"tag_ids"_s, u"Leder,Sommer"_s},
+                      {u"images"_s, u"https://bilder.example/1.jpg"_s}};
+
+        // The first header stands right after the byte-order mark.
+        QTest::newRow("the EAN first")
+            << QByteArray("EAN;Produktname;Preis\r\n4006381333931;Sneaker;19.90\r\n")
+            << QStringList{}
+            << Stored{{u"global_unique_id"_s, u"4006381333931"_s},
+                      {u"name"_s, u"Sneaker"_s},
+                      {u"regular_price"_s, u"19.90"_s}};
+        QTest::newRow("the price first")
+            << QByteArray("Preis;Produktname\r\n19.90;Sneaker\r\n") << QStringList{}
+            << Stored{{u"regular_price"_s, u"19.90"_s}, {u"name"_s, u"Sneaker"_s}};
+
+        // The tags "Tagge Daten" made win over the supplier's; a length
+        // from 5 to 5 takes every word of five letters.
+        QTest::newRow("two tag columns")
+            << QByteArray("Artikelnummer;Produktname;Tags\r\nA-1;Stuhl Eiche massiv;Möbel\r\n")
+            << QStringList{u"--tag-min"_s, u"5"_s, u"--tag-max"_s, u"5"_s, u"--tagge"_s}
+            << Stored{{u"sku"_s, u"A-1"_s},
+                      {u"name"_s, u"Stuhl Eiche massiv"_s},
+                      {u"tag_ids"_s, u"Stuhl,Eiche"_s}};
+
+        // "id" would be the shop's own product ID, "Meta: ..." and
+        // "Attribute 1 name" its patterns: none of them is mapped.
+        QTest::newRow("the shop's own names")
+            << QByteArray("id;Title;Price;Quantity;Meta: farbe;Attribute 1 name\r\n"
+                          "17;Sneaker;19.90;5;rot;Farbe\r\n")
+            << QStringList{}
+            << Stored{{u"name"_s, u"Sneaker"_s},
+                      {u"regular_price"_s, u"19.90"_s},
+                      {u"stock_quantity"_s, u"5"_s}};
+
+        QTest::newRow("a backslash before n")
+            << QByteArray("Artikelnummer;Produktname;Beschreibung;Kurzbeschreibung\r\n"
+                          "A-1;Treiber;Treiber unter D:\\neu\\setup.exe;C:\\\\neu\r\n")
+            << QStringList{}
+            << Stored{{u"sku"_s, u"A-1"_s},
+                      {u"name"_s, u"Treiber"_s},
+                      {u"description"_s, u"Treiber unter D:\\neu\\setup.exe"_s},
+                      {u"short_description"_s, u"C:\\\\neu"_s}};
+
+        // The price keeps its role after the column before it is deleted.
+        QTest::newRow("a deleted column")
+            << QByteArray("Artikelnummer;Produktname;Marke;Kategorie;Preis;Bilder;Beschreibung\r\n"
+                          "A-1;Sneaker;Lederwerk;Herren>Schuhe;1.299,90;"
+                          "https://bilder.example/1.jpg;Bequem\r\n")
+            << QStringList{u"--db-erweitern"_s, u"--preisspalte"_s,     u"4"_s,
+                           u"--preis-clean"_s,  u"--loesche-spalten"_s, u"2"_s}
+            << Stored{{u"sku"_s, u"A-1"_s},
+                      {u"name"_s, u"Sneaker"_s},
+                      {u"category_ids"_s, u"Herren>Schuhe"_s},
+                      {u"regular_price"_s, u"1299.90"_s},
+                      {u"images"_s, u"https://bilder.example/1.jpg"_s},
+                      {u"description"_s, u"Bequem"_s},
+                      {u"type"_s, u"external"_s},
+                      {u"button_text"_s, u"Zum Shop"_s}};
+
+        // An affiliate network's feed: the tracked link, the advertiser's
+        // full-size image and the selling price win.
+        QTest::newRow("Awin")
+            << QByteArray("merchant_id;merchant_name;aw_product_id;aw_deep_link;image_url;"
+                          "aw_image_url;merchant_image_url;product_name;description;"
+                          "merchant_deep_link;search_price;rrp_price;merchant_category;ean\r\n"
+                          "30347;Schuhhaus;123456;https://www.awin1.com/pclick.php?p=123456;"
+                          "https://img.example/s.jpg;https://images2.productserve.com/s.jpg;"
+                          "https://schuhhaus.example/gross.jpg;Sneaker;Bequem;"
+                          "https://schuhhaus.example/p/1;19.90;29.90;Herren > Schuhe;"
+                          "4006381333931\r\n")
+            << QStringList{u"--db-erweitern"_s}
+            << Stored{{u"product_url"_s, u"https://www.awin1.com/pclick.php?p=123456"_s},
+                      {u"images"_s, u"https://schuhhaus.example/gross.jpg"_s},
+                      {u"name"_s, u"Sneaker"_s},
+                      {u"description"_s, u"Bequem"_s},
+                      {u"regular_price"_s, u"19.90"_s},
+                      {u"category_ids"_s, u"Herren > Schuhe"_s},
+                      {u"global_unique_id"_s, u"4006381333931"_s},
+                      {u"type"_s, u"external"_s},
+                      {u"button_text"_s, u"Zum Shop"_s}};
+        QTest::newRow("Google Shopping")
+            << QByteArray("id;title;description;link;image_link;additional_image_link;price;"
+                          "sale_price;brand;gtin;mpn;google_product_category;product_type\r\n"
+                          "SH-1;Sneaker;Bequem;https://shop.example/p/1;https://shop.example/1.jpg;"
+                          "https://shop.example/2.jpg;29.90;19.90;Lederwerk;4006381333931;LW-1;187;"
+                          "Herren > Schuhe\r\n")
+            << QStringList{}
+            << Stored{{u"name"_s, u"Sneaker"_s},
+                      {u"description"_s, u"Bequem"_s},
+                      {u"product_url"_s, u"https://shop.example/p/1"_s},
+                      {u"images"_s, u"https://shop.example/1.jpg"_s},
+                      {u"regular_price"_s, u"29.90"_s},
+                      {u"sale_price"_s, u"19.90"_s},
+                      {u"global_unique_id"_s, u"4006381333931"_s},
+                      {u"mpn"_s, u"LW-1"_s},
+                      {u"category_ids"_s, u"Herren > Schuhe"_s}};
+        QTest::newRow("a marketplace export")
+            << QByteArray("sku;title;url;imageUrls;categoryPath;price;eans\r\n"
+                          "M-1;Sneaker;https://shop.example/p/1;https://shop.example/1.jpg;"
+                          "Herren>Schuhe;19.90;4006381333931\r\n")
+            << QStringList{}
+            << Stored{{u"sku"_s, u"M-1"_s},
+                      {u"name"_s, u"Sneaker"_s},
+                      {u"product_url"_s, u"https://shop.example/p/1"_s},
+                      {u"images"_s, u"https://shop.example/1.jpg"_s},
+                      {u"category_ids"_s, u"Herren>Schuhe"_s},
+                      {u"regular_price"_s, u"19.90"_s},
+                      {u"global_unique_id"_s, u"4006381333931"_s}};
+
+        // A role chosen by name, German or WooCommerce's.
+        QTest::newRow("a role chosen")
+            << QByteArray("Artikelnummer;Produktname;Beschreibung;Hinweis\r\n"
+                          "A-1;Sneaker;Kurz und gut;Leder\r\n")
+            << QStringList{u"--rolle"_s, u"2=Beschreibung"_s, u"Short description"_s,
+                           u"--rolle"_s, u"3=Hinweis"_s,      u"beschreibung"_s}
+            << Stored{{u"sku"_s, u"A-1"_s},
+                      {u"name"_s, u"Sneaker"_s},
+                      {u"short_description"_s, u"Kurz und gut"_s},
+                      {u"description"_s, u"Leder"_s}};
+    }
+    void eachFeedGoesInAsMeant()
+    {
+        QFETCH(QByteArray, feed);
+        QFETCH(QStringList, options);
+        QFETCH(Stored, stored);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"feed.csv"_s);
+        WriteFile(file, feed);
+        const BatchRun run =
+            Batch(QStringList{u"--utf8"_s, u"--ausgabe"_s, dir.filePath(u"export"_s),
+                              u"--export-fuer"_s, u"woocommerce"_s} +
+                  options + QStringList{file});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+
+        const woo::Import read = woo::Read(ReadAll(dir.filePath(u"export/export.csv"_s)));
+        QStringList mapped;
+        for (const QString& field : read.fields) {
+            if (!field.isEmpty()) {
+                QVERIFY2(!mapped.contains(field), qPrintable(u"twice: "_s + field));
+                mapped += field;
+            }
+        }
+        QCOMPARE(read.rows.size(), std::size_t{1});
+        QCOMPARE(read.rows.front(), stored);
+    }
+
+    void anUnknownRoleIsAWrongCommandLine()
+    {
+        const BatchRun run = Batch({u"--rolle"_s, u"2"_s, u"Farbe"_s, u"feed.csv"_s});
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.startsWith(u"--rolle kennt keine Rolle \"Farbe\"; bekannt sind: keine, "
+                                    "Name, Categories,"_s),
+                 qPrintable(run.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(WooCommerceReadingTest)
+#include "woocommerce_reading_test.moc"
