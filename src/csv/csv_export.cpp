@@ -48,7 +48,7 @@ FormattedRows FormatRows(const Grid& table, int first, int end, FormattedRows ro
     rows.ends.push_back(0);
     FormatCommaRows(table, first, end, rows.text, &rows.ends);
     const std::string_view header = table.CellUtf8(0, 0);
-    if (bareFirstHeader && first == 0 && !rows.text.empty() && rows.text.front() == '"' &&
+    if (bareFirstHeader && first == 0 && !header.empty() && rows.text.front() == '"' &&
         std::ranges::none_of(header, [](char ch) {
             return ch == '"' || ch == ',' || static_cast<unsigned char>(ch) < 0x20;
         })) {

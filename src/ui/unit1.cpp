@@ -108,6 +108,8 @@ void TForm1::FormCreate()
         m_appDir = AppDirFromProgramPath(QCoreApplication::applicationFilePath());
     }
     m_exportFolder = MakeExportFolder(m_appDir, m_documentsDir);
+    // The roles follow the columns of the empty table too.
+    m_steps.Start({}, ReadAs::Automatic, m_stringGrid1);
 }
 
 FieldTexts TForm1::FieldValues() const

@@ -182,6 +182,22 @@ private Q_SLOTS:
         }
     }
 
+    void warningsAloneAreToldAfterTheExport()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = w.dir.filePath(u"feed.csv"_s);
+        WriteFile(w.chosen, "Artikelnummer;Produktname;Preis\r\nA-1;=Stiefel;19.90\r\n");
+        Click(form, "Button1");
+        ChooseImporter(form, u"WooCommerce-Importer"_s);
+        Trigger(form, "alleDaten1");
+        QVERIFY(w.boxes.questions.isEmpty());
+        QCOMPARE(w.boxes.notices.last(), u"\"Prüfen\" hat 1 Warnung gefunden; der Export ist "
+                                         "geschrieben. \"Prüfen\" listet sie."_s);
+        QCOMPARE(ReadAll(QDir(w.dir.path()).filePath(u"export/export.csv"_s)),
+                 QByteArray("\xEF\xBB\xBFSKU,Name,\"Regular price\"\r\nA-1,=Stiefel,19.90\r\n"));
+    }
+
     void theRolesDialogGivesARoleToOneColumn()
     {
         Grid table(3, 2);
