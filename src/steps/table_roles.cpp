@@ -32,13 +32,15 @@ void FollowCommand(TableRoles& roles, const Command& command, const FieldTexts& 
     case CommandId::FilterByValue:
         roles.filtered = loaded;
         return;
-    case CommandId::SetRole:
-        if (const std::optional<Role> role = RoleOfName(values.value(1))) {
-            const int column = values.value(0).toInt();
+    case CommandId::SetRole: {
+        bool ok = false;
+        const int column = values.value(0).trimmed().toInt(&ok);
+        if (const std::optional<Role> role = RoleOfName(values.value(1)); ok && role) {
             loaded.ByUser(column, *role);
             roles.filtered.ByUser(column, *role);
         }
         return;
+    }
     case CommandId::ConvertCategories:
         loaded.ByCommand(FieldColumn(fields, FieldId::CategoryColumn), Role::Categories);
         break;

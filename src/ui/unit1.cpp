@@ -369,8 +369,9 @@ ColumnRoles TForm1::RolesOf(const Grid& table) const
 void TForm1::ChooseRoles(const Grid& table, const std::vector<Role>& chosen)
 {
     // The user's choice for each column that would otherwise have another
-    // role; a column that gives up its role may let another one have it,
-    // which the user did not see, so until the roles are those chosen.
+    // role. A column that gives up its role may let another column take it
+    // by its header, which the dialog did not show: so again, until every
+    // column has the role chosen.
     WindowSnapshot before = m_history->Take();
     bool changed = false;
     const FieldTexts fields = FieldValues();
