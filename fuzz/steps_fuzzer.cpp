@@ -9,6 +9,9 @@
 #include "steps/options.h"
 #include "steps/step_file.h"
 #include "steps/step_run.h"
+#include "steps/table_roles.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,8 +83,34 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         return 0;
     }
     quint32 tick = 1;
+    TableRoles given{GivenRoles(loaded.ColCount()), GivenRoles()};
     try {
-        (void)RunSteps(loaded, filtered, fields, steps, [&tick] { return tick++; }, {});
+        if (!RunSteps(
+                loaded, filtered, fields, steps, [&tick] { return tick++; }, {}, {}, &given)) {
+            return 0;
+        }
+    } catch (const Error&) {
+        return 0;
+    }
+    // The roles follow the columns: one role per column of the table, no
+    // role twice, and the export for WooCommerce starts with a header the
+    // importer reads as written.
+    if (given.loaded.ColumnCount() != loaded.ColCount()) {
+        Fail("the roles lost track of the columns");
+    }
+    const ColumnRoles found = FindRoles(loaded, given.loaded);
+    for (std::size_t c = 0; c < found.roles.size(); ++c) {
+        if (found.roles[c] != Role::None &&
+            std::count(found.roles.begin(), found.roles.end(), found.roles[c]) != 1) {
+            Fail("a role went to two columns");
+        }
+    }
+    try {
+        const std::optional<Grid> written = WooCommerceTable(loaded, found.roles);
+        const std::string_view first = written->CellUtf8(0, 0);
+        if (first.empty() || first.find_first_of("\",") != std::string_view::npos) {
+            Fail("the first header of the export would be read wrong");
+        }
     } catch (const Error&) {
     }
     return 0;
