@@ -78,6 +78,8 @@ int main(int argc, char** argv)
     roles[static_cast<std::size_t>(ColumnOf(table, "search_price"))] = Role::RegularPrice;
     roles[static_cast<std::size_t>(ColumnOf(table, "ean"))] = Role::Gtin;
     roles[static_cast<std::size_t>(ColumnOf(table, "merchant_product_id"))] = Role::Sku;
+    // Every image is compared with its row's link.
+    roles[static_cast<std::size_t>(ColumnOf(table, "aw_deep_link"))] = Role::ExternalUrl;
 
     Spread check;
     Spread plugin;

@@ -270,10 +270,18 @@ public:
             const auto index = [](int row) {
                 return static_cast<std::uint32_t>(row % TextColumn::kBlockRows);
             };
+            // The product link of each row, for the images and the type.
+            const TextColumn::BlockCells links =
+                m_table.CellsOfBlock(std::max(m_urlColumn, 0), block);
+            const auto linkOf = [&](int row) {
+                return m_urlColumn >= 0 ? Trimmed(links.Get(index(row))) : std::string_view();
+            };
             for (int c = 0; c < columns; ++c) {
                 const TextColumn::BlockCells cells = m_table.CellsOfBlock(c, block);
+                const Role role = m_roles[static_cast<std::size_t>(c)];
+                const bool readsLink = role == Role::Images || role == Role::Type;
                 for (int row = from; row < to; ++row) {
-                    CheckCell(row, c, cells.Get(index(row)), found);
+                    CheckCell(row, c, cells.Get(index(row)), readsLink ? linkOf(row) : "", found);
                 }
             }
             const TextColumn::BlockCells firstCells = m_table.CellsOfBlock(0, block);
@@ -348,7 +356,9 @@ private:
         return true;
     }
 
-    void CheckCell(int row, int column, std::string_view cell, Findings& found) const
+    // `link`: the row's product link, for an image or type cell.
+    void CheckCell(int row, int column, std::string_view cell, std::string_view link,
+                   Findings& found) const
     {
         const Role role = m_roles[static_cast<std::size_t>(column)];
         if (role == Role::None && (cell.empty() || !MayStartFormula(cell.front()))) {
@@ -380,10 +390,19 @@ private:
             }
             break;
         case Role::Images: {
-            // The first wrong image of a cell is enough to look at it.
+            // The first wrong image of a cell is enough to look at it; the
+            // product link as a picture means the roles are likely swapped.
             bool reported = false;
+            bool linked = false;
             ForEachPart(value, false, [&](std::string_view part) {
                 const std::string_view image = Trimmed(part);
+                if (!linked && !link.empty() && image == link) {
+                    linked = true;
+                    found.Add(Kind::ImageIsLink, row, column, [&] {
+                        return u"Bild %1 ist der Produktlink der Zeile (sind die Rollen vertauscht?)"_s
+                            .arg(Quoted(link));
+                    });
+                }
                 if (image.empty() || reported) {
                     return;
                 }
@@ -401,23 +420,11 @@ private:
                     reported = false;
                 }
             });
-            // The product link as a picture: the roles are likely swapped.
-            const std::string_view link = LinkOf(row);
-            bool linked = false;
-            ForEachPart(value, false, [&](std::string_view part) {
-                if (!linked && !link.empty() && Trimmed(part) == link) {
-                    linked = true;
-                    found.Add(Kind::ImageIsLink, row, column, [&] {
-                        return u"Bild %1 ist der Produktlink der Zeile (sind die Rollen vertauscht?)"_s
-                            .arg(Quoted(link));
-                    });
-                }
-            });
             break;
         }
         case Role::Type:
             // An external product's buy button leads to its External URL.
-            if (EqualsNoCase(value, "external") && LinkOf(row).empty()) {
+            if (EqualsNoCase(value, "external") && link.empty()) {
                 found.Add(Kind::NoExternalUrl, row, column, [this] {
                     return m_urlColumn >= 0
                                ? u"externes Produkt ohne Produktlink (External URL): sein "
@@ -449,12 +456,6 @@ private:
                 return u"Zeilenumbruch in einer Spalte, die der Importer einzeilig liest"_s;
             });
         }
-    }
-
-    // The row's product link; empty when the table has no such column.
-    [[nodiscard]] std::string_view LinkOf(int row) const
-    {
-        return m_urlColumn >= 0 ? Trimmed(m_table.CellUtf8(m_urlColumn, row)) : std::string_view();
     }
 
     const Grid& m_table;
