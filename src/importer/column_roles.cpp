@@ -32,11 +32,10 @@ void GivenRoles::ByCommand(int column, Role role)
     }
     for (Given& given : m_columns) {
         if (given.command == role) {
-            given = {given.user, Role::None, 0};
+            given.command = Role::None;
         }
     }
     m_columns[static_cast<std::size_t>(column)].command = role;
-    m_columns[static_cast<std::size_t>(column)].order = ++m_commands;
 }
 
 void GivenRoles::ByUser(int column, Role role)
@@ -65,12 +64,6 @@ Role GivenRoles::CommandRole(int column) const
     return column >= 0 && column < ColumnCount()
                ? m_columns[static_cast<std::size_t>(column)].command
                : Role::None;
-}
-
-std::uint64_t GivenRoles::CommandOrder(int column) const
-{
-    return column >= 0 && column < ColumnCount() ? m_columns[static_cast<std::size_t>(column)].order
-                                                 : 0;
 }
 
 ColumnRoles FindRoles(const Grid& table, const GivenRoles& given)
@@ -102,16 +95,7 @@ ColumnRoles FindRoles(const Grid& table, const GivenRoles& given)
         }
     }
 
-    std::vector<int> byCommand;
     for (int c = 0; c < columns; ++c) {
-        if (given.CommandRole(c) != Role::None) {
-            byCommand.push_back(c);
-        }
-    }
-    std::ranges::sort(byCommand, [&given](int a, int b) {
-        return given.CommandOrder(a) > given.CommandOrder(b);
-    });
-    for (const int c : byCommand) {
         give(c, given.CommandRole(c));
     }
 

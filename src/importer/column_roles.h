@@ -2,7 +2,6 @@
 
 #include "importer/importer.h"
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -36,10 +35,9 @@ public:
 
     // What the user chose for `column`, if anything.
     [[nodiscard]] std::optional<Role> UserRole(int column) const;
-    // The role the last command that gave one gave `column`, and when (a
-    // later command counts higher); None when no command gave one.
+    // The role the last command that gave one gave `column`; None when no
+    // command gave one. No two columns have one role from commands.
     [[nodiscard]] Role CommandRole(int column) const;
-    [[nodiscard]] std::uint64_t CommandOrder(int column) const;
 
     friend bool operator==(const GivenRoles&, const GivenRoles&) = default;
 
@@ -47,11 +45,9 @@ private:
     struct Given {
         std::optional<Role> user;
         Role command = Role::None;
-        std::uint64_t order = 0;
         friend bool operator==(const Given&, const Given&) = default;
     };
     std::vector<Given> m_columns;
-    std::uint64_t m_commands = 0;
 };
 
 // A column that would have had `role` but another column, `winner`, has it.
@@ -69,7 +65,7 @@ struct ColumnRoles {
 };
 
 // The role of each column of `table`, first claim wins: what the user
-// chose, then what the commands gave (the latest first), then what the
+// chose, then what the commands gave, then what the
 // header names (RoleOfHeaderRanked, the lower rank first, then the left
 // column). A column has one role and a role one column. A column left
 // without a role that another column took is listed in `lost`.

@@ -128,15 +128,6 @@ const RoleInfo* InfoOf(Role role)
     return nullptr;
 }
 
-// "Hersteller (7)": a header as the load numbered it.
-bool EndsWithColumnNumber(const QString& header)
-{
-    const qsizetype open = header.lastIndexOf(u" ("_s);
-    return open >= 0 && header.endsWith(u')') && open + 3 < header.size() &&
-           std::all_of(header.cbegin() + open + 2, header.cend() - 1,
-                       [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
-}
-
 // Whether WooCommerce's importer maps `header` by one of its patterns, which
 // it looks for anywhere in a header, without regard to case: "Attribute 1
 // name", "Download 2 URL", "Meta: farbe"; its mapping form also takes any
@@ -280,7 +271,7 @@ QString WooCommerceColumnHeader(const Grid& table, int column, Role role)
     // No name of WooCommerce's ends in a number in brackets: a column the
     // load numbered keeps its number, one a command appended gets its own.
     QString header = table.Cells(column, 0);
-    if (!EndsWithColumnNumber(header)) {
+    if (RecordedHeader(table, column) == header) {
         header += u" (%1)"_s.arg(column);
     }
     if (MatchesImporterPattern(header)) {

@@ -6,12 +6,12 @@ namespace tabulon {
 
 namespace {
 
-// The column a field names; -1 when its text is no number (the command
-// then failed and follows nothing).
-int FieldColumn(const FieldTexts& fields, FieldId id)
+// The column `text` names; -1 when it is no number (the command then
+// failed and follows nothing).
+int ColumnOf(const QString& text)
 {
     bool ok = false;
-    const int column = fields[id].trimmed().toInt(&ok);
+    const int column = text.trimmed().toInt(&ok);
     return ok ? column : -1;
 }
 
@@ -32,30 +32,27 @@ void FollowCommand(TableRoles& roles, const Command& command, const FieldTexts& 
     case CommandId::FilterByValue:
         roles.filtered = loaded;
         return;
-    case CommandId::SetRole: {
-        bool ok = false;
-        const int column = values.value(0).trimmed().toInt(&ok);
-        if (const std::optional<Role> role = RoleOfName(values.value(1)); ok && role) {
-            loaded.ByUser(column, *role);
-            roles.filtered.ByUser(column, *role);
+    case CommandId::SetRole:
+        if (const std::optional<Role> role = RoleOfName(values.value(1))) {
+            loaded.ByUser(ColumnOf(values.value(0)), *role);
+            roles.filtered.ByUser(ColumnOf(values.value(0)), *role);
         }
         return;
-    }
     case CommandId::ConvertCategories:
-        loaded.ByCommand(FieldColumn(fields, FieldId::CategoryColumn), Role::Categories);
+        loaded.ByCommand(ColumnOf(fields[FieldId::CategoryColumn]), Role::Categories);
         break;
     case CommandId::CleanImages:
-        loaded.ByCommand(FieldColumn(fields, FieldId::ImageColumn), Role::Images);
+        loaded.ByCommand(ColumnOf(fields[FieldId::ImageColumn]), Role::Images);
         break;
     case CommandId::CleanPrices:
-        loaded.ByCommand(FieldColumn(fields, FieldId::PriceColumn), Role::RegularPrice);
+        loaded.ByCommand(ColumnOf(fields[FieldId::PriceColumn]), Role::RegularPrice);
         break;
     default:
         break;
     }
     loaded.Appended(command.appends);
     if (command.id == CommandId::Tag) {
-        loaded.ByCommand(FieldColumn(fields, FieldId::NameColumn), Role::Name);
+        loaded.ByCommand(ColumnOf(fields[FieldId::NameColumn]), Role::Name);
         loaded.ByCommand(before, Role::Tags);
     } else if (command.id == CommandId::AddShopLinks) {
         loaded.ByCommand(before, Role::Type);

@@ -30,6 +30,14 @@ void ChooseImporter(TForm1& form, const QString& caption)
     choice->setCurrentIndex(index);
 }
 
+// Loads `feed` as "Laden" does, from a file of the window's folder.
+void LoadFeed(TestWindow& w, const QByteArray& feed)
+{
+    w.chosen = w.dir.filePath(u"feed.csv"_s);
+    WriteFile(w.chosen, feed);
+    Click(*w.form, "Button1");
+}
+
 } // namespace
 
 class ImporterWindowTest : public QObject {
@@ -86,12 +94,10 @@ private Q_SLOTS:
     {
         TestWindow w;
         TForm1& form = *w.form;
-        w.chosen = w.dir.filePath(u"feed.csv"_s);
-        WriteFile(w.chosen, "Artikelnummer,Produktname,Kategorie,Preis,Bilder,Deeplink,"
-                            "Beschreibung,Hersteller\r\n"
-                            "A-1,Sneaker,Herren>Schuhe,\"19,90\",https://bilder.example/1.jpg,"
-                            "https://shop.example/p/1,Bequem,Lederwerk\r\n");
-        Click(form, "Button1");
+        LoadFeed(w, "Artikelnummer,Produktname,Kategorie,Preis,Bilder,Deeplink,"
+                    "Beschreibung,Hersteller\r\n"
+                    "A-1,Sneaker,Herren>Schuhe,\"19,90\",https://bilder.example/1.jpg,"
+                    "https://shop.example/p/1,Bequem,Lederwerk\r\n");
         Type(form, "Edit7", u"1"_s);
         Type(form, "Edit4", u"2"_s);
         Click(form, "Button3");
@@ -124,16 +130,14 @@ private Q_SLOTS:
     {
         TestWindow w;
         TForm1& form = *w.form;
-        w.chosen = w.dir.filePath(u"feed.csv"_s);
-        WriteFile(w.chosen,
-                  "Artikelnummer;Produktname;Marke;Kategorie;Preis;Bilder;Beschreibung;Deeplink\r\n"
-                  "A-1;Sneaker Classic Leder;Lederwerk;Herren>Schuhe>Sneaker;1.299,90;"
-                  "https://bilder.example/1.jpg;Bequem;https://shop.example/p/1\r\n"
-                  "A-2;Lederstiefel Winter warm;Bergfex;Herren>Schuhe>Stiefel;49,95;"
-                  "https://bilder.example/2.jpg;Warm;https://shop.example/p/2\r\n"
-                  "A-3;Sandale Sommer leicht;Lederwerk;Damen>Schuhe;19,90;"
-                  "https://bilder.example/3.jpg;Leicht;https://shop.example/p/3\r\n");
-        Click(form, "Button1");
+        LoadFeed(w,
+                 "Artikelnummer;Produktname;Marke;Kategorie;Preis;Bilder;Beschreibung;Deeplink\r\n"
+                 "A-1;Sneaker Classic Leder;Lederwerk;Herren>Schuhe>Sneaker;1.299,90;"
+                 "https://bilder.example/1.jpg;Bequem;https://shop.example/p/1\r\n"
+                 "A-2;Lederstiefel Winter warm;Bergfex;Herren>Schuhe>Stiefel;49,95;"
+                 "https://bilder.example/2.jpg;Warm;https://shop.example/p/2\r\n"
+                 "A-3;Sandale Sommer leicht;Lederwerk;Damen>Schuhe;19,90;"
+                 "https://bilder.example/3.jpg;Leicht;https://shop.example/p/3\r\n");
         Click(form, "Button2");
         Type(form, "Edit4", u"3"_s);
         Click(form, "Button3");
@@ -186,9 +190,7 @@ private Q_SLOTS:
     {
         TestWindow w;
         TForm1& form = *w.form;
-        w.chosen = w.dir.filePath(u"feed.csv"_s);
-        WriteFile(w.chosen, "Artikelnummer;Produktname;Preis\r\nA-1;=Stiefel;19.90\r\n");
-        Click(form, "Button1");
+        LoadFeed(w, "Artikelnummer;Produktname;Preis\r\nA-1;=Stiefel;19.90\r\n");
         ChooseImporter(form, u"WooCommerce-Importer"_s);
         Trigger(form, "alleDaten1");
         QVERIFY(w.boxes.questions.isEmpty());
@@ -230,11 +232,9 @@ private Q_SLOTS:
     {
         TestWindow w;
         TForm1& form = *w.form;
-        w.chosen = w.dir.filePath(u"feed.csv"_s);
-        WriteFile(w.chosen, "Nr;Produktname;Kategorie;Preis;Bilder\r\n"
-                            "1;Tisch;Möbel>Tische;19.90;https://bilder.example/1.jpg\r\n"
-                            "2;Stuhl;Möbel>Stühle;1.299,90;https://bilder.example/2.jpg\r\n");
-        Click(form, "Button1");
+        LoadFeed(w, "Nr;Produktname;Kategorie;Preis;Bilder\r\n"
+                    "1;Tisch;Möbel>Tische;19.90;https://bilder.example/1.jpg\r\n"
+                    "2;Stuhl;Möbel>Stühle;1.299,90;https://bilder.example/2.jpg\r\n");
         Type(form, "Edit7", u"1"_s);
         Type(form, "Edit4", u"2"_s);
         Type(form, "Edit9", u"4"_s);
