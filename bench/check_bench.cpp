@@ -10,10 +10,10 @@
 // finding: the check's worst case), the EAN and merchant_product_id as SKU.
 
 #include "bench_support.h"
-#include "csv/csv_export.h"
 #include "csv/csv_import.h"
-#include "importer/import_check.h"
 #include "model/grid.h"
+#include "session/export_run.h"
+#include "shop/import_check.h"
 
 #include <QString>
 
@@ -89,12 +89,13 @@ int main(int argc, char** argv)
         check.seconds.push_back(bench::Seconds([&] {
             findings = CheckTable(table, ColumnRoles{roles, {}}, Importer::WooCommerce)->size();
         }));
-        ExportOptions options;
-        options.folder = QString::fromLocal8Bit(argv[2]);
-        plugin.seconds.push_back(bench::Seconds([&] { (void)ExportTable(table, options); }));
-        options.importer = Importer::WooCommerce;
-        options.roles = roles;
-        wooCommerce.seconds.push_back(bench::Seconds([&] { (void)ExportTable(table, options); }));
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        ExportSettings settings;
+        plugin.seconds.push_back(bench::Seconds([&] { (void)RunExport(table, settings, folder); }));
+        settings.importer = Importer::WooCommerce;
+        settings.roles = roles;
+        wooCommerce.seconds.push_back(
+            bench::Seconds([&] { (void)RunExport(table, settings, folder); }));
     }
     std::printf("%zu findings listed\n", findings);
     check.Print("check:");

@@ -133,9 +133,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    tabulon::ExportOptions exportOptions;
+    exportOptions.folder = folder;
     start = std::chrono::steady_clock::now();
     const std::optional<tabulon::ExportResult> exported =
-        tabulon::ExportTable(loaded->table, {folder, false, {}, {}});
+        tabulon::ExportTable(loaded->table, exportOptions);
     const double exportSeconds = bench::SecondsSince(start);
     const double exportBytes = static_cast<double>(QFileInfo(exported->file).size());
     const VmStat vmAfterExport = ReadVmStat();

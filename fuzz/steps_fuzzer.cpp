@@ -6,7 +6,7 @@
 
 #include "model/error.h"
 #include "model/grid.h"
-#include "steps/options.h"
+#include "steps/command_line.h"
 #include "steps/step_file.h"
 #include "steps/step_run.h"
 #include "steps/table_roles.h"
@@ -86,7 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     TableRoles given{GivenRoles(loaded.ColCount()), GivenRoles()};
     try {
         if (!RunSteps(
-                loaded, filtered, fields, steps, [&tick] { return tick++; }, {}, {}, &given)) {
+                loaded, filtered, fields, steps, [&tick] { return tick++; }, {}, {},
+                [&given](const Step& step, const FieldTexts& read) {
+                    FollowCommand(given, *step.command, read, step.values);
+                })) {
             return 0;
         }
     } catch (const Error&) {

@@ -1,14 +1,14 @@
 #include "batch/batch.h"
 
 #include "commands/command_table.h"
-#include "csv/csv_export.h"
 #include "csv/csv_import.h"
-#include "importer/import_check.h"
 #include "model/error.h"
 #include "model/grid.h"
-#include "steps/options.h"
-#include "steps/step_run.h"
-#include "steps/table_roles.h"
+#include "session/export_folder.h"
+#include "session/export_run.h"
+#include "session/session_steps.h"
+#include "shop/import_check.h"
+#include "steps/command_line.h"
 #include "version.h"
 
 #include <QDir>
@@ -165,42 +165,33 @@ int RunBatch(const QStringList& args, const BatchIo& io)
     const TickSource ticks =
         line.firstTick ? TickSource([&tick] { return tick++; }) : SystemTicks();
     FieldTexts fields;
-    Grid loaded;
-    Grid filtered;
+    Session session;
     try {
         ImportOptions options;
         options.readAs = line.readAs;
         options.progress = ProgressLine(io, u"Lade Datei ..."_s);
         std::optional<ImportResult> result = ImportCsvFile(line.file, options);
-        loaded = std::move(result->table);
+        session.loaded = std::move(result->table);
+        session.steps.Start(line.file, line.readAs, session.loaded);
 
-        // Every column a saved step names is found before any step runs.
-        FindColumns(loaded, line.steps, line.file);
-        TableRoles given{GivenRoles(loaded.ColCount()), GivenRoles()};
-        (void)RunSteps(
-            loaded, filtered, fields, line.steps, ticks,
-            [&out](const QString& notice) { out << notice << '\n'; }, {}, &given);
+        (void)RunSessionSteps(session, line.steps, fields, line.file, ticks,
+                              [&out](const QString& notice) { out << notice << '\n'; }, {});
 
-        const Grid& table = line.exportFiltered ? filtered : loaded;
-        const Importer importer = line.importer.value_or(Importer::Plugin);
-        ColumnRoles roles = FindRoles(table, line.exportFiltered ? given.filtered : given.loaded);
-        if (line.check && !CheckPassed(table, roles, importer, io)) {
+        ExportSettings settings = ExportSettingsOf(line, fields);
+        const Grid& table = settings.filtered ? session.filtered : session.loaded;
+        const TableRoles& given = session.steps.Roles();
+        ColumnRoles roles = FindRoles(table, settings.filtered ? given.filtered : given.loaded);
+        if (line.check && !CheckPassed(table, roles, settings.importer, io)) {
             return 1;
         }
-
-        ExportOptions exportOptions;
-        exportOptions.folder =
+        settings.roles = std::move(roles.roles);
+        const QString folder =
             line.folder.isEmpty() ? MakeExportFolder(io.programDir, io.documentsDir) : line.folder;
-        exportOptions.split = line.split;
-        exportOptions.splitSize = fields[FieldId::SplitLines];
-        exportOptions.progress = ProgressLine(io, u"Exportiere ..."_s);
-        exportOptions.importer = importer;
-        exportOptions.roles = std::move(roles.roles);
-        const std::optional<ExportResult> exported = ExportTable(table, exportOptions);
-        if (exportOptions.split) {
-            out << SplitNotice(*exported) << '\n';
+        const std::optional<ExportResult> exported =
+            RunExport(table, settings, folder, ProgressLine(io, u"Exportiere ..."_s));
+        for (const QString& notice : ExportNotices(settings, *exported)) {
+            out << notice << '\n';
         }
-        out << ExportNotice(exported->file) << '\n';
     } catch (const Error& e) {
         err << ErrorBoxText(e.Message()) << '\n';
         return 1;

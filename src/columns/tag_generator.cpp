@@ -51,9 +51,17 @@ TickSource SystemTicks()
     };
 }
 
+// The tag lengths come from a linear congruential generator: state =
+// state * a + c modulo 2^32, and a draw below N is the top 32 bits of
+// N * state. a and c are the multiplier and increment of Borland's
+// Random(N); saved steps (--zufall) rely on them: a seed always gives the
+// same tags.
+constexpr quint32 kRandomMultiplier = 134775813u; // 0x08088405
+constexpr quint32 kRandomIncrement = 1u;
+
 qint32 TagRandom::Draw(qint32 n) noexcept
 {
-    m_state = m_state * 134775813u + 1u;
+    m_state = m_state * kRandomMultiplier + kRandomIncrement;
     const quint64 product = static_cast<quint64>(static_cast<quint32>(n)) * m_state;
     return static_cast<qint32>(static_cast<quint32>(product >> 32));
 }

@@ -399,4 +399,15 @@ std::pair<int, int> ParseColumnRange(const QString& text)
     return {left, dash < 0 ? left : ParseInteger(text.mid(dash + 1))};
 }
 
+std::optional<std::pair<int, int>> TryParseColumnRange(const QString& text)
+{
+    const qsizetype dash = text.indexOf(u'-', 1);
+    const std::optional<int> left = TryParseInteger(dash < 0 ? text : text.left(dash));
+    const std::optional<int> right = dash < 0 ? left : TryParseInteger(text.mid(dash + 1));
+    if (!left || !right) {
+        return std::nullopt;
+    }
+    return std::pair{*left, *right};
+}
+
 } // namespace tabulon

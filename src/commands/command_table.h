@@ -144,8 +144,9 @@ struct Command {
 
 // The values of DeleteColumns for the columns left to right, and back:
 // "L" or "L-R" read as written (R may stand before L); throws the integer
-// message for a part that is no number.
+// message for a part that is no number (nothing from TryParseColumnRange).
 [[nodiscard]] QString ColumnRangeText(int left, int right);
 [[nodiscard]] std::pair<int, int> ParseColumnRange(const QString& text);
+[[nodiscard]] std::optional<std::pair<int, int>> TryParseColumnRange(const QString& text);
 
 } // namespace tabulon

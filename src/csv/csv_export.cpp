@@ -4,12 +4,9 @@
 #include "csv/pending_file.h"
 #include "model/error.h"
 #include "model/grid.h"
-#include "model/integer_text.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <deque>
@@ -165,18 +162,16 @@ std::optional<ExportResult> WriteTable(const Grid& table, const ExportOptions& o
     // The split size is read only when there is a data row to split.
     std::optional<SplitWriter> split;
     if (options.split && rows > 1) {
-        try {
-            const int size = ParseInteger(options.splitSize);
-            split.emplace(options.folder, size <= 2 ? 1 : size - 1);
-        } catch (const Error& e) {
-            split.emplace(options.folder, 1);
-            split->Fail(e);
+        const std::optional<int> size = options.splitLines.lines;
+        split.emplace(options.folder, size && *size > 2 ? *size - 1 : 1);
+        if (!size) {
+            split->Fail(NotAnIntegerError(options.splitLines.text));
         }
     }
 
     PendingFile file(target);
     file.Write(kByteOrderMark);
-    const bool bare = options.importer == Importer::WooCommerce;
+    const bool bare = options.bareFirstHeader;
     // Rows are formatted in blocks on other threads while this one writes
     // the blocks before them, in order. The futures wait for their threads
     // when they go, so no thread outlives the table it reads.
@@ -241,61 +236,7 @@ std::optional<ExportResult> WriteTable(const Grid& table, const ExportOptions& o
 
 std::optional<ExportResult> ExportTable(const Grid& table, const ExportOptions& options)
 {
-    if (options.importer == Importer::WooCommerce) {
-        const std::optional<Grid> written =
-            WooCommerceTable(table, options.roles, PartOf(options.progress, 0, 2));
-        return written ? WriteTable(*written, options, PartOf(options.progress, 1, 2))
-                       : std::nullopt;
-    }
     return WriteTable(table, options, options.progress);
-}
-
-namespace {
-
-// Whether `folder` is a folder or can be made one, and a new file can be
-// made in it. Only trying tells: on Windows the access rights of a folder
-// are not in its attributes.
-bool UsableFolder(const QString& folder)
-{
-    if (!QDir().mkpath(folder)) {
-        return false;
-    }
-    QTemporaryFile probe(QDir(folder).filePath(u".tabulon-XXXXXX"_s));
-    return probe.open();
-}
-
-} // namespace
-
-bool IsInstalledProgram(const QString& appDir)
-{
-    const QString kMark = u"tabulonconverter-installiert"_s;
-    const QDir dir(appDir);
-    return QFileInfo::exists(dir.filePath(kMark)) ||
-           QFileInfo::exists(
-               QDir::cleanPath(dir.filePath(u"../share/tabulonconverter/"_s + kMark)));
-}
-
-QString MakeExportFolder(const QString& appDir, const QString& documentsDir)
-{
-    const QString documents =
-        documentsDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                               : documentsDir;
-    const QString inDocuments =
-        documents.isEmpty() ? QString() : QDir(documents).filePath(u"Tabulonconverter/export"_s);
-    if (IsInstalledProgram(appDir) && !inDocuments.isEmpty()) {
-        // Never beside an installed program, even where root may write; a
-        // folder that cannot be made is named by the export's message.
-        QDir().mkpath(inDocuments);
-        return inDocuments;
-    }
-    const QString beside = QDir(appDir).filePath(u"export"_s);
-    if (UsableFolder(beside)) {
-        return beside;
-    }
-    if (!inDocuments.isEmpty() && UsableFolder(inDocuments)) {
-        return inDocuments;
-    }
-    return beside;
 }
 
 QString ExportNotice(const QString& file)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "importer/importer.h"
+#include "model/integer_text.h"
 #include "model/progress.h"
 
 #include <QString>
@@ -13,15 +13,26 @@ namespace tabulon {
 
 class Grid;
 
+// Lines per split file, the header line included, as typed into "teile
+// die Daten bei:" (--teilen).
+struct SplitLines {
+    QString text;             // as typed: saved steps write it so
+    std::optional<int> lines; // nothing when the text is no number
+    [[nodiscard]] static SplitLines Of(const QString& typed)
+    {
+        return {typed, TryParseInteger(typed)};
+    }
+};
+
 struct ExportOptions {
     QString folder;     // the export folder; made when it is missing
     bool split = false; // "teile die Daten bei:" ticked
-    QString splitSize;  // Edit6, lines per split file with the header line
-    Progress progress;  // rows done of all rows
-    // The importer the export is for; for WooCommerce, `roles` holds the
-    // role of each column.
-    Importer importer = Importer::Plugin;
-    std::vector<Role> roles;
+    SplitLines splitLines;
+    // The first header goes without the quotes its spaces would get (for
+    // WooCommerce's importer, which reads it right after the byte-order mark,
+    // where a quote is text) when it holds no comma, quote or control.
+    bool bareFirstHeader = false;
+    Progress progress; // rows done of all rows
 };
 
 struct ExportResult {
@@ -32,10 +43,10 @@ struct ExportResult {
     QStringList staleParts;
 };
 
-// Writes every row of `table` (for WooCommerce: of WooCommerceTable) as comma text into export.csv
-// in the export folder: EF BB BF, then each row in UTF-8 followed by CR LF. With `split`, also
-// export_split1.csv, ... each holding the header line and at most splitSize - 1 data lines (one for
-// a size of 2 or less), cut by table rows.
+// Writes every row of `table` as comma text into export.csv in the export
+// folder: EF BB BF, then each row in UTF-8 followed by CR LF. With `split`,
+// also export_split1.csv, ... each holding the header line and at most
+// splitLines - 1 data lines (one for a size of 2 or less), cut by table rows.
 //
 // Every file is written under a temporary name and moved into place when
 // complete: a failure or a cancel leaves the earlier files as they were.
@@ -50,21 +61,6 @@ struct ExportResult {
 // folder takes no stale products. An export without split removes none.
 [[nodiscard]] std::optional<ExportResult> ExportTable(const Grid& table,
                                                       const ExportOptions& options);
-
-// The folder exports go to when none is given, made when it is missing.
-// An installed program (IsInstalledProgram) always exports into
-// "Tabulonconverter/export" in the user's documents folder (`documentsDir`;
-// empty: the system's), whoever runs it, root too. Any other program (the
-// portable zip, a self-built one) exports into the folder `export` beside
-// itself when it is there or can be made there and takes a new file;
-// otherwise into the one in the documents folder; when neither can be made,
-// into the one beside the program: the export then says what is wrong.
-[[nodiscard]] QString MakeExportFolder(const QString& appDir, const QString& documentsDir = {});
-
-// Whether the program in `appDir` was installed by the Windows installer or
-// the Debian package: they leave a mark, "tabulonconverter-installiert"
-// beside the programs (Windows) or in ../share/tabulonconverter (Linux).
-[[nodiscard]] bool IsInstalledProgram(const QString& appDir);
 
 // "Datei unter :<path>  gespeichert ..."
 [[nodiscard]] QString ExportNotice(const QString& file);

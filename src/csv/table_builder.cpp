@@ -1,5 +1,6 @@
 #include "csv/table_builder.h"
 
+#include "csv/header_numbers.h"
 #include "model/error.h"
 
 #include <QDir>
@@ -28,7 +29,8 @@ void TableBuilder::AddRecord(const RecordFields& fields)
         m_columnCount = count;
         m_table.SetColCount(count);
         for (int c = 0; c < count; ++c) {
-            m_table.SetCellUtf8(c, 0, Numbered(m_convert(fields[static_cast<std::size_t>(c)]), c));
+            NumberHeader(m_convert(fields[static_cast<std::size_t>(c)]), c, m_header);
+            m_table.SetCellUtf8(c, 0, m_header);
         }
         m_rows = 1;
         return;
@@ -36,7 +38,8 @@ void TableBuilder::AddRecord(const RecordFields& fields)
     // Columns that only a data row opens get their number in the header.
     for (int c = m_table.ColCount(); c < count; ++c) {
         m_table.AppendColumn();
-        m_table.SetCellUtf8(c, 0, Numbered({}, c));
+        NumberHeader({}, c, m_header);
+        m_table.SetCellUtf8(c, 0, m_header);
     }
     for (int c = 0; c < count; ++c) {
         m_table.SetCellUtf8(c, m_rows, m_convert(fields[static_cast<std::size_t>(c)]));
@@ -47,20 +50,12 @@ void TableBuilder::AddRecord(const RecordFields& fields)
 ImportResult TableBuilder::Finish(char separator)
 {
     if (m_rows == 0) {
-        m_table.SetCellUtf8(0, 0, Numbered({}, 0)); // an empty file: one empty header cell
+        NumberHeader({}, 0, m_header); // an empty file: one empty header cell
+        m_table.SetCellUtf8(0, 0, m_header);
     }
     m_table.SetRowCount(std::max(m_rows, 1));
     m_table.Squeeze();
     return {std::move(m_table), separator, std::max(m_columnCount, 1)};
-}
-
-std::string_view TableBuilder::Numbered(std::string_view text, int column)
-{
-    m_header.assign(text);
-    m_header += " (";
-    m_header += std::to_string(column);
-    m_header += ')';
-    return m_header;
 }
 
 } // namespace tabulon

@@ -39,9 +39,6 @@ public:
     ImportResult Finish(char separator);
 
 private:
-    // The header text with the column number the fields of the window use.
-    std::string_view Numbered(std::string_view text, int column);
-
     FieldEncoding m_encoding;
     const QString& m_name;
     FieldConverter m_convert{FieldEncoding::Utf8, false};

@@ -203,7 +203,7 @@ bool Grid::RewriteColumnUtf8(
     return true;
 }
 
-std::uint64_t Grid::ColumnStamp(int col)
+std::uint64_t Grid::ColumnStamp(int col) const
 {
     CheckIndex(col, 0);
     return col < ColCount() ? m_columns[static_cast<std::size_t>(col)].ContentStamp() : 0;

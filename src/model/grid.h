@@ -116,7 +116,7 @@ public:
 
     // The content stamp of column `col` (TextColumn::ContentStamp): the same
     // as long as the column's cells are, also in a copy of the grid.
-    [[nodiscard]] std::uint64_t ColumnStamp(int col);
+    [[nodiscard]] std::uint64_t ColumnStamp(int col) const;
 
     // Gives back spare capacity after a bulk fill.
     void Squeeze();

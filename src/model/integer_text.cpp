@@ -37,7 +37,7 @@ std::optional<std::uint32_t> HexValue(QStringView digits)
 
 } // namespace
 
-int ParseInteger(QStringView text)
+std::optional<int> TryParseInteger(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && text[i] == u' ') {
@@ -59,7 +59,7 @@ int ParseInteger(QStringView text)
     if (prefix > 0) {
         const std::optional<std::uint32_t> value = HexValue(rest.mid(prefix));
         if (!value) {
-            throw NotAnIntegerError(text.toString());
+            return std::nullopt;
         }
         // The 32 bits are a signed number; a "-" negates it, wrapping as the
         // machine word does.
@@ -68,26 +68,35 @@ int ParseInteger(QStringView text)
     }
 
     if (rest.isEmpty()) {
-        throw NotAnIntegerError(text.toString());
+        return std::nullopt;
     }
     std::int64_t value = 0;
     for (const QChar ch : rest) {
         const char16_t u = ch.unicode();
         if (u < u'0' || u > u'9') {
-            throw NotAnIntegerError(text.toString());
+            return std::nullopt;
         }
         value = value * 10 + (u - u'0');
         if (value > 2147483648LL) {
-            throw NotAnIntegerError(text.toString());
+            return std::nullopt;
         }
     }
     if (negative) {
         value = -value;
     }
     if (value > 2147483647LL) {
-        throw NotAnIntegerError(text.toString());
+        return std::nullopt;
     }
     return static_cast<int>(value);
+}
+
+int ParseInteger(QStringView text)
+{
+    const std::optional<int> value = TryParseInteger(text);
+    if (!value) {
+        throw NotAnIntegerError(text.toString());
+    }
+    return *value;
 }
 
 QString FormatInteger(int value)

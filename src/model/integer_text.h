@@ -3,11 +3,15 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace tabulon {
 
 // A whole number typed into a field: leading spaces, one optional sign, then
 // decimal digits, or "$", "x", "X", "0x" or "0X" and up to 32 bits of hex
-// digits (taken as signed). Anything else throws the integer message.
+// digits (taken as signed). Anything else is no number: nothing.
+[[nodiscard]] std::optional<int> TryParseInteger(QStringView text);
+// The same, throwing the integer message for what is no number.
 [[nodiscard]] int ParseInteger(QStringView text);
 
 [[nodiscard]] QString FormatInteger(int value);

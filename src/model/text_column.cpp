@@ -334,7 +334,7 @@ void TextColumn::Squeeze()
     m_arena.GiveBackSpare();
 }
 
-std::uint64_t TextColumn::ContentStamp()
+std::uint64_t TextColumn::ContentStamp() const
 {
     static std::atomic<std::uint64_t> last{0};
     if (m_stamp.value == 0) {

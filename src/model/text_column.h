@@ -164,7 +164,7 @@ public:
     // a copy, and differs from that of any other content: what is worked out
     // from the cells (a width) can be kept under it. Any write, even one that
     // leaves the text as it was, makes a new one.
-    [[nodiscard]] std::uint64_t ContentStamp();
+    [[nodiscard]] std::uint64_t ContentStamp() const;
 
 private:
     // Zero until asked for after a change; a move takes it along.
@@ -217,7 +217,7 @@ private:
     // How many more bytes the growing block may take without asking the
     // arena; 0 when no block grows.
     std::size_t m_growingRoom = 0;
-    Stamp m_stamp;
+    mutable Stamp m_stamp; // drawn when first asked for
 };
 
 } // namespace tabulon

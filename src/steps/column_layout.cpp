@@ -1,9 +1,10 @@
 #include "steps/column_layout.h"
 
+#include "csv/header_numbers.h"
 #include "model/error.h"
 #include "model/grid.h"
 #include "model/integer_text.h"
-#include "steps/options.h"
+#include "steps/command_line.h"
 #include "steps/step_file.h"
 
 #include <QFileInfo>
@@ -30,20 +31,6 @@ std::optional<std::pair<QString, QString>> NamedColumn(const QString& value)
 
 } // namespace
 
-QString RecordedHeader(const Grid& loaded, int column)
-{
-    // " (n)" at the end, as the load appends it; read by hand, as Qt's
-    // regular expressions are no good on the worker threads.
-    QString header = loaded.Cells(column, 0);
-    const qsizetype open = header.lastIndexOf(u" ("_s);
-    if (open >= 0 && header.endsWith(u')') && open + 3 < header.size() &&
-        std::all_of(header.cbegin() + open + 2, header.cend() - 1,
-                    [](QChar ch) { return ch >= u'0' && ch <= u'9'; })) {
-        header.truncate(open);
-    }
-    return header;
-}
-
 ColumnLayout::ColumnLayout(const Grid& loaded)
     : m_columns(static_cast<std::size_t>(loaded.ColCount()))
 {
@@ -58,8 +45,8 @@ void ColumnLayout::Ran(const Command& command, const QStringList& values, const 
     if (command.marked == Marked::Columns) {
         // The columns go as the command takes them; a range that is wrong
         // fails when the command runs.
-        try {
-            const auto [left, right] = ParseColumnRange(values.value(0));
+        if (const auto range = TryParseColumnRange(values.value(0))) {
+            const auto [left, right] = *range;
             const int from = std::max(std::min(left, right), 0);
             const int to = std::min(std::max(left, right), static_cast<int>(m_columns.size()) - 1);
             // As the table does: it keeps its last column.
@@ -67,7 +54,6 @@ void ColumnLayout::Ran(const Command& command, const QStringList& values, const 
             if (count > 0) {
                 m_columns.erase(m_columns.begin() + from, m_columns.begin() + from + count);
             }
-        } catch (const Error&) {
         }
     }
     for (int k = 1; k <= command.appends; ++k) {

@@ -55,8 +55,4 @@ private:
     std::vector<Column> m_columns;
 };
 
-// The header of `loaded`'s column `column` as a step records it: without
-// the " (n)" that the load appended.
-[[nodiscard]] QString RecordedHeader(const Grid& loaded, int column);
-
 } // namespace tabulon

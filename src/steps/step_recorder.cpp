@@ -72,7 +72,7 @@ void StepRecorder::NotSaved(const QString& title, const QString& whyNot)
 }
 
 QString StepRecorder::FileText(const QString& program, const QString& stepsPath,
-                               const QString& date, const ExportShape& shape) const
+                               const QString& date, const ExportSettings& shape) const
 {
     const QString feed = QDir::toNativeSeparators(m_file);
     const QString steps = QDir::toNativeSeparators(stepsPath);
@@ -112,7 +112,7 @@ QString StepRecorder::FileText(const QString& program, const QString& stepsPath,
     }
     text += u"\n# Export\n"_s;
     if (shape.split) {
-        text += StepLine({FieldOf(FieldId::SplitLines).option, shape.splitLines}) + u'\n';
+        text += StepLine({FieldOf(FieldId::SplitLines).option, shape.splitLines.text}) + u'\n';
     }
     if (shape.filtered) {
         text += u"--export-gefiltert\n"_s;

@@ -2,8 +2,8 @@
 
 #include "commands/command_table.h"
 #include "csv/csv_import.h"
-#include "importer/importer.h"
 #include "steps/column_layout.h"
+#include "steps/export_settings.h"
 #include "steps/table_roles.h"
 
 #include <QString>
@@ -32,13 +32,6 @@ public:
         QList<QStringList> lines;
         QString whyNot;
     };
-    // What the export last did, for the end of the file.
-    struct ExportShape {
-        bool filtered = false;
-        bool split = false;
-        QString splitLines;
-        Importer importer = Importer::Plugin;
-    };
 
     // A load of `file`, read as `readAs`, gave `loaded`: the recording starts.
     void Start(const QString& file, ReadAs readAs, const Grid& loaded);
@@ -66,7 +59,7 @@ public:
     // it as `stepsPath` every night), the load's encoding, the steps, and the
     // shape of the export.
     [[nodiscard]] QString FileText(const QString& program, const QString& stepsPath,
-                                   const QString& date, const ExportShape& shape) const;
+                                   const QString& date, const ExportSettings& shape) const;
 
 private:
     QString m_file;

@@ -29,7 +29,8 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
 
 bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
               const TickSource& ticks, const std::function<void(const QString&)>& notice,
-              const Progress& progress, TableRoles* roles)
+              const Progress& progress,
+              const std::function<void(const Step&, const FieldTexts&)>& done)
 {
     const int count = static_cast<int>(steps.size());
     for (int i = 0; i < count; ++i) {
@@ -56,8 +57,8 @@ bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vecto
             }
             throw Error(StepLineMessage(step.file, step.line, e.Message()));
         }
-        if (roles != nullptr) {
-            FollowCommand(*roles, command, fields, step.values);
+        if (done) {
+            done(step, fields);
         }
         if (progress && !progress(i + 1, count)) {
             return false;

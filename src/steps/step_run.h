@@ -2,8 +2,7 @@
 
 #include "columns/tag_generator.h"
 #include "model/progress.h"
-#include "steps/options.h"
-#include "steps/table_roles.h"
+#include "steps/command_line.h"
 
 #include <QString>
 
@@ -23,13 +22,14 @@ class Grid;
 // when a column is missing or stands twice; the steps are then unchanged.
 void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& feedName);
 
-// Runs `steps` on the tables; `notice` is told of each command's notice;
-// `roles`, where given, follows the commands (FollowCommand). Throws the
+// Runs `steps` on the tables; `notice` is told of each command's notice,
+// `done` of each command that ran, with the fields it read. Throws the
 // command's message when one fails, for a step of a file with the file and
 // the line before it. False when cancelled; the tables may then be changed
 // in part.
 bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
               const TickSource& ticks, const std::function<void(const QString&)>& notice,
-              const Progress& progress = {}, TableRoles* roles = nullptr);
+              const Progress& progress = {},
+              const std::function<void(const Step&, const FieldTexts&)>& done = {});
 
 } // namespace tabulon

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/command_table.h"
-#include "importer/column_roles.h"
+#include "shop/column_roles.h"
 
 #include <QStringList>
 

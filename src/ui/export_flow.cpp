@@ -1,6 +1,6 @@
 #include "ui/export_flow.h"
 
-#include "csv/csv_export.h"
+#include "session/export_run.h"
 #include "ui/background_work.h"
 #include "ui/message_boxes.h"
 
@@ -8,27 +8,18 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
 
-bool ExportFlow::Run(const Grid& table, const QString& folder,
-                     const StepRecorder::ExportShape& shape, std::vector<Role> roles)
+bool ExportFlow::Run(const Grid& table, const QString& folder, const ExportSettings& settings)
 {
-    ExportOptions options;
-    options.folder = folder;
-    options.split = shape.split;
-    options.splitSize = shape.splitLines;
-    options.importer = shape.importer;
-    options.roles = std::move(roles);
     std::optional<ExportResult> result;
     m_runs.Run(u"Exportiere ..."_s, [&](const Progress& progress) {
-        options.progress = progress;
-        result = ExportTable(table, options);
+        result = RunExport(table, settings, folder, progress);
     });
     if (!result) {
         return false;
     }
-    if (options.split) {
-        m_boxes.ShowNotice(m_runs.Window(), SplitNotice(*result));
+    for (const QString& notice : ExportNotices(settings, *result)) {
+        m_boxes.ShowNotice(m_runs.Window(), notice);
     }
-    m_boxes.ShowNotice(m_runs.Window(), ExportNotice(result->file));
     return true;
 }
 

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "importer/importer.h"
-#include "steps/step_recorder.h"
+#include "steps/export_settings.h"
 
 #include <QString>
-
-#include <vector>
 
 namespace tabulon {
 
@@ -20,12 +17,9 @@ class ExportFlow {
 public:
     ExportFlow(const BackgroundRuns& runs, MessageBoxes& boxes) : m_runs(runs), m_boxes(boxes) {}
 
-    // Exports `table` into `folder` in the shape of `shape`: with `split`,
-    // also in files of `splitLines` lines (the field's text, read as the
-    // export starts); for WooCommerce with `roles`, the role of each column.
-    // False when cancelled.
-    bool Run(const Grid& table, const QString& folder, const StepRecorder::ExportShape& shape,
-             std::vector<Role> roles);
+    // Exports `table` into `folder` as `settings` ask (RunExport). False
+    // when cancelled.
+    bool Run(const Grid& table, const QString& folder, const ExportSettings& settings);
 
 private:
     const BackgroundRuns& m_runs;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "importer/import_check.h"
+#include "shop/import_check.h"
 
 #include <QDialog>
 

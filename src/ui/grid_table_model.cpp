@@ -20,7 +20,7 @@ QString OneLine(QString text)
     return text;
 }
 
-std::vector<std::uint64_t> StampsOf(Grid& grid)
+std::vector<std::uint64_t> StampsOf(const Grid& grid)
 {
     std::vector<std::uint64_t> stamps(static_cast<std::size_t>(grid.ColCount()));
     for (int c = 0; c < grid.ColCount(); ++c) {
@@ -31,9 +31,9 @@ std::vector<std::uint64_t> StampsOf(Grid& grid)
 
 } // namespace
 
-GridTableModel::GridTableModel(Grid& grid, QObject* parent)
-    : QAbstractTableModel(parent), m_grid(grid), m_rows(grid.RowCount() - 1),
-      m_cols(grid.ColCount()), m_stamps(StampsOf(grid))
+GridTableModel::GridTableModel(const Grid* grid, QObject* parent)
+    : QAbstractTableModel(parent), m_grid(grid), m_rows(grid->RowCount() - 1),
+      m_cols(grid->ColCount()), m_stamps(StampsOf(*grid))
 {
 }
 
@@ -54,9 +54,9 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const
     }
     switch (role) {
     case Qt::DisplayRole:
-        return OneLine(m_grid.Cells(index.column(), index.row() + 1));
+        return OneLine(m_grid->Cells(index.column(), index.row() + 1));
     case Qt::EditRole:
-        return m_grid.Cells(index.column(), index.row() + 1);
+        return m_grid->Cells(index.column(), index.row() + 1);
     default:
         return {};
     }
@@ -69,14 +69,14 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     }
     const QString text = value.toString();
-    if (text == m_grid.Cells(index.column(), index.row() + 1)) {
+    if (text == m_grid->Cells(index.column(), index.row() + 1)) {
         return true; // nothing changes
     }
-    if (m_beforeEdit) {
-        m_beforeEdit();
+    if (!m_edit) {
+        return false;
     }
-    m_grid.SetCells(index.column(), index.row() + 1, text);
-    m_stamps[static_cast<std::size_t>(index.column())] = m_grid.ColumnStamp(index.column());
+    m_edit(index.column(), index.row() + 1, text);
+    m_stamps[static_cast<std::size_t>(index.column())] = m_grid->ColumnStamp(index.column());
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
@@ -95,7 +95,7 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return OneLine(m_grid.Cells(section, 0));
+        return OneLine(m_grid->Cells(section, 0));
     }
     if (role == ColumnNumberHeader::ColumnNumberRole) {
         return QString::number(section); // the number the column fields read now
@@ -108,25 +108,20 @@ void GridTableModel::ResetWith(const std::function<void()>& change)
     beginResetModel();
     const auto end = qScopeGuard([this] {
         // A failing change still ends the reset, with whatever the grid holds.
-        m_rows = m_grid.RowCount() - 1;
-        m_cols = m_grid.ColCount();
-        m_stamps = StampsOf(m_grid);
+        m_rows = m_grid->RowCount() - 1;
+        m_cols = m_grid->ColCount();
+        m_stamps = StampsOf(*m_grid);
         endResetModel();
     });
     change();
 }
 
-void GridTableModel::Reset(Grid&& changed)
-{
-    ResetWith([&] { m_grid = std::move(changed); });
-}
-
-void GridTableModel::TakeChanged(Grid&& changed)
+void GridTableModel::TakeChanged(const Grid& changed, const std::function<void()>& make)
 {
     std::vector<std::uint64_t> stamps = StampsOf(changed);
     const int cols = changed.ColCount();
     if (changed.RowCount() - 1 != m_rows) {
-        Reset(std::move(changed));
+        ResetWith(make);
         return;
     }
     const auto same = [&](int oldColumn, int newColumn) {
@@ -142,12 +137,12 @@ void GridTableModel::TakeChanged(Grid&& changed)
         }
         for (int c = first; c < cols; ++c) {
             if (!same(c + removed, c)) {
-                Reset(std::move(changed));
+                ResetWith(make);
                 return;
             }
         }
         beginRemoveColumns({}, first, first + removed - 1);
-        m_grid = std::move(changed);
+        make();
         m_cols = cols;
         m_stamps = std::move(stamps);
         endRemoveColumns();
@@ -160,12 +155,12 @@ void GridTableModel::TakeChanged(Grid&& changed)
     }
     if (cols > before) {
         beginInsertColumns({}, before, cols - 1);
-        m_grid = std::move(changed);
+        make();
         m_cols = cols;
         m_stamps = std::move(stamps);
         endInsertColumns();
     } else {
-        m_grid = std::move(changed);
+        make();
         m_stamps = std::move(stamps);
     }
     // Each run of changed columns is one announcement.

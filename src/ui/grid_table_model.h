@@ -6,21 +6,23 @@
 #include <functional>
 #include <vector>
 
+#include <QString>
+
 namespace tabulon {
 
 class Grid;
 
 // Shows a Grid in a QTableView: grid row 0 is the horizontal header, grid
-// rows 1.. are the model's rows 0... The model holds no data of its own and
-// answers for the cells the view asks about only. The commands work on a
-// copy of the grid; the model makes the copy its grid between the
-// announcements of what changed.
+// rows 1.. are the model's rows 0... The model holds no data of its own,
+// reads the grid its owner keeps and never writes it: it announces the
+// changes its owner makes (bracketing them, as a change of size must be)
+// and hands an edit in place to the owner.
 class GridTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit GridTableModel(Grid& grid, QObject* parent = nullptr);
+    explicit GridTableModel(const Grid* grid, QObject* parent = nullptr);
 
-    [[nodiscard]] Grid& Table() const noexcept { return m_grid; }
+    [[nodiscard]] const Grid& Table() const noexcept { return *m_grid; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -32,21 +34,22 @@ public:
     // Runs a change of the whole grid (a load, a filter) between the model's
     // reset announcements.
     void ResetWith(const std::function<void()>& change);
-    // Makes `changed` (a changed copy of the grid) the grid, announced as
-    // what it is: the columns whose cells changed (found by their content
+    // `make` makes `changed` (a changed copy of the grid) the grid; announced
+    // as what it is: the columns whose cells changed (found by their content
     // stamps), new columns at the end, or a run of removed columns. Any other
     // change of size is announced as a reset.
-    void TakeChanged(Grid&& changed);
-    // Told before an edit in place changes a cell's text.
-    void SetBeforeEdit(std::function<void()> beforeEdit) { m_beforeEdit = std::move(beforeEdit); }
+    void TakeChanged(const Grid& changed, const std::function<void()>& make);
+    // Writes an edit in place: column, grid row, new text. Without it the
+    // cells cannot be edited.
+    using Edit = std::function<void(int col, int row, const QString& text)>;
+    void SetEdit(Edit edit) { m_edit = std::move(edit); }
 
 private:
     // Announces new texts in the columns `first` to `last`, header included.
     void ColumnsChanged(int first, int last);
-    void Reset(Grid&& changed);
 
-    Grid& m_grid;
-    std::function<void()> m_beforeEdit;
+    const Grid* m_grid;
+    Edit m_edit;
     // The size as announced to the views.
     int m_rows;
     int m_cols;

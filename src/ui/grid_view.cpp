@@ -45,7 +45,8 @@ public:
 
 } // namespace
 
-GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), m_model(grid)
+GridView::GridView(Grid& grid, GridViewState& state, QWidget* parent)
+    : QTableView(parent), m_grid(grid), m_state(state), m_model(&grid)
 {
     setHorizontalHeader(new ColumnNumberHeader(this));
     setModel(&m_model);
@@ -81,7 +82,7 @@ void GridView::ShowNew(Grid&& grid, GridViewState state)
     m_modelChanging = true;
     const auto done = qScopeGuard([this] { m_modelChanging = false; });
     m_model.ResetWith([&] {
-        m_model.Table() = std::move(grid);
+        m_grid = std::move(grid);
         m_state = std::move(state);
     });
 }
@@ -92,7 +93,7 @@ void GridView::TakeChanged(Grid&& changed, GridViewState state)
     const auto done = qScopeGuard([this] { m_modelChanging = false; });
     // A change of size reaches ShowGridState, which makes the state follow.
     m_state = std::move(state);
-    m_model.TakeChanged(std::move(changed));
+    m_model.TakeChanged(changed, [&] { m_grid = std::move(changed); });
 }
 
 void GridView::ShowGridState()

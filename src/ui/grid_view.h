@@ -1,7 +1,7 @@
 #pragma once
 
+#include "session/grid_view_state.h"
 #include "ui/grid_table_model.h"
-#include "ui/grid_view_state.h"
 
 #include <QTableView>
 
@@ -13,12 +13,13 @@ class Grid;
 // header row is the view's horizontal header; there is no row-number column;
 // column widths come from the view's state and the user cannot drag them. A
 // click or a drag marks one cell; Shift with the cursor keys widens the
-// selection. Tab leaves the table for the next control. The view's current cell and selection are
-// those of its state.
+// selection. Tab leaves the table for the next control. The view's current
+// cell and selection are those of its state. The grid and the state are its
+// owner's (the window's session); the view writes them only as told.
 class GridView final : public QTableView {
     Q_OBJECT
 public:
-    explicit GridView(Grid& grid, QWidget* parent = nullptr);
+    GridView(Grid& grid, GridViewState& state, QWidget* parent = nullptr);
 
     [[nodiscard]] GridTableModel& GridModel() noexcept { return m_model; }
     [[nodiscard]] const GridViewState& State() const noexcept { return m_state; }
@@ -49,8 +50,9 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    Grid& m_grid;
+    GridViewState& m_state;
     GridTableModel m_model;
-    GridViewState m_state;
     mutable bool m_extending = false; // the coming move widens the selection
     // While the table is replaced, Qt moves its current cell out of the
     // columns that go; the state keeps its own and shows it when done.

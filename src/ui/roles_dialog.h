@@ -1,7 +1,7 @@
 #pragma once
 
-#include "importer/column_roles.h"
-#include "importer/importer.h"
+#include "shop/column_roles.h"
+#include "shop/importer.h"
 
 #include <QDialog>
 

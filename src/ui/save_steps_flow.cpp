@@ -62,8 +62,7 @@ SaveStepsFlow::SaveStepsFlow(MessageBoxes& boxes, Confirm confirm, ChoosePath ch
 {
 }
 
-void SaveStepsFlow::Run(QWidget* window, const StepRecorder& steps,
-                        const StepRecorder::ExportShape& shape)
+void SaveStepsFlow::Run(QWidget* window, const StepRecorder& steps, const ExportSettings& shape)
 {
     if (steps.File().isEmpty()) {
         m_boxes.ShowNotice(window, u"Es ist keine Datei geladen: es gibt keine Arbeitsschritte."_s);

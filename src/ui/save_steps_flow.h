@@ -27,7 +27,7 @@ public:
 
     SaveStepsFlow(MessageBoxes& boxes, Confirm confirm, ChoosePath choosePath);
 
-    void Run(QWidget* window, const StepRecorder& steps, const StepRecorder::ExportShape& shape);
+    void Run(QWidget* window, const StepRecorder& steps, const ExportSettings& shape);
 
 private:
     MessageBoxes& m_boxes;

@@ -1,64 +1,40 @@
 #include "ui/undo_history.h"
 
-#include "ui/grid_view.h"
-
 #include <QAction>
-#include <QTabWidget>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
 
-UndoHistory::UndoHistory(Parts parts, QAction* undo, QAction* redo)
-    : m_parts(parts), m_undo(undo), m_redo(redo)
+UndoHistory::UndoHistory(QAction* undo, QAction* redo) : m_undo(undo), m_redo(redo)
 {
     ShowInMenu();
 }
 
-WindowSnapshot UndoHistory::Take() const
-{
-    return {m_parts.loaded->GridModel().Table(),
-            m_parts.loaded->State(),
-            m_parts.filtered->GridModel().Table(),
-            m_parts.filtered->State(),
-            m_parts.window->windowTitle(),
-            m_parts.pages->currentIndex(),
-            *m_parts.edit1,
-            *m_parts.edit2,
-            *m_parts.steps};
-}
-
-void UndoHistory::Restore(WindowSnapshot state)
-{
-    m_parts.loaded->ShowNew(std::move(state.loaded), std::move(state.loadedView));
-    m_parts.filtered->ShowNew(std::move(state.filtered), std::move(state.filteredView));
-    m_parts.window->setWindowTitle(state.title);
-    m_parts.pages->setCurrentIndex(state.page);
-    *m_parts.edit1 = std::move(state.edit1);
-    *m_parts.edit2 = std::move(state.edit2);
-    *m_parts.steps = std::move(state.steps);
-}
-
-void UndoHistory::Done(const QString& name, WindowSnapshot before)
+void UndoHistory::Done(const QString& name, Session before)
 {
     m_history.Done(name, std::move(before));
     ShowInMenu();
 }
 
-void UndoHistory::Undo()
+std::optional<Session> UndoHistory::Undo(Session current)
 {
-    if (m_history.CanUndo()) {
-        Restore(m_history.Undo(Take()));
-        ShowInMenu();
+    if (!m_history.CanUndo()) {
+        return std::nullopt;
     }
+    std::optional<Session> before = m_history.Undo(std::move(current));
+    ShowInMenu();
+    return before;
 }
 
-void UndoHistory::Redo()
+std::optional<Session> UndoHistory::Redo(Session current)
 {
-    if (m_history.CanRedo()) {
-        Restore(m_history.Redo(Take()));
-        ShowInMenu();
+    if (!m_history.CanRedo()) {
+        return std::nullopt;
     }
+    std::optional<Session> after = m_history.Redo(std::move(current));
+    ShowInMenu();
+    return after;
 }
 
 void UndoHistory::ShowInMenu()

@@ -1,10 +1,9 @@
 #include "ui/unit1.h"
 
-#include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "model/error.h"
-#include "steps/options.h"
-#include "steps/step_run.h"
+#include "session/export_folder.h"
+#include "session/session_steps.h"
 #include "ui/findings_dialog.h"
 #include "ui/fit_column_widths.h"
 #include "ui/grid_view.h"
@@ -81,10 +80,7 @@ TForm1::TForm1(Options options)
     setAcceptDrops(true);
     BuildMenus();
     setCentralWidget(BuildPanel2());
-    m_history = std::make_unique<UndoHistory>(UndoHistory::Parts{this, m_gridView1, m_gridView2,
-                                                                 m_pageControl1, &m_edit1, &m_edit2,
-                                                                 &m_steps},
-                                              m_rueckgaengig1, m_wiederholen1);
+    m_history = std::make_unique<UndoHistory>(m_rueckgaengig1, m_wiederholen1);
     BuildPopupMenu();
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->installEventFilter(this);
@@ -95,7 +91,7 @@ TForm1::TForm1(Options options)
 
 TForm1::~TForm1()
 {
-    // The views show the grids, which are members and go before the window's
+    // The views show the session, a member, which goes before the window's
     // child widgets would: the views go first, so that a window closed while
     // it is shown never paints a grid that is gone.
     delete takeCentralWidget();
@@ -109,7 +105,7 @@ void TForm1::FormCreate()
     }
     m_exportFolder = MakeExportFolder(m_appDir, m_documentsDir);
     // The roles follow the columns of the empty table too.
-    m_steps.Start({}, ReadAs::Automatic, m_stringGrid1);
+    m_session.steps.Start({}, ReadAs::Automatic, m_session.loaded);
 }
 
 FieldTexts TForm1::FieldValues() const
@@ -121,34 +117,54 @@ FieldTexts TForm1::FieldValues() const
     return texts;
 }
 
-GridViewState& TForm1::StringGrid1View() noexcept
+Session TForm1::Take() const
 {
-    return m_gridView1->State();
+    Session now = m_session;
+    now.title = windowTitle();
+    now.page = m_pageControl1->currentIndex();
+    return now;
 }
 
-GridViewState& TForm1::StringGrid2View() noexcept
+void TForm1::Show(Session next, Changes changes)
 {
-    return m_gridView2->State();
+    const auto show = [](GridView* view, Change change, Grid& table, GridViewState& state) {
+        if (change == Change::Cells) {
+            view->TakeChanged(std::move(table), std::move(state));
+        } else if (change == Change::NewTable) {
+            view->ShowNew(std::move(table), std::move(state));
+        }
+    };
+    show(m_gridView1, changes.loaded, next.loaded, next.loadedView);
+    show(m_gridView2, changes.filtered, next.filtered, next.filteredView);
+    m_session.separator = std::move(next.separator);
+    m_session.columnCount = std::move(next.columnCount);
+    m_session.steps = std::move(next.steps);
+    setWindowTitle(next.title);
+    m_pageControl1->setCurrentIndex(next.page);
 }
 
-void TForm1::StepDone(const QString& name, WindowSnapshot before)
+void TForm1::StepDone(const QString& name, Session before)
 {
     m_history->Done(name, std::move(before));
 }
 
 void TForm1::Undo()
 {
-    m_history->Undo();
+    if (std::optional<Session> before = m_history->Undo(Take())) {
+        Show(std::move(*before), {Change::NewTable, Change::NewTable});
+    }
 }
 
 void TForm1::Redo()
 {
-    m_history->Redo();
+    if (std::optional<Session> after = m_history->Redo(Take())) {
+        Show(std::move(*after), {Change::NewTable, Change::NewTable});
+    }
 }
 
 void TForm1::UpdateStatusTitle()
 {
-    setWindowTitle(StatusTitle(m_stringGrid1.RowCount()));
+    setWindowTitle(StatusTitle(m_session.loaded.RowCount()));
 }
 
 void TForm1::RunCommand(const std::function<void()>& command)
@@ -179,45 +195,34 @@ void TForm1::RunCommand(const std::function<void()>& command)
     }
 }
 
-bool TForm1::ChangeLoadedData(Effect effect,
-                              const std::function<bool(Grid&, const Progress&)>& command)
+bool TForm1::RunOnCopy(const QString& label, const QString& step, Changes changes,
+                       const std::function<bool(Session&, const Progress&)>& work)
 {
-    // The window keeps painting StringGrid1 meanwhile; the copy shares its
-    // text, so making it costs little. Widths are fitted into a copy of the
-    // view's state, which the view takes with the changed table.
-    Grid work = m_stringGrid1;
-    GridViewState workView = m_gridView1->State();
+    // The window keeps painting the session meanwhile; the copy shares its
+    // text, so making it costs little. Widths are fitted into the copy's
+    // view states, which the views take with the changed tables.
+    Session before = Take();
+    Session next = before;
     bool complete = false;
     const QFont font = m_gridView1->font();
-    m_runs.Run(u"Bearbeite Daten ..."_s, [&](const Progress& progress) {
-        complete = command(work, progress);
-        if (complete && effect == Effect::FittedColumns) {
-            FitColumnWidths(work, workView, kMinWidth, font, &m_widths1);
+    m_runs.Run(label, [&](const Progress& progress) {
+        complete = work(next, progress);
+        if (!complete) {
+            return;
+        }
+        if (changes.loaded != Change::None && changes.fitLoaded) {
+            FitColumnWidths(next.loaded, next.loadedView, kMinWidth, font, &m_widths1);
+        }
+        if (changes.filtered != Change::None) {
+            FitColumnWidths(next.filtered, next.filteredView, kMinWidth, font);
         }
     });
     if (!complete) {
         return false;
     }
-    m_gridView1->TakeChanged(std::move(work), std::move(workView));
+    Show(std::move(next), changes);
+    StepDone(step, std::move(before));
     return true;
-}
-
-bool TForm1::RunFilter(const std::function<bool(Grid& filtered, const Progress&)>& filter)
-{
-    Grid filtered;
-    GridViewState filteredView;
-    bool complete = false;
-    const QFont font = m_gridView2->font();
-    m_runs.Run(u"Filtere Daten ..."_s, [&](const Progress& progress) {
-        complete = filter(filtered, progress);
-        if (complete) {
-            FitColumnWidths(filtered, filteredView, kMinWidth, font);
-        }
-    });
-    if (complete) {
-        m_gridView2->ShowNew(std::move(filtered), std::move(filteredView));
-    }
-    return complete;
 }
 
 void TForm1::Button1Click()
@@ -231,74 +236,77 @@ void TForm1::Button1Click()
 
 void TForm1::LoadFile(const QString& path)
 {
-    WindowSnapshot before = m_history->Take();
     ImportOptions options;
     options.readAs = m_radioButton1->isChecked()   ? ReadAs::Utf8
                      : m_radioButton2->isChecked() ? ReadAs::Ansi
                                                    : ReadAs::Automatic;
-    options.separator = m_edit1.isEmpty() ? ';' : static_cast<char>(m_edit1.front().toLatin1());
-    std::optional<ImportResult> loaded;
-    GridViewState loadedView;
+    options.separator = m_session.separator.isEmpty()
+                            ? ';'
+                            : static_cast<char>(m_session.separator.front().toLatin1());
     // The new table is made and its widths fitted on a thread of its own; the
     // window keeps the old one until the new one is complete.
-    const QFont font = m_gridView1->font();
-    m_runs.Run(u"Lade Datei ..."_s, [&](const Progress& progress) {
-        options.progress = progress;
-        loaded = ImportCsvFile(path, options);
-        if (loaded) {
-            FitColumnWidths(loaded->table, loadedView, kMinWidth, font, &m_widths1);
-        }
-    });
-    if (!loaded) {
-        return;
-    }
-    m_gridView1->ShowNew(std::move(loaded->table), std::move(loadedView));
-    m_steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs, m_stringGrid1);
-    m_edit1 = QString(QLatin1Char(loaded->separator));
-    m_edit2 = QString::number(loaded->columnCount);
-    UpdateStatusTitle();
-    StepDone(u"Laden"_s, std::move(before));
+    RunOnCopy(u"Lade Datei ..."_s, u"Laden"_s, {Change::NewTable, Change::None, true},
+              [&](Session& next, const Progress& progress) {
+                  options.progress = progress;
+                  std::optional<ImportResult> loaded = ImportCsvFile(path, options);
+                  if (!loaded) {
+                      return false;
+                  }
+                  next.loaded = std::move(loaded->table);
+                  next.loadedView = {};
+                  next.steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs, next.loaded);
+                  next.separator = QString(QLatin1Char(loaded->separator));
+                  next.columnCount = QString::number(loaded->columnCount);
+                  next.title = StatusTitle(next.loaded.RowCount());
+                  return true;
+              });
 }
 
 std::optional<int> TForm1::ClickCommand(CommandId id)
 {
     const Command& command = CommandOf(id);
     QStringList values;
-    const GridViewState& shown = m_gridView1->State();
+    const GridViewState& shown = m_session.loadedView;
     if (command.marked == Marked::Columns) {
         const GridRect marked = shown.Selection();
         values = {ColumnRangeText(marked.Left, marked.Right)};
     } else if (command.marked == Marked::Cell) {
-        values = {QString::number(shown.Col()), m_stringGrid1.Cells(shown.Col(), shown.Row())};
+        values = {QString::number(shown.Col()), m_session.loaded.Cells(shown.Col(), shown.Row())};
     }
     const FieldTexts fields = FieldValues();
-    WindowSnapshot before = m_history->Take();
-    // Drawn on the worker thread only, read when it is done.
-    quint32 tick = m_steps.NextTick(m_ticks);
-    const TickSource ticks = [&tick] { return tick++; };
+    const bool filter = command.change == nullptr;
+    const Changes changes =
+        filter ? Changes{Change::None, Change::NewTable}
+               : Changes{Change::Cells, Change::None, command.effect == Effect::FittedColumns};
     std::optional<int> found;
-    if (command.change != nullptr) {
-        if (!ChangeLoadedData(command.effect, [&](Grid& table, const Progress& progress) {
-                return command.change(table, {fields, values, ticks, progress});
-            })) {
-            return std::nullopt;
-        }
-        found = 0;
-    } else {
-        if (!RunFilter([&](Grid& filtered, const Progress& progress) {
-                found = command.filter(m_stringGrid1, filtered, {fields, values, ticks, progress});
-                return found.has_value();
-            })) {
-            return std::nullopt;
-        }
-        m_pageControl1->setCurrentIndex(1);
-        if (command.titleCountsFound) {
-            setWindowTitle(StatusTitle(*found + 1));
-        }
+    if (!RunOnCopy(filter ? u"Filtere Daten ..."_s : u"Bearbeite Daten ..."_s, command.title,
+                   changes, [&](Session& next, const Progress& progress) {
+                       quint32 tick = next.steps.NextTick(m_ticks);
+                       const TickSource ticks = [&tick] { return tick++; };
+                       const CommandInput input{fields, values, ticks, progress};
+                       if (!filter) {
+                           if (!command.change(next.loaded, input)) {
+                               return false;
+                           }
+                           found = 0;
+                       } else {
+                           next.filtered = Grid();
+                           next.filteredView = {};
+                           found = command.filter(next.loaded, next.filtered, input);
+                           if (!found) {
+                               return false;
+                           }
+                           next.page = 1;
+                           if (command.titleCountsFound) {
+                               next.title = StatusTitle(*found + 1);
+                           }
+                       }
+                       next.steps.CommandDone(command, fields, values);
+                       next.steps.TicksUsedUpTo(tick);
+                       return true;
+                   })) {
+        return std::nullopt;
     }
-    m_steps.CommandDone(command, fields, values);
-    m_steps.TicksUsedUpTo(tick);
-    StepDone(command.title, std::move(before));
     if (!command.notice.isEmpty()) {
         m_boxes->ShowNotice(this, command.notice);
     }
@@ -362,8 +370,8 @@ Importer TForm1::ExportFor() const
 
 ColumnRoles TForm1::RolesOf(const Grid& table) const
 {
-    const TableRoles& given = m_steps.Roles();
-    return FindRoles(table, &table == &m_stringGrid2 ? given.filtered : given.loaded);
+    const TableRoles& given = m_session.steps.Roles();
+    return FindRoles(table, &table == &m_session.filtered ? given.filtered : given.loaded);
 }
 
 void TForm1::ChooseRoles(const Grid& table, const std::vector<Role>& chosen)
@@ -372,7 +380,7 @@ void TForm1::ChooseRoles(const Grid& table, const std::vector<Role>& chosen)
     // role. A column that gives up its role may let another column take it
     // by its header, which the dialog did not show: so again, until every
     // column has the role chosen.
-    WindowSnapshot before = m_history->Take();
+    Session before = Take();
     bool changed = false;
     const FieldTexts fields = FieldValues();
     for (int pass = 0; pass <= table.ColCount(); ++pass) {
@@ -381,8 +389,8 @@ void TForm1::ChooseRoles(const Grid& table, const std::vector<Role>& chosen)
         for (int c = 0; c < table.ColCount() && c < static_cast<int>(chosen.size()); ++c) {
             const Role role = chosen[static_cast<std::size_t>(c)];
             if (now[static_cast<std::size_t>(c)] != role) {
-                m_steps.CommandDone(CommandOf(CommandId::SetRole), fields,
-                                    {QString::number(c), RoleOptionValue(role)});
+                m_session.steps.CommandDone(CommandOf(CommandId::SetRole), fields,
+                                            {QString::number(c), RoleOptionValue(role)});
                 same = false;
                 changed = true;
             }
@@ -407,7 +415,7 @@ std::optional<std::vector<Finding>> TForm1::CheckShown(const Grid& table, const 
 
 void TForm1::ShowFindings(const Grid& table, std::vector<Finding> findings)
 {
-    const bool filtered = &table == &m_stringGrid2;
+    const bool filtered = &table == &m_session.filtered;
     const QString what = (filtered ? u"gefilterte Daten"_s : u"Original-Daten"_s) + u" für "_s +
                          ImporterCaption(ExportFor());
     if (m_findings) {
@@ -435,11 +443,9 @@ void TForm1::ShowFindings(const Grid& table, std::vector<Finding> findings)
 void TForm1::ExportGrid(const Grid& table)
 {
     const Importer importer = ExportFor();
-    std::vector<Role> roles;
     std::vector<Finding> findings;
-    const StepRecorder::ExportShape shape = {
-        &table == &m_stringGrid2, m_checkBox1->isChecked(),
-        m_fields[static_cast<std::size_t>(FieldId::SplitLines)]->text(), importer};
+    ExportSettings settings = MakeExportSettings(importer, &table == &m_session.filtered,
+                                                 m_checkBox1->isChecked(), FieldValues());
     if (importer == Importer::WooCommerce) {
         const std::optional<std::vector<Role>> confirmed =
             m_confirmRoles(this, table, RolesOf(table));
@@ -448,7 +454,7 @@ void TForm1::ExportGrid(const Grid& table)
         }
         ChooseRoles(table, *confirmed);
         // Saved steps export as meant, also when the check stops this one.
-        m_lastExport = shape;
+        m_lastExport = settings;
         // What "Prüfen" rejects is not written.
         const ColumnRoles found = RolesOf(table);
         std::optional<std::vector<Finding>> checked = CheckShown(table, found);
@@ -469,10 +475,10 @@ void TForm1::ExportGrid(const Grid& table)
             }
             return;
         }
-        roles = found.roles;
+        settings.roles = found.roles;
     }
-    m_lastExport = shape;
-    if (m_export.Run(table, m_exportFolder, m_lastExport, std::move(roles)) && !findings.empty()) {
+    m_lastExport = settings;
+    if (m_export.Run(table, m_exportFolder, settings) && !findings.empty()) {
         m_boxes->ShowNotice(
             this, u"\"Prüfen\" hat %1 gefunden; der Export ist geschrieben. "
                   "\"Prüfen\" listet sie."_s.arg(CountText(findings, Finding::Severity::Warning)));
@@ -481,7 +487,7 @@ void TForm1::ExportGrid(const Grid& table)
 
 void TForm1::Button16Click()
 {
-    const Grid& table = m_pageControl1->currentIndex() == 1 ? m_stringGrid2 : m_stringGrid1;
+    const Grid& table = m_pageControl1->currentIndex() == 1 ? m_session.filtered : m_session.loaded;
     std::optional<std::vector<Finding>> findings = CheckShown(table, RolesOf(table));
     if (findings) {
         ShowFindings(table, std::move(*findings));
@@ -490,12 +496,12 @@ void TForm1::Button16Click()
 
 void TForm1::alleDaten1Click()
 {
-    ExportGrid(m_stringGrid1);
+    ExportGrid(m_session.loaded);
 }
 
 void TForm1::gefilterteDaten1Click()
 {
-    ExportGrid(m_stringGrid2);
+    ExportGrid(m_session.filtered);
 }
 
 void TForm1::abellespeichern1Click()
@@ -515,9 +521,9 @@ void TForm1::nachmarkierterZelle1Click()
 
 void TForm1::zurcksetzenOriginal1Click()
 {
-    WindowSnapshot before = m_history->Take();
+    Session before = Take();
     UpdateStatusTitle();
-    m_steps.NotSaved(u"zurück setzen / Original"_s, u"ändert nur den Titel des Fensters"_s);
+    m_session.steps.NotSaved(u"zurück setzen / Original"_s, u"ändert nur den Titel des Fensters"_s);
     StepDone(u"zurück setzen / Original"_s, std::move(before));
 }
 
@@ -528,7 +534,7 @@ void TForm1::Beenden1Click()
 
 void TForm1::ArbeitsschritteSpeichern1Click()
 {
-    m_saveSteps.Run(this, m_steps, m_lastExport);
+    m_saveSteps.Run(this, m_session.steps, m_lastExport);
 }
 
 void TForm1::ArbeitsschritteAnwenden1Click()
@@ -551,59 +557,31 @@ void TForm1::UeberTabulonconverter1Click()
 
 void TForm1::ApplySteps(const QString& path)
 {
-    CommandLine line;
-    if (const std::optional<QString> wrong = AddStepFile(path, line)) {
-        throw Error(*wrong);
-    }
-    // Every column is found before anything changes.
-    std::vector<Step> steps = line.steps;
-    FindColumns(m_stringGrid1, steps,
-                m_steps.File().isEmpty() ? u"der geladenen Tabelle"_s : m_steps.File());
-
-    WindowSnapshot before = m_history->Take();
-    Grid loaded = m_stringGrid1;
-    GridViewState loadedView = m_gridView1->State();
-    Grid filtered = m_stringGrid2;
-    GridViewState filteredView = m_gridView2->State();
     FieldTexts fields = FieldValues();
-    bool complete = false;
-    const QFont font = m_gridView1->font();
-    quint32 tick = m_steps.NextTick(m_ticks);
-    const TickSource ticks = [&tick] { return tick++; };
-    m_runs.Run(u"Bearbeite Daten ..."_s, [&](const Progress& progress) {
-        complete = RunSteps(loaded, filtered, fields, steps, ticks, {}, progress);
-        if (complete) {
-            FitColumnWidths(loaded, loadedView, kMinWidth, font, &m_widths1);
-            FitColumnWidths(filtered, filteredView, kMinWidth, font);
-        }
-    });
-    if (!complete) {
+    std::optional<CommandLine> line;
+    if (!RunOnCopy(u"Bearbeite Daten ..."_s, u"Arbeitsschritte "_s + QFileInfo(path).fileName(),
+                   {Change::NewTable, Change::NewTable, true},
+                   [&](Session& next, const Progress& progress) {
+                       quint32 tick = next.steps.NextTick(m_ticks);
+                       line = ApplyStepFile(
+                           next, path, fields, [&tick] { return tick++; }, progress);
+                       next.steps.TicksUsedUpTo(tick);
+                       return line.has_value();
+                   })) {
         return;
     }
-    // The steps are recorded as they ran, with the fields they read.
-    FieldTexts running = FieldValues();
-    for (const Step& step : steps) {
-        if (step.field != nullptr) {
-            running.Set(step.field->id, step.values[0]);
-        } else {
-            m_steps.CommandDone(*step.command, running, step.values);
-        }
-    }
-    m_steps.TicksUsedUpTo(tick);
-    m_gridView1->ShowNew(std::move(loaded), std::move(loadedView));
-    m_gridView2->ShowNew(std::move(filtered), std::move(filteredView));
-    for (const Step& step : steps) {
+    // The fields and the export's controls as the steps left them.
+    for (const Step& step : line->steps) {
         if (step.field != nullptr) {
             m_fields[static_cast<std::size_t>(step.field->id)]->setText(fields[step.field->id]);
         }
     }
-    if (line.split) {
+    if (line->split) {
         m_checkBox1->setChecked(true);
     }
-    if (line.importer) {
-        m_comboBox1->setCurrentIndex(m_comboBox1->findData(static_cast<int>(*line.importer)));
+    if (line->importer) {
+        m_comboBox1->setCurrentIndex(m_comboBox1->findData(static_cast<int>(*line->importer)));
     }
-    StepDone(u"Arbeitsschritte "_s + QFileInfo(path).fileName(), std::move(before));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

@@ -4,12 +4,12 @@
 #include "commands/command_table.h"
 #include "model/grid.h"
 #include "model/progress.h"
-#include "steps/step_recorder.h"
+#include "session/session.h"
+#include "steps/export_settings.h"
 #include "ui/background_work.h"
 #include "ui/export_flow.h"
 #include "ui/findings_dialog.h"
 #include "ui/fit_column_widths.h"
-#include "ui/grid_view_state.h"
 #include "ui/help_windows.h"
 #include "ui/message_boxes.h"
 #include "ui/roles_dialog.h"
@@ -81,17 +81,19 @@ public:
     TForm1() : TForm1(Options{}) {}
     ~TForm1() override;
 
-    [[nodiscard]] Grid& StringGrid1() noexcept { return m_stringGrid1; }
-    [[nodiscard]] Grid& StringGrid2() noexcept { return m_stringGrid2; }
-    // What the window shows of each table: current cell, selection, widths.
-    [[nodiscard]] GridViewState& StringGrid1View() noexcept;
-    [[nodiscard]] GridViewState& StringGrid2View() noexcept;
+    // The session the window shows: both tables, what is shown of them
+    // (current cell, selection, widths), the steps since the load.
+    [[nodiscard]] const Session& Shown() const noexcept { return m_session; }
+    [[nodiscard]] Grid& StringGrid1() noexcept { return m_session.loaded; }
+    [[nodiscard]] Grid& StringGrid2() noexcept { return m_session.filtered; }
+    [[nodiscard]] GridViewState& StringGrid1View() noexcept { return m_session.loadedView; }
+    [[nodiscard]] GridViewState& StringGrid2View() noexcept { return m_session.filteredView; }
     [[nodiscard]] const QString& AppDir() const noexcept { return m_appDir; }
     // Where the exports go (made at start-up).
     [[nodiscard]] const QString& ExportFolder() const noexcept { return m_exportFolder; }
     // The hidden fields of the load: the separator and the column count.
-    [[nodiscard]] const QString& Edit1() const noexcept { return m_edit1; }
-    [[nodiscard]] const QString& Edit2() const noexcept { return m_edit2; }
+    [[nodiscard]] const QString& Edit1() const noexcept { return m_session.separator; }
+    [[nodiscard]] const QString& Edit2() const noexcept { return m_session.columnCount; }
 
     // Sets the window title to the status title of StringGrid1.
     void UpdateStatusTitle();
@@ -185,19 +187,31 @@ private:
                             int width, int height);
     [[nodiscard]] FieldTexts FieldValues() const;
 
-    // Runs a column command on a copy of StringGrid1 on a thread of its own,
-    // with the progress dialog once it takes long, and fits the copy's column
-    // widths there if asked; the copy becomes StringGrid1 only when the
-    // command completes, and the view is told of the change. False when
-    // cancelled.
-    bool ChangeLoadedData(Effect effect,
-                          const std::function<bool(Grid&, const Progress&)>& command);
-    // Runs a filter of StringGrid1 in the same way and fits the widths of its
-    // result, which becomes StringGrid2 only when it completes. False when
-    // cancelled.
-    bool RunFilter(const std::function<bool(Grid& filtered, const Progress&)>& filter);
+    // How a piece of work changes a table of the session: not at all, as a
+    // change of the table shown (a command), or as a new table (a load, a
+    // filter, a file of steps).
+    enum class Change { None, Cells, NewTable };
+    struct Changes {
+        Change loaded = Change::None;
+        Change filtered = Change::None;
+        // The widths of the loaded data are fitted (those of a new filtered
+        // table always are).
+        bool fitLoaded = false;
+    };
+    // The one way work reaches the session: `work` runs on a copy of it on a
+    // thread of its own, with the progress dialog (`label`) once it takes
+    // long; there the widths of the tables it changed are fitted. The copy
+    // becomes the session shown only when the work completes, as one step of
+    // the history named `step`. False when cancelled (or the work answers
+    // false): the session stays as it was.
+    bool RunOnCopy(const QString& label, const QString& step, Changes changes,
+                   const std::function<bool(Session&, const Progress&)>& work);
+    // The session as the window shows it now, its title and page included.
+    [[nodiscard]] Session Take() const;
+    // Makes `next` the session shown, its tables changed as `changes` says.
+    void Show(Session next, Changes changes);
     // A step named `name` was done, starting from `before`.
-    void StepDone(const QString& name, WindowSnapshot before);
+    void StepDone(const QString& name, Session before);
     // Exports `table` as the menu items of "Speichern" do; for WooCommerce
     // after the roles dialog and the check, which stops it on an error.
     void ExportGrid(const Grid& table);
@@ -221,20 +235,18 @@ private:
     QString m_appDir;
     QString m_documentsDir;
     QString m_exportFolder;
-    QString m_edit1 = QStringLiteral(";");
-    QString m_edit2 = QStringLiteral("10");
     bool m_commandRunning = false;
     QAction* m_rueckgaengig1 = nullptr;
     QAction* m_wiederholen1 = nullptr;
     std::unique_ptr<UndoHistory> m_history; // made once the views are
-    // The steps since the last load, and the export as last done.
-    StepRecorder m_steps;
-    StepRecorder::ExportShape m_lastExport;
+    // The export as last done, for saved steps.
+    ExportSettings m_lastExport;
     SaveStepsFlow m_saveSteps;
     std::function<QString(QWidget*)> m_chooseStepsToApply;
 
-    Grid m_stringGrid1;
-    Grid m_stringGrid2;
+    // What the window shows; the views read it, so the destructor removes
+    // them first.
+    Session m_session;
     // The widths last fitted in StringGrid1: a command that adds a column
     // measures that column only.
     WidthCache m_widths1;

@@ -1,5 +1,6 @@
 #include "csv/comma_text.h"
 #include "csv/csv_export.h"
+#include "export_options.h"
 #include "files.h"
 #include "model/error.h"
 #include "model/grid.h"
@@ -166,7 +167,7 @@ TEST(Export, ExactBytesAndNotice)
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"export"_s); // missing: made by the export
     const Grid table = MakeTable({{u"Nr"_s, u"Name"_s}, {u"1"_s, u"Tür"_s}, {u"2"_s, u"Ā 中"_s}});
-    const std::optional<ExportResult> result = ExportTable(table, {folder, false, {}, {}});
+    const std::optional<ExportResult> result = ExportTable(table, ExportTo(folder));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->file, QDir(folder).filePath(u"export.csv"_s));
     EXPECT_EQ(ReadAll(result->file),
@@ -193,14 +194,14 @@ TEST(Export, TheFolderHoldsExactlyThisExportsParts)
     WriteFile(dir.filePath(u"notes.csv"_s), "Notizen");
     WriteFile(dir.filePath(u"export_split07.csv"_s), "kein Teil dieses Programms");
 
-    ASSERT_EQ(ExportTable(Numbered(10), {dir.path(), true, u"3"_s, {}})->splitFiles, 5);
+    ASSERT_EQ(ExportTable(Numbered(10), SplitExportTo(dir.path(), u"3"_s))->splitFiles, 5);
     EXPECT_EQ(parts(),
               (QStringList{u"export_split07.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
                            u"export_split3.csv"_s, u"export_split4.csv"_s,
                            u"export_split4.csv.bak"_s, u"export_split5.csv"_s}));
 
     const std::optional<ExportResult> three =
-        ExportTable(Numbered(6), {dir.path(), true, u"3"_s, {}});
+        ExportTable(Numbered(6), SplitExportTo(dir.path(), u"3"_s));
     ASSERT_EQ(three->splitFiles, 3);
     EXPECT_TRUE(three->staleParts.isEmpty());
     EXPECT_EQ(SplitNotice(*three), u"Daten gesplittet abgelegt ... 3 Teile"_s);
@@ -209,7 +210,7 @@ TEST(Export, TheFolderHoldsExactlyThisExportsParts)
                            u"export_split3.csv"_s, u"export_split4.csv.bak"_s}));
     EXPECT_EQ(DataLines(dir.filePath(u"export_split3.csv"_s)), (QStringList{u"d5"_s, u"d6"_s}));
 
-    ASSERT_TRUE(ExportTable(Numbered(2), {dir.path(), false, {}, {}}));
+    ASSERT_TRUE(ExportTable(Numbered(2), ExportTo(dir.path())));
     EXPECT_EQ(parts().size(), 5); // no split: the parts stay
     EXPECT_EQ(ReadAll(dir.filePath(u"notes.csv"_s)), QByteArray("Notizen"));
     EXPECT_EQ(ReadAll(dir.filePath(u"export_split4.csv.bak"_s)), QByteArray("Sicherung"));
@@ -243,7 +244,7 @@ TEST(Export, SplitSizes)
         SCOPED_TRACE(c.size.toStdString());
         QTemporaryDir dir;
         const std::optional<ExportResult> result =
-            ExportTable(Numbered(c.dataRows), {dir.path(), true, c.size, {}});
+            ExportTable(Numbered(c.dataRows), SplitExportTo(dir.path(), c.size));
         ASSERT_TRUE(result);
         ASSERT_EQ(result->splitFiles, static_cast<int>(c.perFile.size()));
         int next = 1;
@@ -261,7 +262,7 @@ TEST(Export, HeaderOnlyWritesNoSplitAndReadsNoSize)
 {
     QTemporaryDir dir;
     const std::optional<ExportResult> result =
-        ExportTable(Numbered(0), {dir.path(), true, u"keine Zahl"_s, {}});
+        ExportTable(Numbered(0), SplitExportTo(dir.path(), u"keine Zahl"_s));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->splitFiles, 0);
     EXPECT_TRUE(SplitFiles(dir.path()).isEmpty());
@@ -272,7 +273,7 @@ TEST(Export, ABadSplitSizeFailsAfterExportCsv)
 {
     QTemporaryDir dir;
     try {
-        (void)ExportTable(Numbered(3), {dir.path(), true, u"15oo"_s, {}});
+        (void)ExportTable(Numbered(3), SplitExportTo(dir.path(), u"15oo"_s));
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.Message(), u"''15oo'' ist kein gültiger Integer-Wert"_s);
@@ -287,7 +288,7 @@ TEST(Export, ASplitFileThatCannotBeWrittenStopsTheSplitOnly)
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"export_split2.csv"_s)); // a folder where a file goes
     try {
-        (void)ExportTable(Numbered(5), {dir.path(), true, u"2"_s, {}});
+        (void)ExportTable(Numbered(5), SplitExportTo(dir.path(), u"2"_s));
         FAIL();
     } catch (const Error& e) {
         EXPECT_TRUE(e.Message().startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(
@@ -307,7 +308,7 @@ TEST(Export, CancelLeavesThePreviousFiles)
                             "alt\r\n");
     WriteFile(dir.filePath(u"export.csv"_s), before);
     WriteFile(dir.filePath(u"export_split1.csv"_s), before);
-    ExportOptions options{dir.path(), true, u"3"_s, {}};
+    ExportOptions options = SplitExportTo(dir.path(), u"3"_s);
     options.progress = [](qint64 done, qint64) { return done < 8192; };
     EXPECT_FALSE(ExportTable(Numbered(20000), options).has_value());
     EXPECT_EQ(ReadAll(dir.filePath(u"export.csv"_s)), before);
@@ -321,7 +322,7 @@ TEST(Export, ExportCsvReplacedByAFolderFailsWithThePath)
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"export.csv"_s));
     try {
-        (void)ExportTable(Numbered(2), {dir.path(), false, {}, {}});
+        (void)ExportTable(Numbered(2), ExportTo(dir.path()));
         FAIL();
     } catch (const Error& e) {
         // The rename into place fails; Windows calls it a denied access.
@@ -355,7 +356,7 @@ TEST(Export, AFolderThatCannotBeWrittenKeepsThePreviousExport)
 
     const auto exportAndCheck = [&]() -> int {
         try {
-            (void)ExportTable(Numbered(3), {folder, false, {}, {}});
+            (void)ExportTable(Numbered(3), ExportTo(folder));
             return 1; // the export should have failed
         } catch (const Error& e) {
             const QString expected = u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(
@@ -392,69 +393,3 @@ TEST(Export, AFolderThatCannotBeWrittenKeepsThePreviousExport)
     GTEST_SKIP() << "Linux only: takes the write right of a folder away (chmod, setuid)";
 }
 #endif
-
-// The export folder is the one beside the program where it can be made and
-// written, otherwise one in the documents folder; where neither can, the one
-// beside the program (the export then says why).
-TEST(ExportFolder, BesideTheProgramOrInTheDocuments)
-{
-    QTemporaryDir dir;
-    const QString documents = dir.filePath(u"Dokumente"_s);
-    const QString inDocuments = QDir(documents).filePath(u"Tabulonconverter/export"_s);
-    const QString aFile = dir.filePath(u"datei"_s);
-    QFile file(aFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"mit export-Datei"_s)));
-    QFile exportFile(dir.filePath(u"mit export-Datei/export"_s));
-    ASSERT_TRUE(exportFile.open(QIODevice::WriteOnly));
-    exportFile.close();
-
-    struct Case {
-        QString appDir;
-        QString documents;
-        QString expected;
-    };
-    const Case cases[] = {
-        // a program of its own folder (portable, self-built)
-        {dir.filePath(u"Jürgen Müller/Tabulon"_s), documents,
-         dir.filePath(u"Jürgen Müller/Tabulon/export"_s)},
-        // "export" is a file there
-        {dir.filePath(u"mit export-Datei"_s), documents, inDocuments},
-        // nothing can be made there
-        {QDir(aFile).filePath(u"bin"_s), documents, inDocuments},
-        // nor in the documents folder
-        {QDir(aFile).filePath(u"bin"_s), QDir(aFile).filePath(u"Dokumente"_s),
-         QDir(aFile).filePath(u"bin/export"_s)},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(MakeExportFolder(c.appDir, c.documents), c.expected) << c.appDir.toStdString();
-    }
-    EXPECT_TRUE(QFileInfo(inDocuments).isDir());
-}
-
-// An installed program exports into the documents folder even where it could
-// write beside itself (root in /usr/bin, an administrator in C:\Program
-// Files): the installer's and the package's marks tell it.
-TEST(ExportFolder, AnInstalledProgramNeverWritesBesideItself)
-{
-    QTemporaryDir dir;
-    const QString documents = dir.filePath(u"Dokumente"_s);
-    const QString inDocuments = QDir(documents).filePath(u"Tabulonconverter/export"_s);
-    const QString windows = dir.filePath(u"Program Files/Tabulonconverter"_s);
-    const QString linux = dir.filePath(u"usr/bin"_s);
-    ASSERT_TRUE(QDir().mkpath(windows));
-    ASSERT_TRUE(QDir().mkpath(linux));
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"usr/share/tabulonconverter"_s)));
-    EXPECT_FALSE(IsInstalledProgram(windows));
-    EXPECT_EQ(MakeExportFolder(windows, documents), QDir(windows).filePath(u"export"_s));
-
-    WriteFile(QDir(windows).filePath(u"tabulonconverter-installiert"_s), {});
-    WriteFile(dir.filePath(u"usr/share/tabulonconverter/tabulonconverter-installiert"_s), {});
-    for (const QString& appDir : {windows, linux}) {
-        EXPECT_TRUE(IsInstalledProgram(appDir));
-        EXPECT_EQ(MakeExportFolder(appDir, documents), inDocuments);
-    }
-    EXPECT_TRUE(QFileInfo(inDocuments).isDir());
-    EXPECT_FALSE(QFileInfo::exists(QDir(linux).filePath(u"export"_s)));
-}

@@ -3,6 +3,7 @@
 
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
+#include "export_options.h"
 #include "files.h"
 #include "model/error.h"
 #include "model/grid.h"
@@ -134,7 +135,7 @@ TEST(WriteFaults, AnExportFolderThatCannotBeMadeFailsWithThePath)
     const QString reason = u"Ein Teil des Pfades ist kein Verzeichnis"_s;
 #endif
     try {
-        (void)ExportTable(BigTable(3), {folder, false, {}, {}});
+        (void)ExportTable(BigTable(3), ExportTo(folder));
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.Message(),
@@ -159,7 +160,7 @@ TEST(WriteFaults, AReadOnlyDiskSaysSoInGerman)
     }
     QString message;
     try {
-        (void)ExportTable(BigTable(3), {dir.path(), false, {}, {}});
+        (void)ExportTable(BigTable(3), ExportTo(dir.path()));
     } catch (const Error& e) {
         message = e.Message();
     }
@@ -186,7 +187,7 @@ TEST(WriteFaults, AFullDiskKeepsThePreviousExport)
     WriteFile(dir.filePath(u"export.csv"_s), before);
     QString message;
     try {
-        (void)ExportTable(BigTable(20000), {dir.path(), false, {}, {}});
+        (void)ExportTable(BigTable(20000), ExportTo(dir.path()));
     } catch (const Error& e) {
         message = e.Message();
     }

@@ -1,5 +1,6 @@
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
+#include "export_options.h"
 #include "grid_text.h"
 #include "qt_print.h"
 
@@ -45,8 +46,7 @@ TEST(RoundTrip, ExportThenLoadGivesTheSameCells)
             table.SetCells(0, rows - 1, u""_s); // a row of one empty cell
         }
 
-        const std::optional<ExportResult> exported =
-            ExportTable(table, {dir.path(), false, {}, {}});
+        const std::optional<ExportResult> exported = ExportTable(table, ExportTo(dir.path()));
         ASSERT_TRUE(exported);
         ImportOptions options;
         options.separator = ',';

@@ -5,6 +5,7 @@
 
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
+#include "export_options.h"
 #include "model/big_memory.h"
 #include "model/error.h"
 #include "model/grid.h"
@@ -62,7 +63,7 @@ TEST(WindowsFiles, UmlautsAndSpacesInPathsCodePageAndCrLf)
     const QString folder = dir.filePath(u"Users/Jürgen Müller/Tabulon/export"_s);
     ASSERT_TRUE(QDir().mkpath(folder));
     WriteFile(QDir(folder).filePath(u"export.csv"_s), "alt");
-    const std::optional<ExportResult> exported = ExportTable(table, {folder, false, {}, {}});
+    const std::optional<ExportResult> exported = ExportTable(table, ExportTo(folder));
     ASSERT_TRUE(exported);
     EXPECT_EQ(QDir::cleanPath(exported->file), QDir(folder).filePath(u"export.csv"_s));
     EXPECT_EQ(ReadAll(exported->file),
@@ -87,7 +88,7 @@ TEST(WindowsFiles, AnExportHeldOpenByAnotherProgram)
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     QString message;
     try {
-        (void)ExportTable(Grid(2, 2), {dir.path(), false, {}, {}});
+        (void)ExportTable(Grid(2, 2), ExportTo(dir.path()));
     } catch (const Error& e) {
         message = e.Message();
     }

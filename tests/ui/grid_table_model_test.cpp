@@ -20,7 +20,7 @@ private Q_SLOTS:
         grid.SetCells(0, 0, u"Nr (0)"_s);
         grid.SetCells(1, 0, u"Name (1)"_s);
         grid.SetCells(1, 2, u"Zeile\r\nzwei"_s);
-        GridTableModel model(grid);
+        GridTableModel model(&grid);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
 
@@ -30,6 +30,9 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(1, 1), Qt::DisplayRole).toString(), u"Zeile  zwei"_s);
         QCOMPARE(model.data(model.index(1, 1), Qt::EditRole).toString(), u"Zeile\r\nzwei"_s);
 
+        // The model reads its grid; an edit in place goes to the grid's owner.
+        model.SetEdit(
+            [&grid](int col, int row, const QString& text) { grid.SetCells(col, row, text); });
         QVERIFY(model.setData(model.index(0, 0), u"1"_s, Qt::EditRole));
         QCOMPARE(grid.Cells(0, 1), u"1"_s);
 
@@ -44,7 +47,7 @@ private Q_SLOTS:
     void aFailingChangeStillEndsTheReset()
     {
         Grid grid(2, 3);
-        GridTableModel model(grid);
+        GridTableModel model(&grid);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         int resets = 0;
@@ -66,7 +69,8 @@ private Q_SLOTS:
     void viewShowsItsStateWidthsAndCurrentCell()
     {
         Grid grid(3, 4);
-        GridView view(grid);
+        GridViewState shown;
+        GridView view(grid, shown);
         GridViewState state = view.State();
         state.SetColWidth(1, 120);
         view.ShowNew(Grid(grid), state);
@@ -144,7 +148,7 @@ private Q_SLOTS:
                     grid.SetCells(col, row, u"%1/%2"_s.arg(col).arg(row));
                 }
             }
-            GridTableModel model(grid);
+            GridTableModel model(&grid);
             QAbstractItemModelTester tester(&model,
                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
             Announced announced;
@@ -171,7 +175,7 @@ private Q_SLOTS:
             Grid changed = grid; // as the window does: a command works on a copy
             c.change(changed);
             const int cols = changed.ColCount();
-            model.TakeChanged(std::move(changed));
+            model.TakeChanged(changed, [&] { grid = std::move(changed); });
             QVERIFY2(announced == c.announced, c.name);
             QCOMPARE(model.columnCount(), cols);
         }

@@ -1,4 +1,4 @@
-#include "csv/csv_export.h"
+#include "session/export_folder.h"
 #include "test_window.h"
 #include "ui/program_paths.h"
 #include "ui/unit1.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "importer/column_roles.h"
-#include "importer/importer.h"
 #include "model/progress.h"
+#include "shop/column_roles.h"
+#include "shop/importer.h"
 
 #include <QString>
 

@@ -1,9 +1,10 @@
-#include "importer/importer.h"
+#include "shop/importer.h"
 
+#include "csv/header_numbers.h"
 #include "model/error.h"
 #include "model/grid.h"
-#include "steps/column_layout.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <utility>
 
@@ -272,7 +273,7 @@ QString WooCommerceColumnHeader(const Grid& table, int column, Role role)
     // load numbered keeps its number, one a command appended gets its own.
     QString header = table.Cells(column, 0);
     if (RecordedHeader(table, column) == header) {
-        header += u" (%1)"_s.arg(column);
+        header = NumberedHeader(header, column);
     }
     if (MatchesImporterPattern(header)) {
         header.replace(u' ', u'_').replace(u':', u'_');

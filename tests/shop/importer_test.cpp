@@ -1,8 +1,8 @@
 #include "commands/command_table.h"
-#include "importer/column_roles.h"
-#include "importer/importer.h"
 #include "model/error.h"
 #include "qt_print.h"
+#include "shop/column_roles.h"
+#include "shop/importer.h"
 #include "table_builder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,8 @@
 
 #include "commands/command_table.h"
 #include "csv/csv_import.h"
-#include "importer/importer.h"
+#include "shop/importer.h"
+#include "steps/export_settings.h"
 #include "steps/step_file.h"
 
 #include <QString>
@@ -44,6 +45,14 @@ struct CommandLine {
     std::optional<quint32> firstTick;
     std::vector<Step> steps;
 };
+
+// The export the command line asks for, once the steps have left `fields`.
+[[nodiscard]] inline ExportSettings ExportSettingsOf(const CommandLine& line,
+                                                     const FieldTexts& fields)
+{
+    return MakeExportSettings(line.importer.value_or(Importer::Plugin), line.exportFiltered,
+                              line.split, fields);
+}
 
 // An option of the load and the export, which the window has as its radio
 // buttons, check box and menu items. Answers an error message when its

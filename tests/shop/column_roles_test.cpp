@@ -1,5 +1,5 @@
 #include "commands/command_table.h"
-#include "importer/column_roles.h"
+#include "shop/column_roles.h"
 #include "steps/table_roles.h"
 #include "table_builder.h"
 

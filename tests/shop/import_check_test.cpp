@@ -1,6 +1,6 @@
-#include "importer/import_check.h"
 #include "model/grid.h"
 #include "qt_print.h"
+#include "shop/import_check.h"
 #include "table_builder.h"
 
 #include <gtest/gtest.h>

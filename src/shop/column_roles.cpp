@@ -1,7 +1,7 @@
-#include "importer/column_roles.h"
+#include "shop/column_roles.h"
 
+#include "csv/header_numbers.h"
 #include "model/grid.h"
-#include "steps/column_layout.h"
 
 #include <algorithm>
 #include <tuple>

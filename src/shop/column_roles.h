@@ -1,6 +1,6 @@
 #pragma once
 
-#include "importer/importer.h"
+#include "shop/importer.h"
 
 #include <optional>
 #include <vector>

@@ -1,9 +1,10 @@
-#include "importer/import_check.h"
+#include "shop/import_check.h"
 
+#include "csv/header_numbers.h"
 #include "model/grid.h"
 #include "model/parallel.h"
-#include "steps/column_layout.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <functional>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "steps/options.h"
+#include "steps/command_line.h"
 
 #include "model/error.h"
 #include "steps/step_file.h"

@@ -1,0 +1,37 @@
+#include "session/session_steps.h"
+
+#include "model/error.h"
+#include "steps/step_run.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+bool RunSessionSteps(Session& session, const std::vector<Step>& steps, FieldTexts& fields,
+                     const QString& feedName, const TickSource& ticks,
+                     const std::function<void(const QString&)>& notice, const Progress& progress)
+{
+    std::vector<Step> found = steps;
+    FindColumns(session.loaded, found, feedName);
+    return RunSteps(session.loaded, session.filtered, fields, found, ticks, notice, progress,
+                    [&session](const Step& step, const FieldTexts& read) {
+                        session.steps.CommandDone(*step.command, read, step.values);
+                    });
+}
+
+std::optional<CommandLine> ApplyStepFile(Session& session, const QString& path, FieldTexts& fields,
+                                         const TickSource& ticks, const Progress& progress)
+{
+    CommandLine line;
+    if (const std::optional<QString> wrong = AddStepFile(path, line)) {
+        throw Error(*wrong);
+    }
+    const QString feed =
+        session.steps.File().isEmpty() ? u"der geladenen Tabelle"_s : session.steps.File();
+    if (!RunSessionSteps(session, line.steps, fields, feed, ticks, {}, progress)) {
+        return std::nullopt;
+    }
+    return line;
+}
+
+} // namespace tabulon

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "commands/command_table.h"
+#include "csv/csv_export.h"
+#include "shop/importer.h"
+
+#include <vector>
+
+namespace tabulon {
+
+// What an export is asked to do, from the window's controls ("Export für:",
+// the menu item, "teile die Daten bei:") or from the command line, and what
+// saved steps record of it.
+struct ExportSettings {
+    Importer importer = Importer::Plugin;
+    bool filtered = false; // the filtered data ("gefilterte Daten")
+    bool split = false;    // also in files of `splitLines` lines
+    SplitLines splitLines;
+    // For WooCommerce: the role of each column of the table (not recorded:
+    // the steps carry the roles as they were given).
+    std::vector<Role> roles;
+};
+
+// The settings the window's controls or the batch's options give, the
+// lines of a split as the field "teile die Daten bei:" holds them.
+[[nodiscard]] inline ExportSettings MakeExportSettings(Importer importer, bool filtered, bool split,
+                                                       const FieldTexts& fields)
+{
+    return {importer, filtered, split, SplitLines::Of(fields[FieldId::SplitLines]), {}};
+}
+
+} // namespace tabulon
