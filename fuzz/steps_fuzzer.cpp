@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         }
     }
     CommandLine options;
-    if (AddStepLines(lines, name, options)) {
+    try {
+        AddStepLines(lines, name, options);
+    } catch (const Error&) {
         return 0;
     }
     Grid loaded = SmallTable();

@@ -9,6 +9,7 @@
 #include "session/session_steps.h"
 #include "shop/import_check.h"
 #include "steps/command_line.h"
+#include "steps/settings_table.h"
 #include "version.h"
 
 #include <QDir>
@@ -82,6 +83,9 @@ QString Usage()
 {
     QString text = kUsageHead + u"\nLaden und Export:\n"_s;
     for (const Setting& setting : Settings()) {
+        if (setting.option.isEmpty()) {
+            continue; // set by a field's option
+        }
         text += UsageLine(setting.option, setting.valueNames, setting.usage);
     }
     text += u"\nFelder:\n"_s;
@@ -156,8 +160,10 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         return 0;
     }
     CommandLine line;
-    if (const std::optional<QString> wrong = ParseOptions(args, line)) {
-        err << *wrong << '\n' << kShortUsage;
+    try {
+        ParseOptions(args, line);
+    } catch (const Error& e) {
+        err << e.Message() << '\n' << kShortUsage;
         return 2;
     }
 

@@ -1,6 +1,5 @@
 #include "session/session_steps.h"
 
-#include "model/error.h"
 #include "steps/step_run.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,9 +22,7 @@ std::optional<CommandLine> ApplyStepFile(Session& session, const QString& path, 
                                          const TickSource& ticks, const Progress& progress)
 {
     CommandLine line;
-    if (const std::optional<QString> wrong = AddStepFile(path, line)) {
-        throw Error(*wrong);
-    }
+    AddStepFile(path, line);
     const QString feed =
         session.steps.File().isEmpty() ? u"der geladenen Tabelle"_s : session.steps.File();
     if (!RunSessionSteps(session, line.steps, fields, feed, ticks, {}, progress)) {

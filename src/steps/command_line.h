@@ -54,27 +54,14 @@ struct CommandLine {
                               line.split, fields);
 }
 
-// An option of the load and the export, which the window has as its radio
-// buttons, check box and menu items. Answers an error message when its
-// values are wrong. `inStepFile`: it may stand in a saved-steps file.
-struct Setting {
-    QString option;
-    QString valueNames;
-    QString usage;
-    bool inStepFile;
-    std::optional<QString> (*apply)(CommandLine& line, const QStringList& values);
-};
-[[nodiscard]] const std::vector<Setting>& Settings();
-
 // Reads `args` into `line`, "--schritte DATEI" as the options of that file
-// at its place; an error message when they are wrong. A line of a file
+// at its place; throws the message when they are wrong. A line of a file
 // that is wrong is named with its number.
-[[nodiscard]] std::optional<QString> ParseOptions(const QStringList& args, CommandLine& line);
+void ParseOptions(const QStringList& args, CommandLine& line);
 // Reads the saved-steps file `path` into `line` as if its options were
-// typed; an error message when it cannot be read or a line is wrong.
-[[nodiscard]] std::optional<QString> AddStepFile(const QString& path, CommandLine& line);
+// typed; throws the message when it cannot be read or a line is wrong.
+void AddStepFile(const QString& path, CommandLine& line);
 // The same for the lines of such a file, read already; `file` names it.
-[[nodiscard]] std::optional<QString> AddStepLines(const std::vector<StepFileLine>& lines,
-                                                  const QString& file, CommandLine& line);
+void AddStepLines(const std::vector<StepFileLine>& lines, const QString& file, CommandLine& line);
 
 } // namespace tabulon

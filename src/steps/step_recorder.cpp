@@ -1,6 +1,7 @@
 #include "steps/step_recorder.h"
 
 #include "model/grid.h"
+#include "steps/settings_table.h"
 #include "steps/step_file.h"
 
 #include <QDir>
@@ -91,14 +92,12 @@ QString StepRecorder::FileText(const QString& program, const QString& stepsPath,
     text += u"#\n# Eine Spalte steht mit ihrer Überschrift (9=Preis) oder mit dem Schritt, der\n"
             "# sie angehängt hat (9=@4): so findet sie der Lauf auch, wenn der Lieferant\n"
             "# Spalten einfügt oder umstellt.\n\n"_s;
-    if (m_readAs == ReadAs::Utf8) {
-        text += u"--utf8\n"_s;
-    } else if (m_readAs == ReadAs::Ansi) {
-        text += u"--ansi\n"_s;
-    }
+    RecordedSettings recorded{m_readAs, std::nullopt, shape};
     if (m_firstTick && m_nextTick != *m_firstTick) {
-        // The tags of "Tagge Daten" as the window drew them.
-        text += u"--zufall %1\n"_s.arg(*m_firstTick);
+        recorded.firstTick = m_firstTick;
+    }
+    for (const QStringList& line : RecordSettings(Setting::Saved::WithLoad, recorded)) {
+        text += StepLine(line) + u'\n';
     }
     int number = 0;
     for (const Recorded& step : m_steps) {
@@ -111,14 +110,8 @@ QString StepRecorder::FileText(const QString& program, const QString& stepsPath,
         }
     }
     text += u"\n# Export\n"_s;
-    if (shape.split) {
-        text += StepLine({FieldOf(FieldId::SplitLines).option, shape.splitLines.text}) + u'\n';
-    }
-    if (shape.filtered) {
-        text += u"--export-gefiltert\n"_s;
-    }
-    if (shape.importer != Importer::Plugin) {
-        text += u"--export-fuer "_s + ImporterOptionValue(shape.importer) + u'\n';
+    for (const QStringList& line : RecordSettings(Setting::Saved::WithExport, recorded)) {
+        text += StepLine(line) + u'\n';
     }
     return text;
 }

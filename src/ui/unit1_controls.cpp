@@ -7,6 +7,7 @@
 #include "ui/grid_view.h"
 #include "ui/unit1.h"
 
+#include "steps/settings_table.h"
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -48,6 +49,15 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int
         label->setBuddy(buddy);
     }
     return label;
+}
+
+// The control of a setting, with its name and caption from the settings
+// table.
+template <class Control>
+Control* MakeSetting(QWidget* parent, SettingId id, int x, int y, int width, int height)
+{
+    const Setting& setting = SettingOf(id);
+    return Place(new Control(setting.caption, parent), setting.windowName, x, y, width, height);
 }
 
 QAction* Item(QMenu* menu, const QString& caption, const char* name)
@@ -121,8 +131,8 @@ void TForm1::BuildMenus()
     QMenu* speichern1 = datei1->addMenu(u"Speichern"_s);
     speichern1->setObjectName(u"Speichern1"_s);
     Wire(Item(speichern1, u"alle Daten"_s, "alleDaten1"), &TForm1::alleDaten1Click);
-    Wire(Item(speichern1, u"gefilterte Daten"_s, "gefilterteDaten1"),
-         &TForm1::gefilterteDaten1Click);
+    const Setting& filtered = SettingOf(SettingId::ExportFiltered);
+    Wire(Item(speichern1, filtered.caption, filtered.windowName), &TForm1::gefilterteDaten1Click);
     datei1->addSeparator();
     Wire(Item(datei1, u"Arbeitsschritte speichern …"_s, "ArbeitsschritteSpeichern1"),
          &TForm1::ArbeitsschritteSpeichern1Click);
@@ -219,8 +229,8 @@ QWidget* TForm1::BuildPanel2()
 void TForm1::BuildLadenPanel(CategoryPanel* panel)
 {
     QWidget* p = panel->Client();
-    m_radioButton1 = Place(new QRadioButton(u"UTF-8"_s, p), "RadioButton1", 15, 9, 48, 17);
-    m_radioButton2 = Place(new QRadioButton(u"Ansi"_s, p), "RadioButton2", 15, 24, 48, 17);
+    m_radioButton1 = MakeSetting<QRadioButton>(p, SettingId::Utf8, 15, 9, 48, 17);
+    m_radioButton2 = MakeSetting<QRadioButton>(p, SettingId::Ansi, 15, 24, 48, 17);
     auto* group = new QButtonGroup(this); // one group: choosing one clears the other
     group->addButton(m_radioButton1);
     group->addButton(m_radioButton2);
@@ -259,17 +269,18 @@ void TForm1::BuildKategorienPanel(CategoryPanel* panel)
 void TForm1::BuildTabellePanel(CategoryPanel* panel)
 {
     QWidget* p = panel->Client();
-    m_checkBox1 = Place(new QCheckBox(u"teile die Daten bei:"_s, p), "CheckBox1", 10, 8, 113, 17);
+    m_checkBox1 = MakeSetting<QCheckBox>(p, SettingId::Split, 10, 8, 113, 17);
     MakeField(p, FieldId::SplitLines, 18, 31, 48, 21);
     Label(p, "Label6", u"Zeilen ... "_s, 72, 33, 46, 13);
     // Which importer the export is for, and the check of the table for it;
     // the controls below them stand lower by their height.
     constexpr int kBelow = 52;
-    m_comboBox1 = Place(new QComboBox(p), "ComboBox1", 10, 82, 207, 22);
+    const Setting& exportFor = SettingOf(SettingId::ExportFor);
+    m_comboBox1 = Place(new QComboBox(p), exportFor.windowName, 10, 82, 207, 22);
     for (const Importer importer : {Importer::Plugin, Importer::WooCommerce}) {
         m_comboBox1->addItem(ImporterCaption(importer), static_cast<int>(importer));
     }
-    Label(p, "Label13", u"Export für:"_s, 12, 62, 60, 13, m_comboBox1);
+    Label(p, "Label13", exportFor.caption, 12, 62, 60, 13, m_comboBox1);
     Wire(Button(p, "Button16", u"Prüfen"_s, 150, 55, 67, 25), &TForm1::Button16Click);
     MakeButton(p, CommandId::DeleteColumns, &TForm1::Button8Click, 6, 58 + kBelow, 138, 25);
     QLineEdit* edit9 = MakeField(p, FieldId::ImageColumn, 5, 107 + kBelow, 53, 21);

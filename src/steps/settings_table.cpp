@@ -1,0 +1,203 @@
+#include "steps/settings_table.h"
+
+#include "model/error.h"
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+namespace {
+
+using Saved = Setting::Saved;
+
+QStringList Nothing(const RecordedSettings&)
+{
+    return {};
+}
+
+} // namespace
+
+const std::vector<Setting>& Settings()
+{
+    static const std::vector<Setting> settings = {
+        {
+            .id = SettingId::Utf8,
+            .windowName = "RadioButton1",
+            .caption = u"UTF-8"_s,
+            .option = u"--utf8"_s,
+            .usage = u"Datei ohne Byte-Order-Mark als UTF-8 lesen (\"UTF-8\")"_s,
+            .inStepFile = true,
+            .apply = [](CommandLine& line, const QStringList&) { line.readAs = ReadAs::Utf8; },
+            .saved = Saved::WithLoad,
+            .record =
+                [](const RecordedSettings& r) {
+                    if (r.readAs != ReadAs::Utf8) {
+                        return QStringList();
+                    }
+                    return QStringList{u"--utf8"_s};
+                },
+        },
+        {
+            .id = SettingId::Ansi,
+            .windowName = "RadioButton2",
+            .caption = u"Ansi"_s,
+            .option = u"--ansi"_s,
+            .usage =
+                u"Datei ohne Byte-Order-Mark als Windows-1252 lesen (\"Ansi\"); ohne --utf8 und --ansi wird sie als UTF-8 gelesen, wenn sie durchweg gültiges UTF-8 ist, sonst als Windows-1252"_s,
+            .inStepFile = true,
+            .apply = [](CommandLine& line, const QStringList&) { line.readAs = ReadAs::Ansi; },
+            .saved = Saved::WithLoad,
+            .record =
+                [](const RecordedSettings& r) {
+                    if (r.readAs != ReadAs::Ansi) {
+                        return QStringList();
+                    }
+                    return QStringList{u"--ansi"_s};
+                },
+        },
+        {
+            .id = SettingId::Folder,
+            .option = u"--ausgabe"_s,
+            .valueNames = u"ORDNER"_s,
+            .usage =
+                u"Exportordner (Vorgabe: beim installierten Programm \"Tabulonconverter/export\" "
+                u"in "
+                "den Dokumenten, sonst \"export\" neben dem Programm, wo es das anlegen kann)"_s,
+            .apply = [](CommandLine& line, const QStringList& values) { line.folder = values[0]; },
+            .record = Nothing,
+        },
+        {
+            .id = SettingId::Split,
+            .windowName = "CheckBox1",
+            .caption = u"teile die Daten bei:"_s,
+            .inStepFile = true,
+            .saved = Saved::WithExport,
+            .record =
+                [](const RecordedSettings& r) {
+                    if (!r.exportSettings.split) {
+                        return QStringList();
+                    }
+                    return QStringList{FieldOf(FieldId::SplitLines).option,
+                                       r.exportSettings.splitLines.text};
+                },
+        },
+        {
+            .id = SettingId::ExportFiltered,
+            .windowName = "gefilterteDaten1",
+            .caption = u"gefilterte Daten"_s,
+            .option = u"--export-gefiltert"_s,
+            .usage = u"die gefilterten Daten exportieren"_s,
+            .inStepFile = true,
+            .apply = [](CommandLine& line, const QStringList&) { line.exportFiltered = true; },
+            .saved = Saved::WithExport,
+            .record =
+                [](const RecordedSettings& r) {
+                    if (!r.exportSettings.filtered) {
+                        return QStringList();
+                    }
+                    return QStringList{u"--export-gefiltert"_s};
+                },
+        },
+        {
+            .id = SettingId::ExportFor,
+            .windowName = "ComboBox1",
+            .caption = u"Export für:"_s,
+            .option = u"--export-fuer"_s,
+            .valueNames = u"IMPORTER"_s,
+            .usage =
+                u"für welchen Importer exportiert wird: \"plugin\" (Vorgabe: ein Import-Plugin, "
+                "Listen mit |) oder \"woocommerce\" (der Produkt-Importer von WooCommerce: seine "
+                "Spaltennamen, Kategorien \"A > B\", Bilder und Tags mit Komma)"_s,
+            .inStepFile = true,
+            .apply =
+                [](CommandLine& line, const QStringList& values) {
+                    line.importer = ImporterOfOptionValue(values[0]);
+                    if (!line.importer) {
+                        throw Error(
+                            u"--export-fuer kennt \"plugin\" und \"woocommerce\", nicht: %1"_s.arg(
+                                values[0]));
+                    }
+                },
+            .saved = Saved::WithExport,
+            .record =
+                [](const RecordedSettings& r) {
+                    const Importer importer = r.exportSettings.importer;
+                    if (importer == Importer::Plugin) {
+                        return QStringList();
+                    }
+                    return QStringList{u"--export-fuer"_s, ImporterOptionValue(importer)};
+                },
+        },
+        {
+            .id = SettingId::Check,
+            .option = u"--pruefen"_s,
+            .usage =
+                u"die Daten vor dem Export prüfen, wie es \"Prüfen\" tut: jeder Befund eine Zeile "
+                u"auf "
+                "der Standardfehlerausgabe; bei einem Fehler wird nichts geschrieben (Rückgabe 1)"_s,
+            .inStepFile = true,
+            .apply = [](CommandLine& line, const QStringList&) { line.check = true; },
+            .record = Nothing,
+        },
+        {
+            .id = SettingId::Random,
+            .option = u"--zufall"_s,
+            .valueNames = u"N"_s,
+            .usage = u"feste Zufallsquelle für \"Tagge Daten\": gleiche Datei, gleiche Tags"_s,
+            .inStepFile = true,
+            .apply =
+                [](CommandLine& line, const QStringList& values) {
+                    bool ok = false;
+                    const qint64 tick = values[0].toLongLong(&ok);
+                    if (!ok || tick < 0 || tick > 0xFFFFFFFFLL) {
+                        throw Error(u"--zufall braucht eine Zahl von 0 bis 4294967295: %1"_s.arg(
+                            values[0]));
+                    }
+                    line.firstTick = static_cast<quint32>(tick);
+                },
+            // The tags of "Tagge Daten" as the window drew them.
+            .saved = Saved::WithLoad,
+            .record =
+                [](const RecordedSettings& r) {
+                    if (!r.firstTick) {
+                        return QStringList();
+                    }
+                    return QStringList{u"--zufall"_s, QString::number(*r.firstTick)};
+                },
+        },
+        {
+            .id = SettingId::StepFile,
+            .option = u"--schritte"_s,
+            .valueNames = u"DATEI"_s,
+            .usage =
+                u"die Arbeitsschritte der DATEI (*.schritte) an dieser Stelle ausführen, als wären sie hier eingetippt"_s,
+            .apply = [](CommandLine& line,
+                        const QStringList& values) { AddStepFile(values[0], line); },
+            .record = Nothing,
+        },
+    };
+    return settings;
+}
+
+const Setting& SettingOf(SettingId id)
+{
+    return *std::ranges::find(Settings(), id, &Setting::id);
+}
+
+QList<QStringList> RecordSettings(Setting::Saved where, const RecordedSettings& recorded)
+{
+    QList<QStringList> lines;
+    for (const Setting& setting : Settings()) {
+        if (setting.saved != where) {
+            continue;
+        }
+        if (QStringList line = setting.record(recorded); !line.isEmpty()) {
+            lines += std::move(line);
+        }
+    }
+    return lines;
+}
+
+} // namespace tabulon

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "steps/command_line.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tabulon {
+
+enum class SettingId {
+    Utf8,
+    Ansi,
+    Folder,
+    Split,
+    ExportFiltered,
+    ExportFor,
+    Check,
+    Random,
+    StepFile
+};
+
+// What saved steps record of the settings: how the load read the file, the
+// first tick of "Tagge Daten" when it drew tags, and the export as last done.
+struct RecordedSettings {
+    ReadAs readAs = ReadAs::Automatic;
+    std::optional<quint32> firstTick;
+    ExportSettings exportSettings;
+};
+
+// A setting of the load or the export: what the window has as a radio
+// button, a check box, a list or a menu item, and the batch as an option.
+// The settings stand beside the fields and commands of the command table:
+// a new setting is one entry here (and its control in the window).
+struct Setting {
+    SettingId id;
+    // The window's control that holds it (its object name) and its caption;
+    // none where only the batch has it.
+    const char* windowName = nullptr;
+    QString caption{};
+    // The batch's option; none where a field's option sets it ("--teilen N"
+    // ticks "teile die Daten bei:").
+    QString option{};
+    QString valueNames{};
+    QString usage{};
+    // Whether it may stand in a file of saved steps.
+    bool inStepFile = false;
+    // Takes the option's values into `line`; throws the message when they
+    // are wrong.
+    void (*apply)(CommandLine& line, const QStringList& values) = nullptr;
+    // Where saved steps write it: not at all, with the load (before the
+    // steps) or with the export (after them).
+    enum class Saved { Never, WithLoad, WithExport };
+    Saved saved = Saved::Never;
+    // The line saved steps write for it; empty when they write none.
+    QStringList (*record)(const RecordedSettings& recorded) = nullptr;
+};
+
+// Every setting, in the order of --help and of the saved steps' lines.
+[[nodiscard]] const std::vector<Setting>& Settings();
+[[nodiscard]] const Setting& SettingOf(SettingId id);
+
+// The lines saved steps write for the settings saved `where`.
+[[nodiscard]] QList<QStringList> RecordSettings(Setting::Saved where,
+                                                const RecordedSettings& recorded);
+
+} // namespace tabulon
