@@ -29,6 +29,12 @@ cp fuzz/regressions/* "$seeds"/
 { printf ';a\n'; awk 'BEGIN { for (i = 0; i < 200000; i++) {
     if (i % 50000 == 7) { for (j = 0; j < 85; j++) printf "x;"; print "x" } else print "b" } }'; } \
   > "$seeds/wide_among_short.csv"
+# A crash report names functions and lines, not addresses.
+if command -v llvm-symbolizer >/dev/null; then
+  export ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer)"
+else
+  echo "llvm-symbolizer fehlt (Paket llvm): Absturzberichte nennen nur Adressen" >&2
+fi
 cd build-fuzz
 # FUZZ_SEED fixes the random choices (the test command does, so that its
 # short run takes the same path every time); without it each run differs.

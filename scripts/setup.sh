@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need,
-# but only those that are missing. As root it runs apt-get itself; otherwise
+# but only those that are missing (among them llvm for llvm-symbolizer, which
+# names the functions in a sanitizer's report, and dpkg-dev for
+# dpkg-buildflags, Debian's hardening flags of a release build). As root it runs apt-get itself; otherwise
 # it prints the one apt-get line to run and stops. With --windows also what
 # the Windows build needs: the MinGW-w64 compilers (posix threads), Wine to
 # run the tests, NSIS for the installer, Xvfb for the screenshot, zip, and
@@ -11,7 +13,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev fonts-dejavu-core clang-format
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm dpkg-dev
 )
 if [ "${1:-}" = --windows ]; then
   packages+=(

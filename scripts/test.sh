@@ -5,26 +5,27 @@
 # (built with clang); then the same tests
 # once more, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # where a Windows Qt is cached, that the sources compile for Windows; last,
-# that every source file keeps the format of .clang-format.
+# that every source file keeps the format of .clang-format. Every build takes
+# warnings as errors: a new warning fails the test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 
 echo "== the tests of the normal build (build-test/)"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_WERROR=ON
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure
 
 echo "== a short run of the load and saved-steps fuzzers (clang and libFuzzer, build-fuzz/)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTABULON_FUZZ=ON -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF
+  -DTABULON_FUZZ=ON -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF -DTABULON_WERROR=ON
 cmake --build build-fuzz --target load_fuzzer steps_fuzzer
 FUZZ_SEED=1 bash fuzz/run.sh 60
 
 echo "== the tests once more, with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON \
-  -DTABULON_BUILD_BENCH=OFF
+  -DTABULON_BUILD_BENCH=OFF -DTABULON_WERROR=ON
 cmake --build build-sanitize
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure
 
@@ -34,7 +35,7 @@ if [ -f "$qt_windows/.complete" ] && command -v x86_64-w64-mingw32-g++-posix >/d
   "$qt_windows/bin/qt-cmake" -S . -B build-windows-check -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-toolchain.cmake" \
-    -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF >/dev/null
+    -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF -DTABULON_WERROR=ON >/dev/null
   cmake --build build-windows-check --target tabulonconverter tabulonconverter-batch
 else
   echo "skipped: no Windows Qt"
