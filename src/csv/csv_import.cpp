@@ -33,16 +33,15 @@ struct Outcome {
     bool notUtf8 = false;
 };
 
-Outcome ParseChunks(ChunkReader& reader, Reading reading, bool allValid,
+Outcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
                     const ImportOptions& options, const QString& name, qint64 totalBytes)
 {
     ReadBuffer& buffer = reader.Buffer();
     if (buffer.View().find('\0') != std::string_view::npos) {
         throw NulBytesError(name);
     }
-    const bool guessing = reading == Reading::Utf8OrCodePage;
-    const FieldEncoding encoding =
-        reading == Reading::CodePage ? FieldEncoding::CodePage : FieldEncoding::Utf8;
+    const bool guessing = reading == ReadAs::Automatic;
+    const Encoding encoding = reading == ReadAs::Ansi ? Encoding::CodePage : Encoding::Utf8;
     TableBuilder builder(encoding, name);
     std::optional<RecordParser> parser;
     char separator = options.separator;
@@ -63,7 +62,7 @@ Outcome ParseChunks(ChunkReader& reader, Reading reading, bool allValid,
             const std::size_t parsedUpTo =
                 reader.AtEnd() ? view.size() : view.find_last_of("\r\n") + 1;
             const std::size_t clean =
-                encoding == FieldEncoding::Utf8 ? ValidUtf8Prefix(view) : AsciiPrefix(view);
+                encoding == Encoding::Utf8 ? ValidUtf8Prefix(view) : AsciiPrefix(view);
             if (guessing && clean < parsedUpTo) {
                 return {std::nullopt, true};
             }
@@ -98,7 +97,7 @@ std::optional<ImportResult> Import(const ByteSource& source, const ImportOptions
     while (true) {
         ChunkReader reader(source, chunk);
         bool allValid = false;
-        const Reading reading = ChooseReading(reader, readAs, allValid);
+        const ReadAs reading = ChooseReading(reader, readAs, allValid);
         Outcome outcome =
             ParseChunks(reader, reading, allValid, options, source.name, source.totalBytes);
         if (!outcome.notUtf8) {

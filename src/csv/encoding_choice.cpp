@@ -4,17 +4,17 @@
 
 namespace tabulon {
 
-Reading ChooseReading(ChunkReader& reader, ReadAs readAs, bool& allValid)
+ReadAs ChooseReading(ChunkReader& reader, ReadAs readAs, bool& allValid)
 {
     ReadBuffer& buffer = reader.Buffer();
     reader.ReadAtLeast(3); // the byte-order mark needs the first three bytes
     const ByteOrderMark mark = DetectByteOrderMark(buffer.View());
     allValid = false;
-    if (mark.encoding == TextEncoding::Utf16LE || mark.encoding == TextEncoding::Utf16BE) {
+    if (mark.encoding == Encoding::Utf16LE || mark.encoding == Encoding::Utf16BE) {
         // Rare enough to be read whole: decoded to UTF-16, it is cut at its first
         // NUL as every text is, then parsed as UTF-8 like the others.
         reader.ReadAll();
-        QString text = DecodeUtf16(buffer.View().substr(2), mark.encoding == TextEncoding::Utf16BE);
+        QString text = DecodeUtf16(buffer.View().substr(2), mark.encoding == Encoding::Utf16BE);
         const qsizetype nul = text.indexOf(QChar(0));
         if (nul >= 0) {
             text.truncate(nul);
@@ -22,13 +22,10 @@ Reading ChooseReading(ChunkReader& reader, ReadAs readAs, bool& allValid)
         const QByteArray utf8 = text.toUtf8();
         buffer.Assign({utf8.constData(), static_cast<std::size_t>(utf8.size())});
         allValid = true;
-        return Reading::Utf8;
+        return ReadAs::Utf8;
     }
     buffer.Consume(static_cast<std::size_t>(mark.length));
-    if (mark.encoding == TextEncoding::Utf8 || readAs == ReadAs::Utf8) {
-        return Reading::Utf8;
-    }
-    return readAs == ReadAs::Ansi ? Reading::CodePage : Reading::Utf8OrCodePage;
+    return mark.encoding == Encoding::Utf8 ? ReadAs::Utf8 : readAs;
 }
 
 } // namespace tabulon

@@ -7,17 +7,13 @@
 
 namespace tabulon {
 
-enum class FieldEncoding { Utf8, CodePage };
-
 // Turns a field of the file into UTF-8 for the store. Called for every field
 // of a load, so it stays inline.
 class FieldConverter {
 public:
-    // `allClean`: every field is known to need no conversion.
-    FieldConverter(FieldEncoding encoding, bool allClean)
-        : m_encoding(encoding), m_allClean(allClean)
-    {
-    }
+    // `encoding` is Utf8 or CodePage (a UTF-16 file reaches the load as
+    // UTF-8); `allClean`: every field is known to need no conversion.
+    FieldConverter(Encoding encoding, bool allClean) : m_encoding(encoding), m_allClean(allClean) {}
 
     // The field as UTF-8: itself where it is already, else a repaired or
     // converted copy that lives until the next call.
@@ -26,7 +22,7 @@ public:
         if (m_allClean) {
             return field;
         }
-        if (m_encoding == FieldEncoding::Utf8) {
+        if (m_encoding == Encoding::Utf8) {
             if (ValidUtf8Prefix(field) == field.size()) {
                 return field;
             }
@@ -43,7 +39,7 @@ public:
     }
 
 private:
-    FieldEncoding m_encoding;
+    Encoding m_encoding;
     bool m_allClean;
     std::string m_scratch;
 };

@@ -23,9 +23,7 @@ inline constexpr int kMaxColumns = 65536;
 class TableBuilder {
 public:
     // `name` stands for the file in messages and must outlive the builder.
-    TableBuilder(FieldEncoding encoding, const QString& name) : m_encoding(encoding), m_name(name)
-    {
-    }
+    TableBuilder(Encoding encoding, const QString& name) : m_encoding(encoding), m_name(name) {}
 
     // Whether the whole buffer is known to need no conversion (all ASCII, or
     // valid UTF-8 for a UTF-8 file); otherwise each field is looked at. The
@@ -39,9 +37,9 @@ public:
     ImportResult Finish(char separator);
 
 private:
-    FieldEncoding m_encoding;
+    Encoding m_encoding;
     const QString& m_name;
-    FieldConverter m_convert{FieldEncoding::Utf8, false};
+    FieldConverter m_convert{Encoding::Utf8, false};
     Grid m_table{1, 1};
     int m_rows = 0;
     int m_columnCount = 0;

@@ -47,15 +47,15 @@ std::size_t FirstHighByte(const unsigned char* p, std::size_t i, std::size_t n) 
 ByteOrderMark DetectByteOrderMark(std::string_view bytes) noexcept
 {
     if (bytes.starts_with("\xFF\xFE")) {
-        return {TextEncoding::Utf16LE, 2};
+        return {Encoding::Utf16LE, 2};
     }
     if (bytes.starts_with("\xFE\xFF")) {
-        return {TextEncoding::Utf16BE, 2};
+        return {Encoding::Utf16BE, 2};
     }
     if (bytes.starts_with("\xEF\xBB\xBF")) {
-        return {TextEncoding::Utf8, 3};
+        return {Encoding::Utf8, 3};
     }
-    return {TextEncoding::CodePage, 0};
+    return {Encoding::CodePage, 0};
 }
 
 char16_t Windows1252ToUnicode(unsigned char byte) noexcept

@@ -7,10 +7,12 @@
 
 namespace tabulon {
 
-enum class TextEncoding { Utf16LE, Utf16BE, Utf8, CodePage };
+// The encodings of the files the program reads: UTF-8, the system code page
+// (Windows-1252) and, by their byte-order mark, UTF-16.
+enum class Encoding { Utf8, CodePage, Utf16LE, Utf16BE };
 
 struct ByteOrderMark {
-    TextEncoding encoding = TextEncoding::CodePage;
+    Encoding encoding = Encoding::CodePage;
     int length = 0; // bytes the mark takes at the start of the file
 };
 
