@@ -1,7 +1,7 @@
 #include "ui/export_flow.h"
 
 #include "session/export_run.h"
-#include "ui/background_work.h"
+#include "ui/background_runs.h"
 #include "ui/message_boxes.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -6,7 +6,7 @@
 #include "model/progress.h"
 #include "session/session.h"
 #include "steps/export_settings.h"
-#include "ui/background_work.h"
+#include "ui/background_runs.h"
 #include "ui/export_flow.h"
 #include "ui/findings_dialog.h"
 #include "ui/fit_column_widths.h"

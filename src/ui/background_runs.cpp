@@ -1,4 +1,4 @@
-#include "ui/background_work.h"
+#include "ui/background_runs.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
