@@ -38,7 +38,8 @@ namespace tabulon {
 class CategoryPanel;
 class GridView;
 
-// The program's one window, Form1. It holds both tables and every setting.
+// The program's one window, Form1. It shows a Session (both tables, the
+// steps since the load) and holds every setting.
 // Each control runs the handler named after it ("Konvertiere", Button3, runs
 // Button3Click); a handler reads its fields, calls the core and shows the
 // outcome.
@@ -81,9 +82,8 @@ public:
     TForm1() : TForm1(Options{}) {}
     ~TForm1() override;
 
-    // The session the window shows: both tables, what is shown of them
-    // (current cell, selection, widths), the steps since the load.
-    [[nodiscard]] const Session& Shown() const noexcept { return m_session; }
+    // The tables of the session the window shows, and what is shown of each:
+    // current cell, selection, widths.
     [[nodiscard]] Grid& StringGrid1() noexcept { return m_session.loaded; }
     [[nodiscard]] Grid& StringGrid2() noexcept { return m_session.filtered; }
     [[nodiscard]] GridViewState& StringGrid1View() noexcept { return m_session.loadedView; }
