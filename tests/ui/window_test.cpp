@@ -1,6 +1,7 @@
 #include "batch_here.h"
 #include "files.h"
 #include "grid_text.h"
+#include "steps/settings_table.h"
 #include "test_window.h"
 #include "ui/category_panel.h"
 #include "ui/grid_view.h"
@@ -9,7 +10,9 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -658,6 +661,38 @@ private Q_SLOTS:
                 QVERIFY2(!seen.contains(name), qPrintable(u"twice: "_s + name));
             }
             seen.append(name);
+        }
+    }
+
+    // The settings table makes the window's controls: each setting the window
+    // has is a control there, named and captioned as the table says, and
+    // each one the batch has is an option of its --help.
+    void everySettingIsAControlOrAnOption()
+    {
+        TestWindow w;
+        const BatchOutput help = RunBatchHere({u"--help"_s});
+        for (const Setting& setting : Settings()) {
+            if (!setting.option.isEmpty()) {
+                QVERIFY2(help.out.contains(u"\n  "_s + setting.option + u' '),
+                         qPrintable(setting.option));
+            }
+            if (setting.windowName == nullptr) {
+                continue;
+            }
+            const QString name = QString::fromLatin1(setting.windowName);
+            QString caption;
+            if (auto* button = w.form->findChild<QAbstractButton*>(name)) {
+                caption = button->text();
+            } else if (auto* item = w.form->findChild<QAction*>(name)) {
+                caption = item->text();
+            } else if (auto* list = w.form->findChild<QComboBox*>(name)) {
+                for (const QLabel* label : w.form->findChildren<QLabel*>()) {
+                    if (label->buddy() == list) {
+                        caption = label->text();
+                    }
+                }
+            }
+            QVERIFY2(caption == setting.caption, qPrintable(name + u": "_s + caption));
         }
     }
 };
