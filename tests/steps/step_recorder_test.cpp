@@ -3,6 +3,8 @@
 #include "qt_print.h"
 #include "steps/step_recorder.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,8 +60,10 @@ TEST(StepRecorder, RecordsCommandsWithTheirColumnsByHeader)
     shape.importer = Importer::WooCommerce;
     const QString text =
         steps.FileText(u"Tabulonconverter"_s, u"/steps/nacht.schritte"_s, u"17.12.2026"_s, shape);
-    EXPECT_TRUE(text.startsWith(u"# Arbeitsschritte des Tabulonconverter\n"
-                                "# aufgenommen auf /feeds/lieferant.csv am 17.12.2026\n"_s))
+    // The feed as the system writes a path (backslashes on Windows).
+    EXPECT_TRUE(text.startsWith(u"# Arbeitsschritte des Tabulonconverter\n# aufgenommen auf "_s +
+                                QDir::toNativeSeparators(u"/feeds/lieferant.csv"_s) +
+                                u" am 17.12.2026\n"_s))
         << text.toStdString();
     EXPECT_EQ(StepLines(text), (QStringList{
                                    u"--utf8"_s,
