@@ -23,7 +23,9 @@ struct Session {
     QString columnCount = QStringLiteral("10");
     StepRecorder steps;
     // What the window shows in front: its title and the page (0: the loaded
-    // data, 1: the filtered data). The batch leaves them.
+    // data, 1: the filtered data). The window's own widgets hold them while
+    // it shows the session; it writes them here when it keeps a copy (a step
+    // of the history, the copy work runs on). The batch leaves them.
     QString title;
     int page = 0;
 };

@@ -105,7 +105,7 @@ void TakeStepLine(const StepFileLine& words, CommandLine& line, const Place& pla
         throw Error(u"Zu viele Werte für %1: %2"_s.arg(
             word, words.words.mid(1 + option->values).join(u' ')));
     }
-    return Take(*option, words.words.mid(1), line, place);
+    Take(*option, words.words.mid(1), line, place);
 }
 
 } // namespace

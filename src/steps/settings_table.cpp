@@ -12,11 +12,6 @@ namespace {
 
 using Saved = Setting::Saved;
 
-QStringList Nothing(const RecordedSettings&)
-{
-    return {};
-}
-
 } // namespace
 
 const std::vector<Setting>& Settings()
@@ -66,7 +61,6 @@ const std::vector<Setting>& Settings()
                 u"in "
                 "den Dokumenten, sonst \"export\" neben dem Programm, wo es das anlegen kann)"_s,
             .apply = [](CommandLine& line, const QStringList& values) { line.folder = values[0]; },
-            .record = Nothing,
         },
         {
             .id = SettingId::Split,
@@ -139,7 +133,6 @@ const std::vector<Setting>& Settings()
                 "der Standardfehlerausgabe; bei einem Fehler wird nichts geschrieben (Rückgabe 1)"_s,
             .inStepFile = true,
             .apply = [](CommandLine& line, const QStringList&) { line.check = true; },
-            .record = Nothing,
         },
         {
             .id = SettingId::Random,
@@ -175,7 +168,6 @@ const std::vector<Setting>& Settings()
                 u"die Arbeitsschritte der DATEI (*.schritte) an dieser Stelle ausführen, als wären sie hier eingetippt"_s,
             .apply = [](CommandLine& line,
                         const QStringList& values) { AddStepFile(values[0], line); },
-            .record = Nothing,
         },
     };
     return settings;

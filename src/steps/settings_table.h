@@ -54,7 +54,8 @@ struct Setting {
     // steps) or with the export (after them).
     enum class Saved { Never, WithLoad, WithExport };
     Saved saved = Saved::Never;
-    // The line saved steps write for it; empty when they write none.
+    // The line saved steps write for it (for a setting they save); empty
+    // when they write none.
     QStringList (*record)(const RecordedSettings& recorded) = nullptr;
 };
 
