@@ -24,20 +24,11 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kRowsPerBlock = 2048;
 constexpr int kBlocksAhead = 3;
 
-// The comma text of a run of rows, each followed by CR LF; ends[i] is where
-// row first + i starts, the last entry the end of the text.
-struct FormattedRows {
-    int first = 0;
-    std::string text;
-    std::vector<std::size_t> ends;
-};
-
 // `rows` is a block written before, so that its buffers are used again
 // rather than fresh memory taken for each block. With `bareFirstHeader` the
 // first header goes without the quotes its spaces would get: WooCommerce's
 // importer reads it right after the byte-order mark, where a quote is text.
-FormattedRows FormatRows(const Grid& table, int first, int end, FormattedRows rows,
-                         bool bareFirstHeader)
+LineBlock FormatRows(const Grid& table, int first, int end, LineBlock rows, bool bareFirstHeader)
 {
     rows.first = first;
     rows.text.clear();
@@ -58,79 +49,20 @@ FormattedRows FormatRows(const Grid& table, int first, int end, FormattedRows ro
     return rows;
 }
 
-// Writes the split files next to export.csv. A failure stops the split only:
-// the export goes on and the failure is raised once export.csv is in place.
-class SplitWriter {
-public:
-    SplitWriter(QString folder, int dataRowsPerFile)
-        : m_folder(std::move(folder)), m_perFile(dataRowsPerFile)
-    {
-    }
-
-    void SetHeader(std::string_view line) { m_header = line; }
-
-    void AddDataRow(std::string_view line, bool last)
-    {
-        if (m_failure) {
-            return;
-        }
-        try {
-            if (!m_current) {
-                const QString name = u"export_split%1.csv"_s.arg(m_done.size() + 1);
-                m_current = std::make_unique<PendingFile>(QDir(m_folder).filePath(name));
-                m_current->Write(kByteOrderMark);
-                m_current->Write(m_header);
-                m_rowsInFile = 0;
-            }
-            m_current->Write(line);
-            ++m_rowsInFile;
-            if (m_rowsInFile == m_perFile || last) {
-                m_current->Finish();
-                m_done.push_back(std::move(m_current));
-            }
-        } catch (const Error& e) {
-            m_failure = e;
-            m_current.reset();
-        }
-    }
-
-    void Fail(const Error& e) { m_failure = e; }
-
-    // Moves the finished files into place, then raises a failure of the split.
-    int Commit()
-    {
-        for (const auto& file : m_done) {
-            file->Commit();
-        }
-        if (m_failure) {
-            throw *m_failure;
-        }
-        return static_cast<int>(m_done.size());
-    }
-
-private:
-    QString m_folder;
-    int m_perFile;
-    std::string m_header;
-    std::unique_ptr<PendingFile> m_current;
-    int m_rowsInFile = 0;
-    std::vector<std::unique_ptr<PendingFile>> m_done;
-    std::optional<Error> m_failure;
-};
-
-// The N of a part's name "export_split<N>.csv" (from 1, no leading zero);
+// The N of a part's name "<base>_split<N>.csv" (from 1, no leading zero);
 // 0 for any other name. Read by hand: the export runs on a thread of its
 // own, and Qt's regular expressions (also behind QDir's name filters) keep
 // per-thread state there that crashes when a plain thread ends on Windows.
-int PartNumber(QStringView name)
+int PartNumber(QStringView name, QStringView base)
 {
-    constexpr QStringView kPrefix = u"export_split";
+    constexpr QStringView kSplit = u"_split";
     constexpr QStringView kSuffix = u".csv";
-    if (!name.startsWith(kPrefix) || !name.endsWith(kSuffix)) {
+    if (!name.startsWith(base) || !name.mid(base.size()).startsWith(kSplit) ||
+        !name.endsWith(kSuffix)) {
         return 0;
     }
-    const QStringView digits =
-        name.mid(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    const qsizetype prefix = base.size() + kSplit.size();
+    const QStringView digits = name.mid(prefix, name.size() - prefix - kSuffix.size());
     if (digits.isEmpty() || digits.size() > 9 || digits.front() == u'0' ||
         !std::ranges::all_of(digits, [](QChar ch) { return ch >= u'0' && ch <= u'9'; })) {
         return 0;
@@ -138,54 +70,45 @@ int PartNumber(QStringView name)
     return digits.toInt();
 }
 
-// Removes the files export_split<N>.csv of `folder` with N above `count`;
+// Removes the files <base>_split<N>.csv of `folder` with N above `count`;
 // answers those that could not be removed.
-QStringList RemovePartsPast(const QString& folder, int count)
+QStringList RemovePartsPast(const QString& folder, QStringView base, int count)
 {
     QDir dir(folder);
     QStringList stale;
     for (const QString& name : dir.entryList(QDir::Files)) {
-        if (PartNumber(name) > count && !dir.remove(name)) {
+        if (PartNumber(name, base) > count && !dir.remove(name)) {
             stale += name;
         }
     }
     return stale;
 }
 
-std::optional<ExportResult> WriteTable(const Grid& table, const ExportOptions& options,
-                                       const Progress& progress)
+QString FileName(const QString& base)
 {
-    QDir().mkpath(options.folder);
-    const QString target = QDir(options.folder).filePath(u"export.csv"_s);
+    return base + u".csv"_s;
+}
+
+} // namespace
+
+bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& progress,
+                      const std::function<void(const LineBlock&)>& take)
+{
     const int rows = table.RowCount();
-
-    // The split size is read only when there is a data row to split.
-    std::optional<SplitWriter> split;
-    if (options.split && rows > 1) {
-        const std::optional<int> size = options.splitLines.lines;
-        split.emplace(options.folder, size && *size > 2 ? *size - 1 : 1);
-        if (!size) {
-            split->Fail(NotAnIntegerError(options.splitLines.text));
-        }
-    }
-
-    PendingFile file(target);
-    file.Write(kByteOrderMark);
-    const bool bare = options.bareFirstHeader;
-    // Rows are formatted in blocks on other threads while this one writes
+    // Rows are formatted in blocks on other threads while this one takes
     // the blocks before them, in order. The futures wait for their threads
     // when they go, so no thread outlives the table it reads.
-    std::deque<std::future<FormattedRows>> pending;
+    std::deque<std::future<LineBlock>> pending;
     int nextBlock = 0;
-    const auto startNext = [&](FormattedRows written) {
+    const auto startNext = [&](LineBlock used) {
         const int first = nextBlock * kRowsPerBlock;
         if (first < rows) {
             const int end = std::min(rows, first + kRowsPerBlock);
-            pending.push_back(
-                std::async(std::launch::async,
-                           [&table, first, end, bare, reuse = std::move(written)]() mutable {
-                               return FormatRows(table, first, end, std::move(reuse), bare);
-                           }));
+            pending.push_back(std::async(
+                std::launch::async,
+                [&table, first, end, bareFirstHeader, reuse = std::move(used)]() mutable {
+                    return FormatRows(table, first, end, std::move(reuse), bareFirstHeader);
+                }));
             ++nextBlock;
         }
     };
@@ -193,42 +116,229 @@ std::optional<ExportResult> WriteTable(const Grid& table, const ExportOptions& o
         startNext({});
     }
     while (!pending.empty()) {
-        FormattedRows block = pending.front().get();
+        LineBlock block = pending.front().get();
         pending.pop_front();
-        file.Write(block.text);
-        if (split) {
-            for (std::size_t i = 0; i + 1 < block.ends.size(); ++i) {
-                const std::string_view line =
-                    std::string_view(block.text)
-                        .substr(block.ends[i], block.ends[i + 1] - block.ends[i]);
-                const int r = block.first + static_cast<int>(i);
-                if (r == 0) {
-                    split->SetHeader(line);
-                } else {
-                    split->AddDataRow(line, r == rows - 1);
-                }
-            }
-        }
-        const int done = block.first + static_cast<int>(block.ends.size()) - 1;
+        take(block);
+        const int done = block.first + block.Count();
         startNext(std::move(block));
         if (progress && done < rows && !progress(done, rows)) {
-            return std::nullopt;
+            return false;
         }
     }
-    file.Finish();
-    if (progress && !progress(rows, rows)) {
+    return !progress || progress(rows, rows);
+}
+
+// The parts of a split export file. A failure stops the parts only: the
+// file goes on and the failure is raised once it is in place.
+class ExportFile::SplitParts {
+public:
+    SplitParts(QString folder, QString base, const SplitLines& lines)
+        : m_folder(std::move(folder)), m_base(std::move(base))
+    {
+        // The size is read only when there is a data row to split.
+        const std::optional<int> size = lines.lines;
+        m_perFile = size && *size > 2 ? *size - 1 : 1;
+        if (!size) {
+            m_failure = NotAnIntegerError(lines.text);
+        }
+    }
+
+    void SetHeader(std::string_view line) { m_header = line; }
+
+    void AddDataRow(std::string_view line)
+    {
+        if (m_failure) {
+            return;
+        }
+        try {
+            if (!m_current) {
+                const QString name = u"%1_split%2.csv"_s.arg(m_base).arg(m_done.size() + 1);
+                m_current = std::make_unique<PendingFile>(QDir(m_folder).filePath(name));
+                m_current->Write(kByteOrderMark);
+                m_current->Write(m_header);
+                m_rowsInFile = 0;
+            }
+            m_current->Write(line);
+            ++m_rowsInFile;
+            if (m_rowsInFile == m_perFile) {
+                FinishCurrent();
+            }
+        } catch (const Error& e) {
+            m_failure = e;
+            m_current.reset();
+        }
+    }
+
+    void Finish()
+    {
+        if (m_current && !m_failure) {
+            try {
+                FinishCurrent();
+            } catch (const Error& e) {
+                m_failure = e;
+                m_current.reset();
+            }
+        }
+    }
+
+    // Moves the finished files into place, then raises a failure of the split.
+    void Commit()
+    {
+        for (const auto& file : m_done) {
+            file->Commit();
+        }
+        if (m_failure) {
+            throw *m_failure;
+        }
+    }
+
+    [[nodiscard]] int Count() const noexcept { return static_cast<int>(m_done.size()); }
+
+private:
+    void FinishCurrent()
+    {
+        m_current->Finish();
+        m_done.push_back(std::move(m_current));
+    }
+
+    QString m_folder;
+    QString m_base;
+    int m_perFile = 1;
+    std::string m_header;
+    std::unique_ptr<PendingFile> m_current;
+    int m_rowsInFile = 0;
+    std::vector<std::unique_ptr<PendingFile>> m_done;
+    std::optional<Error> m_failure;
+};
+
+ExportFile::ExportFile(const QString& folder, const QString& base, bool split,
+                       SplitLines splitLines)
+    : m_folder(folder), m_base(base), m_split(split), m_splitLines(std::move(splitLines))
+{
+    QDir().mkpath(folder);
+    m_file = std::make_unique<PendingFile>(QDir(folder).filePath(FileName(base)));
+    m_file->Write(kByteOrderMark);
+}
+
+ExportFile::~ExportFile() = default;
+
+void ExportFile::WriteHeader(std::string_view line)
+{
+    m_file->Write(line);
+    if (m_split) {
+        m_parts = std::make_unique<SplitParts>(m_folder, m_base, m_splitLines);
+        m_parts->SetHeader(line);
+    }
+}
+
+void ExportFile::WriteRow(std::string_view line)
+{
+    m_file->Write(line);
+    ++m_dataRows;
+    if (m_parts) {
+        m_parts->AddDataRow(line);
+    }
+}
+
+void ExportFile::WriteRows(const LineBlock& block, int from, int to)
+{
+    if (from >= to) {
+        return;
+    }
+    const auto begin = block.ends[static_cast<std::size_t>(from)];
+    m_file->Write(std::string_view(block.text).substr(
+        begin, block.ends[static_cast<std::size_t>(to)] - begin));
+    m_dataRows += to - from;
+    if (m_parts) {
+        for (int i = from; i < to; ++i) {
+            m_parts->AddDataRow(block.Line(i));
+        }
+    }
+}
+
+void ExportFile::Finish()
+{
+    m_file->Finish();
+    if (m_parts) {
+        m_parts->Finish();
+    }
+}
+
+void ExportFile::CommitFile()
+{
+    m_file->Commit();
+}
+
+void ExportFile::CommitParts()
+{
+    if (m_parts && m_dataRows > 0) {
+        m_parts->Commit();
+    }
+}
+
+void ExportFile::RemoveStaleParts()
+{
+    if (m_split) {
+        m_staleParts = RemovePartsPast(m_folder, m_base, Parts());
+    }
+}
+
+void ExportFile::Commit()
+{
+    CommitFile();
+    CommitParts();
+    RemoveStaleParts();
+}
+
+QString ExportFile::Path() const
+{
+    return QFileInfo(m_file->Target()).absoluteFilePath();
+}
+
+int ExportFile::Parts() const noexcept
+{
+    return m_parts && m_dataRows > 0 ? m_parts->Count() : 0;
+}
+
+QStringList RemoveExportFiles(const QString& folder, QStringView base)
+{
+    QDir dir(folder);
+    QStringList stale;
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        if ((name == FileName(base.toString()) || PartNumber(name, base) > 0) &&
+            !dir.remove(name)) {
+            stale += name;
+        }
+    }
+    return stale;
+}
+
+namespace {
+
+std::optional<ExportResult> WriteTable(const Grid& table, const ExportOptions& options,
+                                       const Progress& progress)
+{
+    ExportFile file(options.folder, u"export"_s, options.split, options.splitLines);
+    const bool finished = FormatExportRows(
+        table, options.bareFirstHeader, progress, [&file](const LineBlock& block) {
+            int from = 0;
+            if (block.first == 0) {
+                file.WriteHeader(block.Line(0));
+                from = 1;
+            }
+            file.WriteRows(block, from, block.Count());
+        });
+    if (!finished) {
         return std::nullopt;
     }
-    file.Commit();
-
+    file.Finish();
     ExportResult result;
-    result.file = QFileInfo(target).absoluteFilePath(); // the notice names it whole
-    if (split) {
-        result.splitFiles = split->Commit();
-    }
-    if (options.split) {
-        result.staleParts = RemovePartsPast(options.folder, result.splitFiles);
-    }
+    result.file = file.Path(); // the notice names it whole
+    file.CommitFile();
+    file.CommitParts();
+    result.splitFiles = file.Parts();
+    file.RemoveStaleParts();
+    result.staleParts = file.StaleParts();
     return result;
 }
 

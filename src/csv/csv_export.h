@@ -6,11 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace tabulon {
 
 class Grid;
+class PendingFile;
 
 // Lines per split file, the header line included, as typed into "teile
 // die Daten bei:" (--teilen).
@@ -60,6 +66,82 @@ struct ExportResult {
 // folder takes no stale products. An export without split removes none.
 [[nodiscard]] std::optional<ExportResult> ExportTable(const Grid& table,
                                                       const ExportOptions& options);
+
+// Rows of a table as an export writes them: the comma text of the rows
+// `first` on, each followed by CR LF.
+struct LineBlock {
+    int first = 0;
+    std::string text;
+    std::vector<std::size_t> ends; // where each line starts; the last entry the end
+    [[nodiscard]] int Count() const noexcept { return static_cast<int>(ends.size()) - 1; }
+    [[nodiscard]] std::string_view Line(int i) const noexcept
+    {
+        const auto at = static_cast<std::size_t>(i);
+        return std::string_view(text).substr(ends[at], ends[at + 1] - ends[at]);
+    }
+};
+
+// Formats every row of `table` as the export writes it, in blocks on other
+// threads, and hands the blocks in order to `take` on the calling thread;
+// `progress` hears of the rows done after each block. With
+// `bareFirstHeader` the first header goes without the quotes its spaces
+// would get (see ExportOptions). False when cancelled; what `take` throws
+// ends it.
+bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& progress,
+                      const std::function<void(const LineBlock&)>& take);
+
+// One file of an export: "<base>.csv" in the export folder and, with a
+// split, its parts "<base>_split1.csv", ... each holding the header line and
+// at most splitLines - 1 data lines (one for a size of 2 or less). Every
+// file goes under a temporary name until it is committed.
+class ExportFile {
+public:
+    ExportFile(const QString& folder, const QString& base, bool split, SplitLines splitLines);
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+    ~ExportFile();
+
+    // The lines, each ending in CR LF: the header first, then the data.
+    void WriteHeader(std::string_view line);
+    void WriteRow(std::string_view line);
+    // The data lines `from` to `to` - 1 of `block`.
+    void WriteRows(const LineBlock& block, int from, int to);
+    // Completes the file (and its last part); throws when it cannot.
+    void Finish();
+    // Moves the file into place; throws when it cannot.
+    void CommitFile();
+    // Then the parts that were written; throws the split's failure (the size
+    // no number, a part that could not be written) after moving those
+    // written before it.
+    void CommitParts();
+    // Both, and the removal of an earlier export's parts past this one's
+    // count (when split). See ExportTable.
+    void Commit();
+
+    [[nodiscard]] QString Path() const;
+    [[nodiscard]] int DataRows() const noexcept { return m_dataRows; }
+    [[nodiscard]] int Parts() const noexcept;
+    // Parts of an earlier export past this export's count that could not be
+    // removed, by name.
+    [[nodiscard]] const QStringList& StaleParts() const noexcept { return m_staleParts; }
+    // Removes earlier parts past this export's count (when split).
+    void RemoveStaleParts();
+
+private:
+    class SplitParts;
+    QString m_folder;
+    QString m_base;
+    bool m_split;
+    SplitLines m_splitLines;
+    std::unique_ptr<PendingFile> m_file;
+    std::unique_ptr<SplitParts> m_parts;
+    int m_dataRows = 0;
+    QStringList m_staleParts;
+};
+
+// Removes "<base>.csv" and its parts "<base>_split<N>.csv" from `folder`;
+// answers those that could not be removed, by name.
+[[nodiscard]] QStringList RemoveExportFiles(const QString& folder, QStringView base);
 
 // "Datei unter :<path>  gespeichert ..."
 [[nodiscard]] QString ExportNotice(const QString& file);

@@ -149,7 +149,10 @@ TEST(CommaText, RowsOverSeveralBlocksEachEndWithCrLf)
     std::string expected;
     for (int r = 1000; r < 2050; ++r) {
         for (int c = 0; c < g.ColCount(); ++c) {
-            expected += (c > 0 ? "," : "") + plainly(g.CellUtf8(c, r));
+            if (c > 0) {
+                expected += ',';
+            }
+            expected += plainly(g.CellUtf8(c, r));
         }
         expected += "\r\n";
     }
