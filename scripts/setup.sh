@@ -13,7 +13,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev fonts-dejavu-core clang-format
-  clang libclang-rt-14-dev llvm dpkg-dev
+  clang libclang-rt-14-dev llvm dpkg-dev libxxhash-dev
 )
 if [ "${1:-}" = --windows ]; then
   packages+=(

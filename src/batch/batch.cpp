@@ -193,7 +193,7 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         settings.roles = std::move(roles.roles);
         const QString folder =
             line.folder.isEmpty() ? MakeExportFolder(io.programDir, io.documentsDir) : line.folder;
-        const std::optional<ExportResult> exported =
+        const std::optional<ExportOutcome> exported =
             RunExport(table, settings, folder, ProgressLine(io, u"Exportiere ..."_s));
         for (const QString& notice : ExportNotices(settings, *exported)) {
             out << notice << '\n';

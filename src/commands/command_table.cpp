@@ -100,6 +100,17 @@ const std::array<Field, kFieldCount> kFields = {{
         .usage = u"\"teile die Daten bei:\" mit N Zeilen je Datei"_s,
     },
     {
+        .id = FieldId::KeyColumn,
+        .windowName = "Edit13",
+        .option = u"--schluessel"_s,
+        .valueName = u"SPALTE"_s,
+        .label = u"Schlüsselspalte"_s,
+        .usage =
+            u"die Spalte, deren Text eine Zeile für \"nur Änderungen\" und den Exportstand "
+            "ausweist (Vorgabe: die Spalte mit der Rolle SKU, der Artikelnummer)"_s,
+        .column = true,
+    },
+    {
         .id = FieldId::ImageColumn,
         .windowName = "Edit9",
         .option = u"--bildspalte"_s,

@@ -31,6 +31,7 @@ enum class FieldId {
     Category,
     NewName,
     SplitLines,
+    KeyColumn,
     ImageColumn,
     PriceColumn,
     CloneColumn,

@@ -91,6 +91,11 @@ QString FileName(const QString& base)
 
 } // namespace
 
+std::string ExportHeaderLine(const Grid& table, bool bareFirstHeader)
+{
+    return FormatRows(table, 0, std::min(1, table.RowCount()), {}, bareFirstHeader).text;
+}
+
 bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& progress,
                       const std::function<void(const LineBlock&)>& take)
 {

@@ -90,6 +90,9 @@ struct LineBlock {
 bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& progress,
                       const std::function<void(const LineBlock&)>& take);
 
+// The header line (row 0) of `table` as FormatExportRows writes it.
+[[nodiscard]] std::string ExportHeaderLine(const Grid& table, bool bareFirstHeader);
+
 // One file of an export: "<base>.csv" in the export folder and, with a
 // split, its parts "<base>_split1.csv", ... each holding the header line and
 // at most splitLines - 1 data lines (one for a size of 2 or less). Every

@@ -4,6 +4,7 @@
 #include "model/progress.h"
 #include "steps/export_settings.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -13,16 +14,59 @@ namespace tabulon {
 
 class Grid;
 
+// What an export of "nur Änderungen" found against the last export.
+struct ChangeCounts {
+    qint64 added = 0;
+    qint64 changed = 0;
+    qint64 removed = 0;
+    qint64 unchanged = 0;
+};
+
+// How an export went, for what the user is told.
+struct ExportOutcome {
+    Importer importer = Importer::Plugin;
+    QString folder;  // absolute
+    QString file;    // a whole export: export.csv, absolute
+    int splitParts = 0;
+    QStringList staleParts; // files of an earlier export that could not be removed
+    // Only the changes were written (against the export of `since`).
+    std::optional<ChangeCounts> changes;
+    QDateTime since;
+    // Changes were asked for but everything was written: why.
+    QString wholeBecause;
+    // The state written for the next export of changes, absolute; empty when
+    // none could be written, then `noStateBecause` says why.
+    QString statePath;
+    QString noStateBecause;
+};
+
 // Writes `table` into `folder` as `settings` ask: for WooCommerce in its
-// importer's form (WooCommerceTable), otherwise as it stands; see
-// ExportTable. Nothing when cancelled.
-[[nodiscard]] std::optional<ExportResult> RunExport(const Grid& table,
-                                                    const ExportSettings& settings,
-                                                    const QString& folder,
-                                                    const Progress& progress = {});
+// importer's form (WooCommerceTable), otherwise as it stands.
+//
+// A whole export writes export.csv (see ExportTable). With "nur Änderungen"
+// and a state of the last export into the folder for the same importer,
+// header and key column, only the rows that differ from it are written: for
+// WooCommerce export_neu.csv (new keys), export_geaendert.csv (changed rows)
+// and export_entfernt.csv (the keys that are gone, "SKU" and "Published"
+// -1); for the plugin export.csv (new and changed) and export_entfernt.csv
+// (the key column of the rows that are gone). Without such a state it writes
+// everything and says why. A row's key is the text of the "Schlüsselspalte"
+// or else of the column with the role SKU; changes are refused (nothing
+// written, the message names the rows) when there is no key column or a
+// row's key is empty or stood in an earlier row.
+//
+// The files of the other kind an earlier export left are removed, so that
+// the folder holds exactly this export's files. Once they are all in place
+// the state of this export goes into the folder (kExportStateFile), for the
+// next time; a failed or cancelled export leaves the last one. Nothing when
+// cancelled. `now` is the time the state records.
+[[nodiscard]] std::optional<ExportOutcome>
+RunExport(const Grid& table, const ExportSettings& settings, const QString& folder,
+          const Progress& progress = {}, const QDateTime& now = QDateTime::currentDateTime());
 
 // What the user is told of a completed export, in order: the split's notice
-// when a split was asked for, then where export.csv went.
-[[nodiscard]] QStringList ExportNotices(const ExportSettings& settings, const ExportResult& result);
+// when a split was asked for, then what was written where and the state.
+[[nodiscard]] QStringList ExportNotices(const ExportSettings& settings,
+                                        const ExportOutcome& outcome);
 
 } // namespace tabulon

@@ -83,6 +83,13 @@ QString GroupedNumber(qint64 count)
 
 std::string_view Trimmed(std::string_view text)
 {
+    return KeyText(text);
+}
+
+} // namespace
+
+std::string_view KeyText(std::string_view text)
+{
     const auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
     while (!text.empty() && space(text.front())) {
         text.remove_prefix(1);
@@ -92,6 +99,38 @@ std::string_view Trimmed(std::string_view text)
     }
     return text;
 }
+
+void ForEachRepeatedKey(const Grid& table, int column,
+                        const std::function<bool(int row, int earlier, std::string_view key)>& take)
+{
+    // The first row of each key, in a table of its own addressed by the
+    // key's hash (0: free; row 0 is the header): no allocation per row,
+    // which a big feed would feel.
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(table.RowCount())) {
+        size *= 2;
+    }
+    std::vector<int> firstRows(size, 0);
+    const std::hash<std::string_view> hash;
+    table.ForEachCell(column, [&](int row, std::string_view cell) {
+        const std::string_view value = KeyText(cell);
+        if (row == 0 || value.empty()) {
+            return true;
+        }
+        for (std::size_t at = hash(value) & (size - 1);; at = (at + 1) & (size - 1)) {
+            const int earlier = firstRows[at];
+            if (earlier == 0) {
+                firstRows[at] = row;
+                return true;
+            }
+            if (KeyText(table.CellUtf8(column, earlier)) == value) {
+                return take(row, earlier, value);
+            }
+        }
+    });
+}
+
+namespace {
 
 // A cell beginning with this may begin with a formula's sign once trimmed.
 bool MayStartFormula(char ch)
@@ -151,6 +190,13 @@ QString Quoted(std::string_view cell)
         text = text.left(kQuotedCharacters) + u'…';
     }
     return u'"' + text + u'"';
+}
+
+QString RepeatedKeyText(std::string_view key, int earlier)
+{
+    return u"Artikelnummer %1 steht schon in Zeile %2 (der Importer weist die zweite ab)"_s
+        .arg(Quoted(key))
+        .arg(earlier);
 }
 
 // Calls `visit(part)` for each part of `text` between the separators ("|",
@@ -307,35 +353,9 @@ public:
             return;
         }
         const int column = static_cast<int>(sku - m_roles.begin());
-        // The first row of each number, in a table of its own addressed by
-        // the number's hash (0: free; row 0 is the header): no allocation per
-        // row, which a big feed would feel.
-        std::size_t size = 16;
-        while (size < 2 * static_cast<std::size_t>(m_table.RowCount())) {
-            size *= 2;
-        }
-        std::vector<int> firstRows(size, 0);
-        const std::hash<std::string_view> hash;
-        m_table.ForEachCell(column, [&](int row, std::string_view cell) {
-            const std::string_view value = Trimmed(cell);
-            if (row == 0 || value.empty()) {
-                return true;
-            }
-            for (std::size_t at = hash(value) & (size - 1);; at = (at + 1) & (size - 1)) {
-                const int earlier = firstRows[at];
-                if (earlier == 0) {
-                    firstRows[at] = row;
-                    break;
-                }
-                if (Trimmed(m_table.CellUtf8(column, earlier)) == value) {
-                    found.Add(Kind::DuplicateSku, row, column, [&] {
-                        return u"Artikelnummer %1 steht schon in Zeile %2 (der Importer weist die zweite ab)"_s
-                            .arg(Quoted(value))
-                            .arg(earlier);
-                    });
-                    break;
-                }
-            }
+        ForEachRepeatedKey(m_table, column, [&](int row, int earlier, std::string_view key) {
+            found.Add(Kind::DuplicateSku, row, column,
+                      [&] { return RepeatedKeyText(key, earlier); });
             return true;
         });
     }
@@ -561,6 +581,16 @@ QString FindingLine(const Grid& table, const Finding& finding)
         place += FindingColumnText(table, finding.column);
     }
     return SeverityText(finding.severity) + u": "_s + place.join(u", "_s) + u": "_s + finding.text;
+}
+
+std::vector<Finding> RepeatedKeyFindings(const Grid& table, int column, int limit)
+{
+    std::vector<Finding> found;
+    ForEachRepeatedKey(table, column, [&](int row, int earlier, std::string_view key) {
+        found.push_back({Finding::Severity::Error, row, column, RepeatedKeyText(key, earlier)});
+        return static_cast<int>(found.size()) < limit;
+    });
+    return found;
 }
 
 } // namespace tabulon

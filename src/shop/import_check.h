@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tabulon {
@@ -64,5 +66,16 @@ inline constexpr int kKeptFindings = 100;
 [[nodiscard]] QString FindingLine(const Grid& table, const Finding& finding);
 // Where a finding is: "Spalte 4 (Preis)", empty for the whole row.
 [[nodiscard]] QString FindingColumnText(const Grid& table, int column);
+
+// An article number as the shop compares it: without the spaces, tabs and
+// line breaks around it.
+[[nodiscard]] std::string_view KeyText(std::string_view cell);
+// Calls `take` for each data row of `table` whose key in `column` (KeyText;
+// an empty one is none) stood in an earlier row, with the first such row;
+// stops when `take` answers false.
+void ForEachRepeatedKey(const Grid& table, int column,
+                        const std::function<bool(int row, int earlier, std::string_view key)>& take);
+// The first `limit` of them as "Prüfen" lists them: errors, by row and column.
+[[nodiscard]] std::vector<Finding> RepeatedKeyFindings(const Grid& table, int column, int limit);
 
 } // namespace tabulon

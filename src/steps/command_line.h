@@ -38,6 +38,7 @@ struct CommandLine {
     QString folder;
     bool split = false;
     bool exportFiltered = false;
+    bool onlyChanges = false; // --nur-aenderungen
     // --export-fuer; nothing: not given (the export is for the import plugin).
     std::optional<Importer> importer;
     // --pruefen: the table is checked before the export.
@@ -51,7 +52,7 @@ struct CommandLine {
                                                      const FieldTexts& fields)
 {
     return MakeExportSettings(line.importer.value_or(Importer::Plugin), line.exportFiltered,
-                              line.split, fields);
+                              line.split, line.onlyChanges, fields);
 }
 
 // Reads `args` into `line`, "--schritte DATEI" as the options of that file

@@ -16,7 +16,14 @@ struct ExportSettings {
     bool filtered = false; // the filtered data ("gefilterte Daten")
     bool split = false;    // also in files of `splitLines` lines
     SplitLines splitLines;
-    // For WooCommerce: the role of each column of the table (not recorded:
+    // "nur Änderungen": only what changed since the last export into the
+    // folder.
+    bool onlyChanges = false;
+    // "Schlüsselspalte": the column whose text tells the rows apart, by
+    // number as typed; empty: the column with the role SKU.
+    QString keyColumn;
+    // The role of each column of the table, for WooCommerce's headers and
+    // for the key (not recorded:
     // the steps carry the roles as they were given).
     std::vector<Role> roles;
 };
@@ -24,9 +31,15 @@ struct ExportSettings {
 // The settings the window's controls or the batch's options give, the
 // lines of a split as the field "teile die Daten bei:" holds them.
 [[nodiscard]] inline ExportSettings MakeExportSettings(Importer importer, bool filtered, bool split,
-                                                       const FieldTexts& fields)
+                                                       bool onlyChanges, const FieldTexts& fields)
 {
-    return {importer, filtered, split, SplitLines::Of(fields[FieldId::SplitLines]), {}};
+    return {importer,
+            filtered,
+            split,
+            SplitLines::Of(fields[FieldId::SplitLines]),
+            onlyChanges,
+            fields[FieldId::KeyColumn].trimmed(),
+            {}};
 }
 
 } // namespace tabulon

@@ -125,6 +125,40 @@ const std::vector<Setting>& Settings()
                 },
         },
         {
+            .id = SettingId::OnlyChanges,
+            .windowName = "CheckBox2",
+            .caption = u"nur Änderungen"_s,
+            .option = u"--nur-aenderungen"_s,
+            .usage =
+                u"nur exportieren, was sich seit dem letzten Export in den Ordner geändert hat "
+                "(neue, geänderte und entfernte Zeilen, erkannt an der Schlüsselspalte); ohne "
+                "gültigen Exportstand im Ordner wird alles exportiert"_s,
+            .inStepFile = true,
+            .apply = [](CommandLine& line, const QStringList&) { line.onlyChanges = true; },
+            .saved = Saved::WithExport,
+            .record =
+                [](const RecordedSettings& r) {
+                    if (!r.exportSettings.onlyChanges) {
+                        return QStringList();
+                    }
+                    return QStringList{u"--nur-aenderungen"_s};
+                },
+        },
+        {
+            // "Schlüsselspalte", a field; its option is the field's.
+            .id = SettingId::KeyColumn,
+            .inStepFile = true,
+            .saved = Saved::WithExport,
+            .record =
+                [](const RecordedSettings& r) {
+                    if (r.exportSettings.keyColumn.isEmpty()) {
+                        return QStringList();
+                    }
+                    return QStringList{FieldOf(FieldId::KeyColumn).option,
+                                       r.exportSettings.keyColumn};
+                },
+        },
+        {
             .id = SettingId::Check,
             .option = u"--pruefen"_s,
             .usage =

@@ -17,6 +17,8 @@ enum class SettingId {
     Split,
     ExportFiltered,
     ExportFor,
+    OnlyChanges,
+    KeyColumn,
     Check,
     Random,
     StepFile

@@ -93,6 +93,8 @@ QString StepRecorder::FileText(const QString& program, const QString& stepsPath,
             "# sie angehängt hat (9=@4): so findet sie der Lauf auch, wenn der Lieferant\n"
             "# Spalten einfügt oder umstellt.\n\n"_s;
     RecordedSettings recorded{m_readAs, std::nullopt, shape};
+    // The key column by its header, as every column of the steps.
+    recorded.exportSettings.keyColumn = m_columns.Name(shape.keyColumn);
     if (m_firstTick && m_nextTick != *m_firstTick) {
         recorded.firstTick = m_firstTick;
     }

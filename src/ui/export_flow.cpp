@@ -10,7 +10,7 @@ namespace tabulon {
 
 bool ExportFlow::Run(const Grid& table, const QString& folder, const ExportSettings& settings)
 {
-    std::optional<ExportResult> result;
+    std::optional<ExportOutcome> result;
     m_runs.Run(u"Exportiere ..."_s, [&](const Progress& progress) {
         result = RunExport(table, settings, folder, progress);
     });

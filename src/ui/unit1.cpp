@@ -444,8 +444,11 @@ void TForm1::ExportGrid(const Grid& table)
 {
     const Importer importer = ExportFor();
     std::vector<Finding> findings;
-    ExportSettings settings = MakeExportSettings(importer, &table == &m_session.filtered,
-                                                 m_checkBox1->isChecked(), FieldValues());
+    ExportSettings settings =
+        MakeExportSettings(importer, &table == &m_session.filtered, m_checkBox1->isChecked(),
+                           m_checkBox2->isChecked(), FieldValues());
+    // The key of "nur Änderungen" and of the export's state: the SKU column.
+    settings.roles = RolesOf(table).roles;
     if (importer == Importer::WooCommerce) {
         const std::optional<std::vector<Role>> confirmed =
             m_confirmRoles(this, table, RolesOf(table));
@@ -578,6 +581,9 @@ void TForm1::ApplySteps(const QString& path)
     }
     if (line->split) {
         m_checkBox1->setChecked(true);
+    }
+    if (line->onlyChanges) {
+        m_checkBox2->setChecked(true);
     }
     if (line->importer) {
         m_comboBox1->setCurrentIndex(m_comboBox1->findData(static_cast<int>(*line->importer)));

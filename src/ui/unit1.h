@@ -257,6 +257,7 @@ private:
     QRadioButton* m_radioButton1 = nullptr;
     QRadioButton* m_radioButton2 = nullptr;
     QCheckBox* m_checkBox1 = nullptr;
+    QCheckBox* m_checkBox2 = nullptr; // "nur Änderungen"
     QComboBox* m_comboBox1 = nullptr; // "Export für:"
     ConfirmRoles m_confirmRoles;
     QPointer<FindingsDialog> m_findings;

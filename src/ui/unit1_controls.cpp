@@ -191,7 +191,7 @@ QWidget* TForm1::BuildPanel2()
     gestaltung->setObjectName(u"CategoryPanel1"_s);
     CategoryPanel* kategorien = group->AddPanel(u"Kategorien"_s, 259, false);
     kategorien->setObjectName(u"CategoryPanel2"_s);
-    CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 359, false);
+    CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 409, false);
     tabelle->setObjectName(u"Tabelle"_s);
     BuildLadenPanel(laden);
     BuildGestaltungPanel(gestaltung);
@@ -272,9 +272,10 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
     m_checkBox1 = MakeSetting<QCheckBox>(p, SettingId::Split, 10, 8, 113, 17);
     MakeField(p, FieldId::SplitLines, 18, 31, 48, 21);
     Label(p, "Label6", u"Zeilen ... "_s, 72, 33, 46, 13);
-    // Which importer the export is for, and the check of the table for it;
-    // the controls below them stand lower by their height.
-    constexpr int kBelow = 52;
+    // Which importer the export is for, the check of the table for it, and
+    // whether only the changes since the last export are written, by which
+    // key; the controls below them stand lower by their height.
+    constexpr int kBelow = 102;
     const Setting& exportFor = SettingOf(SettingId::ExportFor);
     m_comboBox1 = Place(new QComboBox(p), exportFor.windowName, 10, 82, 207, 22);
     for (const Importer importer : {Importer::Plugin, Importer::WooCommerce}) {
@@ -282,6 +283,9 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
     }
     Label(p, "Label13", exportFor.caption, 12, 62, 60, 13, m_comboBox1);
     Wire(Button(p, "Button16", u"Prüfen"_s, 150, 55, 67, 25), &TForm1::Button16Click);
+    m_checkBox2 = MakeSetting<QCheckBox>(p, SettingId::OnlyChanges, 10, 110, 120, 17);
+    QLineEdit* edit13 = MakeField(p, FieldId::KeyColumn, 100, 131, 49, 21);
+    Label(p, "Label14", u"Schlüsselspalte"_s, 12, 135, 86, 13, edit13);
     MakeButton(p, CommandId::DeleteColumns, &TForm1::Button8Click, 6, 58 + kBelow, 138, 25);
     QLineEdit* edit9 = MakeField(p, FieldId::ImageColumn, 5, 107 + kBelow, 53, 21);
     Label(p, "Label8", u"Bildspalte"_s, 8, 89 + kBelow, 45, 13, edit9);

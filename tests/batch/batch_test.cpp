@@ -20,6 +20,10 @@ const QString kFixtures = QFileInfo(QStringLiteral(TABULON_FIXTURES)).absoluteFi
 
 } // namespace
 
+const QString kNoState =
+    u"Kein Exportstand für \"nur Änderungen\" geschrieben: keine Spalte hat die Rolle SKU "
+    "(Artikelnummer), und keine \"Schlüsselspalte\" ist angegeben."_s;
+
 class BatchTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -32,9 +36,10 @@ private Q_SLOTS:
                    u"1"_s, u"--teilen"_s, u"3"_s, kFixtures + u"/feed.csv"_s});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, QString());
+        // The feed has no article number: no state for "nur Änderungen".
         QCOMPARE(run.out, u"Verschlagwortung beendet ...\nDaten gesplittet abgelegt ... 3 Teile\n"
-                          "Datei unter :%1  gespeichert ...\n"_s.arg(
-                              QDir::toNativeSeparators(out.filePath(u"export.csv"_s))));
+                          "Datei unter :%1  gespeichert ...\n%2\n"_s.arg(
+                              QDir::toNativeSeparators(out.filePath(u"export.csv"_s)), kNoState));
         const QStringList files = {u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
                                    u"export_split3.csv"_s};
         QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), files);
@@ -112,8 +117,8 @@ private Q_SLOTS:
         QCOMPARE(run.code, 0);
         const QString file = QDir(work.path()).filePath(u"ausgabe/export.csv"_s);
         QVERIFY(QFile::exists(file));
-        QCOMPARE(run.out,
-                 u"Datei unter :%1  gespeichert ...\n"_s.arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(run.out, u"Datei unter :%1  gespeichert ...\n%2\n"_s.arg(
+                              QDir::toNativeSeparators(file), kNoState));
     }
 
     void aMisusedCommandLineShowsTheUsage()

@@ -66,7 +66,8 @@ private Q_SLOTS:
         }
         const QStringList files = {u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
                                    u"export_split3.csv"_s};
-        QCOMPARE(QDir(out.filePath(u"export"_s)).entryList(QDir::Files, QDir::Name), files);
+        QCOMPARE(QDir(out.filePath(u"export"_s)).entryList(QDir::Files, QDir::Name),
+                 files + QStringList{u"exportstand.tabulon"_s});
         for (const QString& file : files) {
             QCOMPARE(ReadAll(out.filePath(u"export/"_s + file)),
                      ReadAll(kFixtures + u"/woocommerce/"_s + file));

@@ -180,7 +180,8 @@ private Q_SLOTS:
             const BatchOutput batch = RunBatchHere(
                 {u"--ausgabe"_s, batchFolder.path(), u"--schritte"_s, w.stepsToSave, w.chosen});
             QVERIFY2(batch.code == 0, qPrintable(batch.err));
-            QCOMPARE(FilesIn(batchFolder.path()), QStringList{u"export.csv"_s});
+            QCOMPARE(FilesIn(batchFolder.path()),
+                     (QStringList{u"export.csv"_s, u"exportstand.tabulon"_s}));
             QCOMPARE(ReadAll(QDir(batchFolder.path()).filePath(u"export.csv"_s)),
                      ReadAll(QDir(windowFolder).filePath(u"export.csv"_s)));
         }

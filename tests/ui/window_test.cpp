@@ -392,8 +392,13 @@ private Q_SLOTS:
         const QString file = QDir(folder).filePath(u"export.csv"_s);
 
         Trigger(form, "alleDaten1");
-        QCOMPARE(w.boxes.notices, QStringList{u"Datei unter :%1  gespeichert ..."_s.arg(
-                                      QDir::toNativeSeparators(file))});
+        // The state for "nur Änderungen" next time, by the article numbers.
+        QCOMPARE(w.boxes.notices,
+                 QStringList{u"Datei unter :%1  gespeichert ...\nExportstand für \"nur "
+                             "Änderungen\": %2"_s.arg(
+                                 QDir::toNativeSeparators(file),
+                                 QDir::toNativeSeparators(
+                                     QDir(folder).filePath(u"exportstand.tabulon"_s)))});
         QVERIFY(ReadAll(file).startsWith("\xEF\xBB\xBF\"Artikelnummer (0)\",\"Produktname (1)\""));
         QCOMPARE(FileText(file).count(u"\r\n"_s), 41);
 

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "shop/importer.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabulon {
+
+// The file in the export folder that remembers the last export, for an
+// export of "nur Änderungen" after it.
+inline constexpr char16_t kExportStateFile[] = u"exportstand.tabulon";
+
+// The 64-bit hash by which a row as written is told from another.
+[[nodiscard]] std::uint64_t RowHash(std::string_view line) noexcept;
+
+// What an export wrote: for which importer and when, the header of its key
+// column and its header line as written, and per data row its key and the
+// hash of its line as written, in the order written.
+class ExportState {
+public:
+    Importer importer = Importer::Plugin;
+    QDateTime written;     // to the second
+    std::string keyHeader; // UTF-8
+    std::string header;    // the header line as written, with its CR LF
+
+    [[nodiscard]] std::size_t Size() const noexcept { return m_rows.size(); }
+    [[nodiscard]] std::string_view Key(std::size_t row) const;
+    [[nodiscard]] std::uint64_t Hash(std::size_t row) const;
+
+    // Reads the bytes of a state file; throws the message when they are no
+    // state of this program or damaged (cut short, altered, an empty key).
+    // A key twice is found by the index of the keys (KeyIndex).
+    [[nodiscard]] static ExportState Read(std::string_view bytes);
+
+private:
+    std::string m_bytes;               // the file as read: the rows lie in it
+    std::vector<std::uint32_t> m_rows; // where each row starts in m_bytes
+};
+
+// Writes a state file's bytes as the rows come, so that a state of a million
+// rows is never held whole.
+class ExportStateWriter {
+public:
+    // Every byte written goes to `sink`, in pieces.
+    using Sink = std::function<void(std::string_view bytes)>;
+    ExportStateWriter(Importer importer, const QDateTime& written, std::string_view keyHeader,
+                      std::string_view header, Sink sink);
+    ExportStateWriter(const ExportStateWriter&) = delete;
+    ExportStateWriter& operator=(const ExportStateWriter&) = delete;
+    ~ExportStateWriter();
+
+    void Add(std::string_view key, std::uint64_t hash);
+    // Writes the end: the count of rows and a checksum of all before.
+    void Finish();
+
+private:
+    void Put(std::string_view bytes);
+
+    Sink m_sink;
+    std::uint64_t m_count = 0;
+    struct Checksum;
+    std::unique_ptr<Checksum> m_checksum;
+};
+
+// The keys of the last export (a state) and of the rows of this one, found
+// by their text, for telling each row new, changed or unchanged and the
+// last export's rows that are gone. The keys of this export's rows are
+// read again through `keyOf` (row -> key) rather than copied.
+class KeyIndex {
+public:
+    using KeyOf = std::function<std::string_view(int row)>;
+    // Takes the keys of `previous` (may be null); throws "ist beschädigt"
+    // when one stands twice. `rows`: about how many rows will come.
+    KeyIndex(const ExportState* previous, int rows, KeyOf keyOf);
+
+    enum class Seen {
+        New,       // not in the last export
+        Changed,   // in it with another line
+        Unchanged, // in it with this line
+        Repeated,  // an earlier row of this export had it
+    };
+    // The row `row` with its key (not empty) and the hash of its line.
+    Seen Take(int row, std::string_view key, std::uint64_t hash);
+
+    // The rows of the last export whose key no row took, in its order.
+    [[nodiscard]] std::vector<std::size_t> Gone() const;
+
+private:
+    [[nodiscard]] std::string_view KeyOfRef(std::uint32_t ref) const;
+    // The slot of `key`: where it stands, or the free slot where it goes.
+    [[nodiscard]] std::size_t Find(std::string_view key, std::uint64_t keyHash) const;
+    void Insert(std::size_t slot, std::uint32_t ref, std::uint64_t keyHash);
+
+    const ExportState* m_previous;
+    KeyOf m_keyOf;
+    std::uint32_t m_previousRows = 0;
+    // Per slot the reference (0 free; 1 + a row of the last export; above
+    // those 1 + the count of them + a row of this one) in the low half and
+    // the high half of the key's hash in the high half.
+    std::vector<std::uint64_t> m_slots;
+    std::size_t m_used = 0;
+    std::vector<bool> m_taken; // per row of the last export
+};
+
+// The bytes of a state, whole (for tests and the fuzzer).
+[[nodiscard]] std::string ExportStateBytes(const ExportState& state);
+
+} // namespace tabulon
