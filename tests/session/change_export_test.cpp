@@ -1,0 +1,424 @@
+// Exports of "nur Änderungen" against the state of the last export. The
+// expected files are written by hand from the importers' rules:
+// WooCommerce's importer maps the headers "SKU", "Name", "Regular price",
+// "Published" (feeds.md); without "Update existing products" it skips a row
+// whose SKU the shop has, with it a row whose SKU it has not; "Published"
+// -1 makes a product a draft and changes nothing else of it.
+
+#include "files.h"
+#include "qt_print.h"
+#include "session/export_run.h"
+#include "table_builder.h"
+
+#include "model/error.h"
+#include "model/grid.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tabulon;
+
+namespace {
+
+const QByteArray kBom = "\xEF\xBB\xBF";
+const QByteArray kWooHeader = kBom + "SKU,Name,\"Regular price\"\r\n";
+const QByteArray kWooRemovedHeader = kBom + "SKU,Published\r\n";
+
+const std::vector<QStringList> kWeek1 = {{u"Artikelnummer"_s, u"Produktname"_s, u"Preis"_s},
+                                         {u"A-1"_s, u"Tisch"_s, u"199.00"_s},
+                                         {u"A-2"_s, u"Stuhl"_s, u"89.00"_s},
+                                         {u"A-3"_s, u"Lampe"_s, u"19.90"_s}};
+
+const QDateTime kLastExport(QDate(2026, 12, 9), QTime(3, 0));
+const QDateTime kThisExport(QDate(2026, 12, 16), QTime(3, 0));
+
+ExportSettings Settings(Importer importer, bool onlyChanges)
+{
+    ExportSettings settings;
+    settings.importer = importer;
+    settings.onlyChanges = onlyChanges;
+    settings.roles = {Role::Sku, Role::Name, Role::RegularPrice};
+    return settings;
+}
+
+ExportOutcome Export(const std::vector<QStringList>& rows, const ExportSettings& settings,
+                     const QString& folder, const QDateTime& now = kThisExport)
+{
+    std::optional<ExportOutcome> outcome = RunExport(MakeTable(rows), settings, folder, {}, now);
+    if (!outcome) {
+        throw std::runtime_error("export cancelled");
+    }
+    return *outcome;
+}
+
+// Every file of `folder` but the state, by name, with its bytes.
+std::map<QString, QByteArray> ExportFiles(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString& name : FilesIn(folder)) {
+        if (name != u"exportstand.tabulon"_s) {
+            files[name] = ReadAll(QDir(folder).filePath(name));
+        }
+    }
+    return files;
+}
+
+class ChangeExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.filePath(u"export"_s);
+    }
+
+    [[nodiscard]] QString State() const
+    {
+        return QDir(m_folder).filePath(u"exportstand.tabulon"_s);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+};
+
+TEST_F(ChangeExport, ForWooCommerceThreeFilesEachImportableAlone)
+{
+    struct Case {
+        const char* what;
+        std::vector<QStringList> week2;
+        QByteArray added;   // the data lines of export_neu.csv
+        QByteArray changed; // of export_geaendert.csv
+        QByteArray removed; // of export_entfernt.csv
+        ChangeCounts counts;
+    };
+    const Case cases[] = {
+        {"nothing changed", kWeek1, "", "", "", {0, 0, 0, 3}},
+        {"a changed price",
+         {kWeek1[0], kWeek1[1], {u"A-2"_s, u"Stuhl"_s, u"79.00"_s}, kWeek1[3]},
+         "",
+         "A-2,Stuhl,79.00\r\n",
+         "",
+         {0, 1, 0, 2}},
+        {"a new and a removed key",
+         {kWeek1[0], kWeek1[1], kWeek1[2], {u"A-4"_s, u"Regal mit Tür"_s, u"59.00"_s}},
+         "A-4,\"Regal mit T\xC3\xBCr\",59.00\r\n",
+         "",
+         "A-3,-1\r\n",
+         {1, 0, 1, 2}},
+        {"rows reordered", {kWeek1[0], kWeek1[3], kWeek1[1], kWeek1[2]}, "", "", "", {0, 0, 0, 3}},
+        {"a key changed",
+         {kWeek1[0], kWeek1[1], {u"A-20"_s, u"Stuhl"_s, u"89.00"_s}, kWeek1[3]},
+         "A-20,Stuhl,89.00\r\n",
+         "",
+         "A-2,-1\r\n",
+         {1, 0, 1, 2}},
+        // the article number as the shop compares it: without the spaces around
+        {"spaces around a key",
+         {kWeek1[0], {u" A-1 "_s, u"Tisch"_s, u"199.00"_s}, kWeek1[2], kWeek1[3]},
+         "",
+         "\" A-1 \",Tisch,199.00\r\n",
+         "",
+         {0, 1, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        (void)Export(kWeek1, Settings(Importer::WooCommerce, false), folder, kLastExport);
+        const ExportOutcome outcome =
+            Export(c.week2, Settings(Importer::WooCommerce, true), folder);
+        ASSERT_TRUE(outcome.changes);
+        EXPECT_EQ(outcome.changes->added, c.counts.added);
+        EXPECT_EQ(outcome.changes->changed, c.counts.changed);
+        EXPECT_EQ(outcome.changes->removed, c.counts.removed);
+        EXPECT_EQ(outcome.changes->unchanged, c.counts.unchanged);
+        // export.csv of the whole export before is gone: the folder holds
+        // exactly this export's files.
+        const std::map<QString, QByteArray> expected = {
+            {u"export_entfernt.csv"_s, kWooRemovedHeader + c.removed},
+            {u"export_geaendert.csv"_s, kWooHeader + c.changed},
+            {u"export_neu.csv"_s, kWooHeader + c.added},
+        };
+        EXPECT_EQ(ExportFiles(folder), expected);
+    }
+}
+
+TEST_F(ChangeExport, TheNoticeSaysWhatWasWrittenAndHowToImportIt)
+{
+    (void)Export(kWeek1, Settings(Importer::WooCommerce, false), m_folder, kLastExport);
+    const ExportSettings settings = Settings(Importer::WooCommerce, true);
+    const ExportOutcome outcome = Export(
+        {kWeek1[0], kWeek1[1], {u"A-2"_s, u"Stuhl"_s, u"79.00"_s}, {u"A-4"_s, u"Regal"_s, u"5"_s}},
+        settings, m_folder);
+    const QString where = u"Dateien unter :%1  gespeichert ...\nExportstand für \"nur "
+                          "Änderungen\": %2"_s.arg(QDir::toNativeSeparators(m_folder),
+                                                    QDir::toNativeSeparators(State()));
+    EXPECT_EQ(ExportNotices(settings, outcome),
+              QStringList{u"Nur Änderungen seit dem Export vom 2026-12-09 03:00: 1 neu "
+                          "(export_neu.csv, ohne \"Vorhandene Produkte aktualisieren\" "
+                          "importieren), 1 geändert, 1 entfernt (beide mit \"Vorhandene Produkte "
+                          "aktualisieren\"), 1 unverändert.\n"_s +
+                          where});
+
+    // Nothing changed since: the files hold their header alone.
+    const ExportOutcome again = Export(
+        {kWeek1[0], kWeek1[1], {u"A-2"_s, u"Stuhl"_s, u"79.00"_s}, {u"A-4"_s, u"Regal"_s, u"5"_s}},
+        settings, m_folder, kThisExport.addDays(1));
+    EXPECT_EQ(ExportNotices(settings, again),
+              QStringList{u"Nur Änderungen seit dem Export vom 2026-12-16 03:00: keine "
+                          "Änderungen, 3 unverändert; die Dateien enthalten nur die "
+                          "Überschriften.\n"_s +
+                          where});
+}
+
+TEST_F(ChangeExport, ForThePluginNewAndChangedInOneFileAndTheKeysThatAreGone)
+{
+    const std::vector<QStringList> week1 = {{u"Artikelnummer (0)"_s, u"Name (1)"_s, u"Preis (2)"_s},
+                                            {u"A-1"_s, u"Tisch"_s, u"199.00"_s},
+                                            {u"A-2"_s, u"Stuhl"_s, u"89.00"_s},
+                                            {u"A-3"_s, u"Lampe"_s, u"19.90"_s}};
+    (void)Export(week1, Settings(Importer::Plugin, false), m_folder, kLastExport);
+    const ExportSettings settings = Settings(Importer::Plugin, true);
+    const ExportOutcome outcome =
+        Export({week1[0], week1[1], {u"A-2"_s, u"Stuhl"_s, u"79.00"_s}, {u"A-4"_s, u"Regal"_s, u"5"_s}},
+               settings, m_folder);
+    const std::map<QString, QByteArray> expected = {
+        {u"export.csv"_s,
+         kBom + "\"Artikelnummer (0)\",\"Name (1)\",\"Preis (2)\"\r\nA-2,Stuhl,79.00\r\nA-4,Regal,5\r\n"},
+        {u"export_entfernt.csv"_s, kBom + "\"Artikelnummer (0)\"\r\nA-3\r\n"},
+    };
+    EXPECT_EQ(ExportFiles(m_folder), expected);
+    EXPECT_EQ(ExportNotices(settings, outcome).front().section(u'\n', 0, 0),
+              u"Nur Änderungen seit dem Export vom 2026-12-09 03:00: 1 neu und 1 geändert "
+              "(export.csv), 1 entfernt (export_entfernt.csv), 1 unverändert."_s);
+
+    // A whole export again: the files of changes go, a new state is written.
+    const ExportOutcome whole = Export(week1, Settings(Importer::Plugin, false), m_folder);
+    EXPECT_FALSE(whole.changes);
+    EXPECT_EQ(FilesIn(m_folder), (QStringList{u"export.csv"_s, u"exportstand.tabulon"_s}));
+    const ExportOutcome none = Export(week1, settings, m_folder);
+    ASSERT_TRUE(none.changes);
+    EXPECT_EQ(none.changes->unchanged, 3);
+}
+
+// Without a state that fits, everything is written, the notice says why, and
+// a state is written for the next time.
+TEST_F(ChangeExport, WithoutAFittingStateEverythingIsWritten)
+{
+    const auto plugin = [] { return Settings(Importer::Plugin, false); };
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder, const QString& state)> before;
+        QString why;
+    };
+    const Case cases[] = {
+        {"no state", [](const QString&, const QString&) {},
+         u"im Ordner gibt es noch keinen Exportstand"_s},
+        {"a state of the other importer",
+         [&](const QString& folder, const QString&) {
+             (void)Export(kWeek1, plugin(), folder, kLastExport);
+         },
+         u"der letzte Export war für Import-Plugin (Listen mit |)"_s},
+        // the header as written: the price was "Sale price" then
+        {"a state of other columns",
+         [](const QString& folder, const QString&) {
+             ExportSettings sale = Settings(Importer::WooCommerce, false);
+             sale.roles = {Role::Sku, Role::Name, Role::SalePrice};
+             (void)Export(kWeek1, sale, folder, kLastExport);
+         },
+         u"die Spalten haben sich seit dem letzten Export geändert"_s},
+        {"a state of another key column",
+         [](const QString& folder, const QString&) {
+             ExportSettings byName = Settings(Importer::WooCommerce, false);
+             byName.roles = {Role::None, Role::Sku, Role::RegularPrice};
+             (void)Export(kWeek1, byName, folder, kLastExport);
+         },
+         u"der letzte Export hatte eine andere Schlüsselspalte (Produktname)"_s},
+        {"a damaged state",
+         [](const QString& folder, const QString& state) {
+             (void)Export(kWeek1, Settings(Importer::WooCommerce, false), folder, kLastExport);
+             QByteArray bytes = ReadAll(state);
+             bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
+             WriteFile(state, bytes);
+         },
+         u"der Exportstand %1 ist beschädigt"_s},
+        {"a state cut short",
+         [](const QString& folder, const QString& state) {
+             (void)Export(kWeek1, Settings(Importer::WooCommerce, false), folder, kLastExport);
+             WriteFile(state, ReadAll(state).chopped(9));
+         },
+         u"der Exportstand %1 ist beschädigt"_s},
+        {"a foreign file",
+         [](const QString&, const QString& state) {
+             WriteFile(state, "SKU,Published\r\nA-1,-1\r\n");
+         },
+         u"der Exportstand %1 ist kein Exportstand dieses Programms"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString state = dir.filePath(u"exportstand.tabulon"_s);
+        c.before(dir.path(), state);
+        const ExportSettings settings = Settings(Importer::WooCommerce, true);
+        const ExportOutcome outcome = Export(kWeek1, settings, dir.path());
+        EXPECT_FALSE(outcome.changes);
+        EXPECT_EQ(ExportNotices(settings, outcome),
+                  QStringList{u"Alles exportiert statt nur der Änderungen: %1.\n"_s.arg(
+                                  c.why.contains(u"%1"_s)
+                                      ? c.why.arg(QDir::toNativeSeparators(state))
+                                      : c.why) +
+                              u"Datei unter :%1  gespeichert ...\nExportstand für \"nur "
+                              "Änderungen\": %2"_s.arg(
+                                  QDir::toNativeSeparators(dir.filePath(u"export.csv"_s)),
+                                  QDir::toNativeSeparators(state))});
+        EXPECT_EQ(ReadAll(dir.filePath(u"export.csv"_s)),
+                  kWooHeader + "A-1,Tisch,199.00\r\nA-2,Stuhl,89.00\r\nA-3,Lampe,19.90\r\n");
+        // The next export compares with the state just written.
+        const ExportOutcome next = Export(kWeek1, settings, dir.path());
+        ASSERT_TRUE(next.changes);
+        EXPECT_EQ(next.changes->unchanged, 3);
+    }
+}
+
+// A key empty or twice, or no key column: nothing is written, the message
+// names the rows, and the state stays the last export's.
+TEST_F(ChangeExport, AKeyTwiceOrEmptyWritesNothing)
+{
+    (void)Export(kWeek1, Settings(Importer::WooCommerce, false), m_folder, kLastExport);
+    const QByteArray state = ReadAll(State());
+    const std::map<QString, QByteArray> files = ExportFiles(m_folder);
+    struct Case {
+        const char* what;
+        std::vector<QStringList> rows;
+        std::vector<Role> roles;
+        QString message;
+    };
+    const std::vector<Role> roles = {Role::Sku, Role::Name, Role::RegularPrice};
+    const Case cases[] = {
+        {"a key twice",
+         {kWeek1[0], kWeek1[1], kWeek1[2], {u"A-1"_s, u"Bank"_s, u"5"_s}},
+         roles,
+         u"\"nur Änderungen\" braucht in jeder Zeile eine eigene Artikelnummer in Spalte 0 "
+         "(Artikelnummer); es wurde nichts exportiert.\nZeile 3: Artikelnummer \"A-1\" steht "
+         "schon in Zeile 1 (der Importer weist die zweite ab)"_s},
+        {"an empty key",
+         {kWeek1[0], kWeek1[1], {u" "_s, u"Bank"_s, u"5"_s}, kWeek1[3]},
+         roles,
+         u"\"nur Änderungen\" braucht in jeder Zeile eine eigene Artikelnummer in Spalte 0 "
+         "(Artikelnummer); es wurde nichts exportiert.\nZeile 2: keine Artikelnummer"_s},
+        {"no key column",
+         kWeek1,
+         {Role::None, Role::Name, Role::RegularPrice},
+         u"\"nur Änderungen\" braucht eine Schlüsselspalte: keine Spalte hat die Rolle SKU "
+         "(Artikelnummer), und keine \"Schlüsselspalte\" ist angegeben. Es wurde nichts "
+         "exportiert."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSettings settings = Settings(Importer::WooCommerce, true);
+        settings.roles = c.roles;
+        try {
+            (void)Export(c.rows, settings, m_folder);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(ReadAll(State()), state);
+        EXPECT_EQ(ExportFiles(m_folder), files);
+    }
+}
+
+// The key column named by the user; for WooCommerce it must be the
+// article number, which the importer finds products by.
+TEST_F(ChangeExport, TheKeyColumnTheUserNames)
+{
+    ExportSettings plugin = Settings(Importer::Plugin, false);
+    plugin.roles = {Role::None, Role::Name, Role::RegularPrice};
+    plugin.keyColumn = u"1"_s;
+    (void)Export(kWeek1, plugin, m_folder, kLastExport);
+    plugin.onlyChanges = true;
+    const ExportOutcome outcome =
+        Export({kWeek1[0], {u"A-9"_s, u"Tisch"_s, u"199.00"_s}, kWeek1[2]}, plugin, m_folder);
+    ASSERT_TRUE(outcome.changes);
+    EXPECT_EQ(outcome.changes->changed, 1); // the table, by its name, got another number
+    EXPECT_EQ(ReadAll(QDir(m_folder).filePath(u"export_entfernt.csv"_s)),
+              kBom + "Produktname\r\nLampe\r\n");
+
+    ExportSettings woo = Settings(Importer::WooCommerce, true);
+    woo.keyColumn = u"1"_s;
+    try {
+        (void)Export(kWeek1, woo, m_folder);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(),
+                  u"\"nur Änderungen\" braucht eine Schlüsselspalte: der WooCommerce-Importer "
+                  "erkennt ein Produkt an seiner Artikelnummer: die Schlüsselspalte 1 braucht die "
+                  "Rolle SKU. Es wurde nichts exportiert."_s);
+    }
+}
+
+// A write that fails leaves the state and the files of the last export.
+TEST_F(ChangeExport, AFailingWriteLeavesTheLastExport)
+{
+    (void)Export(kWeek1, Settings(Importer::WooCommerce, false), m_folder, kLastExport);
+    (void)Export({kWeek1[0], kWeek1[1], kWeek1[2]}, Settings(Importer::WooCommerce, true), m_folder,
+                 kLastExport.addDays(1));
+    const QByteArray state = ReadAll(State());
+    const std::map<QString, QByteArray> files = ExportFiles(m_folder);
+    // export_neu.csv cannot be replaced: a folder of that name stands there.
+    const QString blocked = QDir(m_folder).filePath(u"export_neu.csv"_s);
+    ASSERT_TRUE(QFile::remove(blocked));
+    ASSERT_TRUE(QDir().mkdir(blocked));
+    EXPECT_THROW((void)Export({kWeek1[0], kWeek1[1]}, Settings(Importer::WooCommerce, true),
+                              m_folder),
+                 Error);
+    ASSERT_TRUE(QDir().rmdir(blocked));
+    EXPECT_EQ(ReadAll(State()), state);
+    std::map<QString, QByteArray> left = ExportFiles(m_folder);
+    EXPECT_EQ(left.erase(u"export_neu.csv"_s), 0U);
+    std::map<QString, QByteArray> before = files;
+    before.erase(u"export_neu.csv"_s);
+    EXPECT_EQ(left, before);
+}
+
+// The changes are split into parts like any export; the numbers are
+// written the German way.
+TEST_F(ChangeExport, TheChangesAreSplitIntoParts)
+{
+    (void)Export(kWeek1, Settings(Importer::WooCommerce, false), m_folder, kLastExport);
+    std::vector<QStringList> week2 = kWeek1;
+    for (int i = 0; i < 1234; ++i) {
+        week2.push_back({u"N-%1"_s.arg(i), u"Neu"_s, u"1.00"_s});
+    }
+    ExportSettings settings = Settings(Importer::WooCommerce, true);
+    settings.split = true;
+    settings.splitLines = SplitLines::Of(u"501"_s);
+    const ExportOutcome outcome = Export(week2, settings, m_folder);
+    EXPECT_EQ(FilesIn(m_folder),
+              (QStringList{u"export_entfernt.csv"_s, u"export_geaendert.csv"_s,
+                           u"export_neu.csv"_s, u"export_neu_split1.csv"_s,
+                           u"export_neu_split2.csv"_s, u"export_neu_split3.csv"_s,
+                           u"exportstand.tabulon"_s}));
+    EXPECT_EQ(outcome.splitParts, 3);
+    const QByteArray third = ReadAll(QDir(m_folder).filePath(u"export_neu_split3.csv"_s));
+    EXPECT_TRUE(third.startsWith(QByteArray(kWooHeader + "N-1000,Neu,1.00\r\n")));
+    EXPECT_TRUE(third.endsWith("N-1233,Neu,1.00\r\n"));
+    const QStringList notices = ExportNotices(settings, outcome);
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices[0], u"Daten gesplittet abgelegt ... 3 Teile"_s);
+    EXPECT_TRUE(notices[1].contains(u": 1.234 neu (export_neu.csv"_s)) << notices[1].toStdString();
+
+    // The next export, with no new rows, leaves none of their parts behind.
+    (void)Export(kWeek1, settings, m_folder);
+    EXPECT_EQ(FilesIn(m_folder),
+              (QStringList{u"export_entfernt.csv"_s, u"export_entfernt_split1.csv"_s,
+                           u"export_entfernt_split2.csv"_s, u"export_entfernt_split3.csv"_s,
+                           u"export_geaendert.csv"_s, u"export_neu.csv"_s,
+                           u"exportstand.tabulon"_s}));
+}
+
+} // namespace
