@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the load fuzzer for SECONDS (default 60) on the seed corpus: the small
 # hand-made files in fuzz/corpus plus two big ones made here; then the
-# saved-steps fuzzer for a quarter of that (at least 10 seconds) on
-# fuzz/steps-corpus. Needs a fuzz build in build-fuzz (see README.md). Exits
+# saved-steps fuzzer and the export-state fuzzer each for a quarter of that
+# (at least 10 seconds) on fuzz/steps-corpus and fuzz/state-corpus. Needs a fuzz build in build-fuzz (see README.md). Exits
 # non-zero when it finds a crash; the crashing input is then in
 # build-fuzz/crash-*.
 set -euo pipefail
@@ -44,3 +44,6 @@ steps_seconds=$(( seconds / 4 > 10 ? seconds / 4 : 10 ))
 mkdir -p steps-corpus
 ./fuzz/steps_fuzzer -max_total_time="$steps_seconds" -max_len=4096 -rss_limit_mb=4096 \
   -timeout=20 -print_final_stats=1 ${FUZZ_SEED:+-seed="$FUZZ_SEED"} steps-corpus ../fuzz/steps-corpus
+mkdir -p state-corpus
+./fuzz/state_fuzzer -max_total_time="$steps_seconds" -max_len=65536 -rss_limit_mb=4096 \
+  -timeout=20 -print_final_stats=1 ${FUZZ_SEED:+-seed="$FUZZ_SEED"} state-corpus ../fuzz/state-corpus

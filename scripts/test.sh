@@ -20,7 +20,7 @@ ctest --test-dir build-test --output-on-failure
 echo "== a short run of the load and saved-steps fuzzers (clang and libFuzzer, build-fuzz/)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTABULON_FUZZ=ON -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF -DTABULON_WERROR=ON
-cmake --build build-fuzz --target load_fuzzer steps_fuzzer
+cmake --build build-fuzz --target load_fuzzer steps_fuzzer state_fuzzer
 FUZZ_SEED=1 bash fuzz/run.sh 60
 
 echo "== the tests once more, with AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -118,7 +118,11 @@ ExportState ExportState::Read(std::string_view bytes)
         throw Damaged();
     }
     state.importer = importer == 1 ? Importer::WooCommerce : Importer::Plugin;
-    state.written = QDateTime::fromSecsSinceEpoch(reader.TakeNumber<qint64>(), Qt::UTC);
+    const auto written = reader.TakeNumber<qint64>();
+    state.written = QDateTime::fromSecsSinceEpoch(written, Qt::UTC);
+    if (!state.written.isValid() || state.written.toSecsSinceEpoch() != written) {
+        throw Damaged();
+    }
     state.keyHeader = reader.TakeText();
     state.header = reader.TakeText();
     while (true) {
