@@ -8,6 +8,7 @@
 #include "ui/grid_view.h"
 #include "ui/roles_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QTableWidget>
@@ -36,6 +37,32 @@ void LoadFeed(TestWindow& w, const QByteArray& feed)
     w.chosen = w.dir.filePath(u"feed.csv"_s);
     WriteFile(w.chosen, feed);
     Click(*w.form, "Button1");
+}
+
+// A supplier's week: products A-0001 to A-0300 with a price and an image.
+// The next week drops A-0010 to A-0019, raises the price of A-0100 to
+// A-0104, adds N-0001 to N-0020 and puts the last product first.
+QByteArray WeekFeed(bool next)
+{
+    QList<QByteArray> rows;
+    for (int i = 1; i <= 300; ++i) {
+        if (next && i >= 10 && i <= 19) {
+            continue;
+        }
+        const QByteArray number = QByteArray::number(i).rightJustified(4, '0');
+        const QByteArray price = next && i >= 100 && i <= 104 ? "13.50" : "12.50";
+        rows += "A-" + number + ";Produkt " + number + ";" + price +
+                ";https://bilder.example/a" + number + ".jpg";
+    }
+    if (next) {
+        rows.prepend(rows.takeLast());
+        for (int i = 1; i <= 20; ++i) {
+            const QByteArray number = QByteArray::number(i).rightJustified(4, '0');
+            rows += "N-" + number + ";Neu " + number + ";9.90;https://bilder.example/n" + number +
+                    ".jpg";
+        }
+    }
+    return "Artikelnummer;Produktname;Preis;Bild\r\n" + rows.join("\r\n") + "\r\n";
 }
 
 } // namespace
@@ -185,6 +212,109 @@ private Q_SLOTS:
             QCOMPARE(ReadAll(QDir(batchFolder.path()).filePath(u"export.csv"_s)),
                      ReadAll(QDir(windowFolder).filePath(u"export.csv"_s)));
         }
+    }
+
+    // A week's feed and the next one, for WooCommerce with "nur Änderungen":
+    // the window and the nightly run of its saved steps write the same three
+    // files, and the state advances only with an export that was written.
+    void onlyTheChangesOfAWeekInTheWindowAndTheBatch()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        const QString week1 = w.dir.filePath(u"woche1.csv"_s);
+        const QString week2 = w.dir.filePath(u"woche2.csv"_s);
+        WriteFile(week1, WeekFeed(false));
+        WriteFile(week2, WeekFeed(true));
+        const QString windowFolder = QDir(w.dir.path()).filePath(u"export"_s);
+        w.chosen = week1;
+        Click(form, "Button1");
+        ChooseImporter(form, u"WooCommerce-Importer"_s);
+        form.findChild<QCheckBox*>(u"CheckBox2"_s)->setChecked(true);
+        Trigger(form, "alleDaten1");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        QVERIFY(w.boxes.notices.value(0).startsWith(
+            u"Alles exportiert statt nur der Änderungen: im Ordner gibt es noch keinen "
+            "Exportstand.\n"_s));
+        w.stepsToSave = w.dir.filePath(u"woche.schritte"_s);
+        Trigger(form, "ArbeitsschritteSpeichern1");
+        const QByteArray steps = ReadAll(w.stepsToSave);
+        QVERIFY2(steps.contains("\n--export-fuer woocommerce\n--nur-aenderungen\n"),
+                 steps.constData());
+
+        w.chosen = week2;
+        Click(form, "Button1");
+        w.boxes.notices.clear();
+        Trigger(form, "alleDaten1");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        QVERIFY2(w.boxes.notices.value(0).contains(
+                     u": 20 neu (export_neu.csv, ohne \"Vorhandene Produkte aktualisieren\" "
+                     "importieren), 5 geändert, 10 entfernt (beide mit \"Vorhandene Produkte "
+                     "aktualisieren\"), 285 unverändert.\n"_s),
+                 qPrintable(w.boxes.notices.join(u'\n')));
+        const QStringList files = {u"export_entfernt.csv"_s, u"export_geaendert.csv"_s,
+                                   u"export_neu.csv"_s, u"exportstand.tabulon"_s};
+        QCOMPARE(FilesIn(windowFolder), files);
+
+        // What WooCommerce reads: the headers it maps, a draft per dropped
+        // product, written here by hand.
+        const QByteArray header = "\xEF\xBB\xBFSKU,Name,\"Regular price\",Images\r\n";
+        QByteArray removed = "\xEF\xBB\xBFSKU,Published\r\n";
+        for (int i = 10; i <= 19; ++i) {
+            removed += "A-00" + QByteArray::number(i) + ",-1\r\n";
+        }
+        const QDir window(windowFolder);
+        QCOMPARE(ReadAll(window.filePath(u"export_entfernt.csv"_s)), removed);
+        const QByteArray changed = ReadAll(window.filePath(u"export_geaendert.csv"_s));
+        QVERIFY2(changed.startsWith(QByteArray(header + "A-0100,\"Produkt 0100\",13.50,"
+                                                        "https://bilder.example/a0100.jpg\r\n")),
+                 changed.constData());
+        QCOMPARE(changed.count("\r\n"), 6);
+        const QByteArray added = ReadAll(window.filePath(u"export_neu.csv"_s));
+        QVERIFY(added.startsWith(QByteArray(header + "N-0001,\"Neu 0001\",9.90,"
+                                                     "https://bilder.example/n0001.jpg\r\n")));
+        QCOMPARE(added.count("\r\n"), 21);
+
+        QTemporaryDir batchFolder;
+        for (const QString& week : {week1, week2}) {
+            const BatchOutput batch = RunBatchHere(
+                {u"--ausgabe"_s, batchFolder.path(), u"--schritte"_s, w.stepsToSave, week});
+            QVERIFY2(batch.code == 0, qPrintable(batch.err));
+        }
+        QCOMPARE(FilesIn(batchFolder.path()), files);
+        for (const QString& file : files.first(3)) {
+            QVERIFY2(ReadAll(window.filePath(file)) ==
+                         ReadAll(QDir(batchFolder.path()).filePath(file)),
+                     qPrintable(file));
+        }
+
+        // A feed with an article number twice writes nothing, in the batch
+        // and in the window: the next export still compares with week 2.
+        const QString broken = w.dir.filePath(u"doppelt.csv"_s);
+        WriteFile(broken, WeekFeed(true) + "A-0001;Doppelt;1.00;https://bilder.example/d.jpg\r\n");
+        const QByteArray state = ReadAll(window.filePath(u"exportstand.tabulon"_s));
+        const QByteArray batchState =
+            ReadAll(QDir(batchFolder.path()).filePath(u"exportstand.tabulon"_s));
+        const BatchOutput refused = RunBatchHere(
+            {u"--ausgabe"_s, batchFolder.path(), u"--schritte"_s, w.stepsToSave, broken});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(u"Zeile 311: Artikelnummer \"A-0001\" steht schon in "
+                                      "Zeile 2"_s),
+                 qPrintable(refused.err));
+        QCOMPARE(ReadAll(QDir(batchFolder.path()).filePath(u"exportstand.tabulon"_s)), batchState);
+        w.chosen = broken;
+        Click(form, "Button1");
+        w.boxes.questions.clear();
+        Trigger(form, "alleDaten1"); // the check before it finds the number twice
+        QVERIFY(w.boxes.questions.value(0).startsWith(u"\"Prüfen\" hat 1 Fehler gefunden"_s));
+        QCOMPARE(ReadAll(window.filePath(u"exportstand.tabulon"_s)), state);
+        QCOMPARE(FilesIn(windowFolder), files);
+
+        w.chosen = week2;
+        Click(form, "Button1");
+        w.boxes.notices.clear();
+        Trigger(form, "alleDaten1");
+        QVERIFY2(w.boxes.notices.value(0).contains(u": keine Änderungen, 310 unverändert"_s),
+                 qPrintable(w.boxes.notices.join(u'\n')));
     }
 
     void warningsAloneAreToldAfterTheExport()

@@ -123,6 +123,9 @@ private Q_SLOTS:
             QVERIFY2(!files.isEmpty(), pipeline.name);
             QCOMPARE(FilesIn(batchFolder.path()), files);
             for (const QString& file : files) {
+                if (file == u"exportstand.tabulon"_s) {
+                    continue; // it holds the time of its export
+                }
                 QVERIFY2(ReadAll(QDir(windowFolder).filePath(file)) ==
                              ReadAll(QDir(batchFolder.path()).filePath(file)),
                          qPrintable(QString::fromLatin1(pipeline.name) + u": "_s + file));
