@@ -17,7 +17,7 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_WE
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure
 
-echo "== a short run of the load and saved-steps fuzzers (clang and libFuzzer, build-fuzz/)"
+echo "== a short run of the load, saved-steps and export-state fuzzers (clang and libFuzzer, build-fuzz/)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTABULON_FUZZ=ON -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF -DTABULON_WERROR=ON
 cmake --build build-fuzz --target load_fuzzer steps_fuzzer state_fuzzer

@@ -105,9 +105,8 @@ const std::array<Field, kFieldCount> kFields = {{
         .option = u"--schluessel"_s,
         .valueName = u"SPALTE"_s,
         .label = u"Schlüsselspalte"_s,
-        .usage =
-            u"die Spalte, deren Text eine Zeile für \"nur Änderungen\" und den Exportstand "
-            "ausweist (Vorgabe: die Spalte mit der Rolle SKU, der Artikelnummer)"_s,
+        .usage = u"die Spalte, deren Text eine Zeile für \"nur Änderungen\" und den Exportstand "
+                 "ausweist (Vorgabe: die Spalte mit der Rolle SKU, der Artikelnummer)"_s,
         .column = true,
     },
     {

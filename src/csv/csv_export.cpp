@@ -109,11 +109,10 @@ bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& p
         const int first = nextBlock * kRowsPerBlock;
         if (first < rows) {
             const int end = std::min(rows, first + kRowsPerBlock);
-            pending.push_back(std::async(
-                std::launch::async,
-                [&table, first, end, bareFirstHeader, reuse = std::move(used)]() mutable {
-                    return FormatRows(table, first, end, std::move(reuse), bareFirstHeader);
-                }));
+            pending.push_back(std::async(std::launch::async, [&table, first, end, bareFirstHeader,
+                                                              reuse = std::move(used)]() mutable {
+                return FormatRows(table, first, end, std::move(reuse), bareFirstHeader);
+            }));
             ++nextBlock;
         }
     };
@@ -251,8 +250,8 @@ void ExportFile::WriteRows(const LineBlock& block, int from, int to)
         return;
     }
     const auto begin = block.ends[static_cast<std::size_t>(from)];
-    m_file->Write(std::string_view(block.text).substr(
-        begin, block.ends[static_cast<std::size_t>(to)] - begin));
+    m_file->Write(std::string_view(block.text)
+                      .substr(begin, block.ends[static_cast<std::size_t>(to)] - begin));
     m_dataRows += to - from;
     if (m_parts) {
         for (int i = from; i < to; ++i) {
@@ -324,8 +323,8 @@ std::optional<ExportResult> WriteTable(const Grid& table, const ExportOptions& o
                                        const Progress& progress)
 {
     ExportFile file(options.folder, u"export"_s, options.split, options.splitLines);
-    const bool finished = FormatExportRows(
-        table, options.bareFirstHeader, progress, [&file](const LineBlock& block) {
+    const bool finished =
+        FormatExportRows(table, options.bareFirstHeader, progress, [&file](const LineBlock& block) {
             int from = 0;
             if (block.first == 0) {
                 file.WriteHeader(block.Line(0));

@@ -56,8 +56,8 @@ KeyColumn FindKeyColumn(const Grid& table, const ExportSettings& settings)
     }
     const std::optional<int> column = TryParseInteger(settings.keyColumn);
     if (!column) {
-        return {-1, u"die \"Schlüsselspalte\" ist keine Spaltennummer: %1"_s.arg(
-                        settings.keyColumn)};
+        return {-1,
+                u"die \"Schlüsselspalte\" ist keine Spaltennummer: %1"_s.arg(settings.keyColumn)};
     }
     if (*column < 0 || *column >= table.ColCount()) {
         return {-1, u"die Schlüsselspalte %1 gibt es nicht"_s.arg(*column)};
@@ -123,7 +123,7 @@ std::optional<ExportState> LastState(const QString& path, Importer importer,
     }
     if (!file.open(QIODevice::ReadOnly)) {
         why = u"der Exportstand %1 ist nicht zu lesen (%2)"_s.arg(NativePath(path),
-                                                                   file.errorString());
+                                                                  file.errorString());
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
@@ -150,8 +150,8 @@ std::optional<ExportState> LastState(const QString& path, Importer importer,
 // The rows of the export of removed keys: for WooCommerce "SKU" and
 // "Published" -1 (the importer makes the product a draft and changes nothing
 // else of it), for the plugin the key column alone.
-Grid RemovedTable(const ExportState& last, const std::vector<std::size_t>& gone,
-                  Importer importer, std::string_view keyHeader)
+Grid RemovedTable(const ExportState& last, const std::vector<std::size_t>& gone, Importer importer,
+                  std::string_view keyHeader)
 {
     const bool woo = importer == Importer::WooCommerce;
     Grid removed(woo ? 2 : 1, static_cast<int>(gone.size()) + 1);
@@ -323,11 +323,11 @@ private:
             const std::uint64_t hash = RowHash(block.Line(i));
             if (key.empty() || m_index->Take(row, key, hash) == KeyIndex::Seen::Repeated) {
                 m_outcome.noStateBecause =
-                    key.empty() ? u"Zeile %1 hat keine Artikelnummer in %2"_s.arg(row).arg(
-                                      FindingColumnText(m_table, m_key.column))
-                                : u"die Artikelnummer in Zeile %1 stand schon weiter oben (%2)"_s
-                                      .arg(row)
-                                      .arg(FindingColumnText(m_table, m_key.column));
+                    key.empty()
+                        ? u"Zeile %1 hat keine Artikelnummer in %2"_s.arg(row).arg(
+                              FindingColumnText(m_table, m_key.column))
+                        : u"die Artikelnummer in Zeile %1 stand schon weiter oben (%2)"_s.arg(row)
+                              .arg(FindingColumnText(m_table, m_key.column));
                 m_index.reset();
                 m_stateWriter.reset();
                 m_state.reset();
@@ -428,9 +428,8 @@ QString ChangesText(const ExportOutcome& outcome)
     if (outcome.importer == Importer::WooCommerce) {
         return text + u"%1 neu (export_neu.csv, ohne \"Vorhandene Produkte aktualisieren\" "
                       "importieren), %2 geändert, %3 entfernt (beide mit \"Vorhandene Produkte "
-                      "aktualisieren\"), %4 unverändert."_s.arg(Count(c.added), Count(c.changed),
-                                                                Count(c.removed),
-                                                                Count(c.unchanged));
+                      "aktualisieren\"), %4 unverändert."_s.arg(
+                          Count(c.added), Count(c.changed), Count(c.removed), Count(c.unchanged));
     }
     return text + u"%1 neu und %2 geändert (export.csv), %3 entfernt (export_entfernt.csv), %4 "
                   "unverändert."_s.arg(Count(c.added), Count(c.changed), Count(c.removed),
@@ -471,8 +470,9 @@ QStringList ExportNotices(const ExportSettings& settings, const ExportOutcome& o
     }
     QString text;
     if (outcome.changes) {
-        text = ChangesText(outcome) + u'\n' + u"Dateien unter :%1  gespeichert ..."_s.arg(
-                                                   QDir::toNativeSeparators(outcome.folder));
+        text =
+            ChangesText(outcome) + u'\n' +
+            u"Dateien unter :%1  gespeichert ..."_s.arg(QDir::toNativeSeparators(outcome.folder));
     } else {
         if (!outcome.wholeBecause.isEmpty()) {
             text = u"Alles exportiert statt nur der Änderungen: %1.\n"_s.arg(outcome.wholeBecause);

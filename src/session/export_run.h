@@ -25,8 +25,8 @@ struct ChangeCounts {
 // How an export went, for what the user is told.
 struct ExportOutcome {
     Importer importer = Importer::Plugin;
-    QString folder;  // absolute
-    QString file;    // a whole export: export.csv, absolute
+    QString folder; // absolute
+    QString file;   // a whole export: export.csv, absolute
     int splitParts = 0;
     QStringList staleParts; // files of an earlier export that could not be removed
     // Only the changes were written (against the export of `since`).

@@ -150,8 +150,7 @@ struct ExportStateWriter::Checksum {
 };
 
 ExportStateWriter::ExportStateWriter(Importer importer, const QDateTime& written,
-                                     std::string_view keyHeader, std::string_view header,
-                                     Sink sink)
+                                     std::string_view keyHeader, std::string_view header, Sink sink)
     : m_sink(std::move(sink)), m_checksum(std::make_unique<Checksum>())
 {
     XXH3_64bits_reset(&m_checksum->state);

@@ -73,8 +73,9 @@ inline constexpr int kKeptFindings = 100;
 // Calls `take` for each data row of `table` whose key in `column` (KeyText;
 // an empty one is none) stood in an earlier row, with the first such row;
 // stops when `take` answers false.
-void ForEachRepeatedKey(const Grid& table, int column,
-                        const std::function<bool(int row, int earlier, std::string_view key)>& take);
+void ForEachRepeatedKey(
+    const Grid& table, int column,
+    const std::function<bool(int row, int earlier, std::string_view key)>& take);
 // The first `limit` of them as "Prüfen" lists them: errors, by row and column.
 [[nodiscard]] std::vector<Finding> RepeatedKeyFindings(const Grid& table, int column, int limit);
 

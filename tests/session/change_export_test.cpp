@@ -156,7 +156,7 @@ TEST_F(ChangeExport, TheNoticeSaysWhatWasWrittenAndHowToImportIt)
         settings, m_folder);
     const QString where = u"Dateien unter :%1  gespeichert ...\nExportstand für \"nur "
                           "Änderungen\": %2"_s.arg(QDir::toNativeSeparators(m_folder),
-                                                    QDir::toNativeSeparators(State()));
+                                                   QDir::toNativeSeparators(State()));
     EXPECT_EQ(ExportNotices(settings, outcome),
               QStringList{u"Nur Änderungen seit dem Export vom 2026-12-09 03:00: 1 neu "
                           "(export_neu.csv, ohne \"Vorhandene Produkte aktualisieren\" "
@@ -183,12 +183,12 @@ TEST_F(ChangeExport, ForThePluginNewAndChangedInOneFileAndTheKeysThatAreGone)
                                             {u"A-3"_s, u"Lampe"_s, u"19.90"_s}};
     (void)Export(week1, Settings(Importer::Plugin, false), m_folder, kLastExport);
     const ExportSettings settings = Settings(Importer::Plugin, true);
-    const ExportOutcome outcome =
-        Export({week1[0], week1[1], {u"A-2"_s, u"Stuhl"_s, u"79.00"_s}, {u"A-4"_s, u"Regal"_s, u"5"_s}},
-               settings, m_folder);
+    const ExportOutcome outcome = Export(
+        {week1[0], week1[1], {u"A-2"_s, u"Stuhl"_s, u"79.00"_s}, {u"A-4"_s, u"Regal"_s, u"5"_s}},
+        settings, m_folder);
     const std::map<QString, QByteArray> expected = {
-        {u"export.csv"_s,
-         kBom + "\"Artikelnummer (0)\",\"Name (1)\",\"Preis (2)\"\r\nA-2,Stuhl,79.00\r\nA-4,Regal,5\r\n"},
+        {u"export.csv"_s, kBom + "\"Artikelnummer (0)\",\"Name (1)\",\"Preis "
+                                 "(2)\"\r\nA-2,Stuhl,79.00\r\nA-4,Regal,5\r\n"},
         {u"export_entfernt.csv"_s, kBom + "\"Artikelnummer (0)\"\r\nA-3\r\n"},
     };
     EXPECT_EQ(ExportFiles(m_folder), expected);
@@ -266,15 +266,14 @@ TEST_F(ChangeExport, WithoutAFittingStateEverythingIsWritten)
         const ExportSettings settings = Settings(Importer::WooCommerce, true);
         const ExportOutcome outcome = Export(kWeek1, settings, dir.path());
         EXPECT_FALSE(outcome.changes);
-        EXPECT_EQ(ExportNotices(settings, outcome),
-                  QStringList{u"Alles exportiert statt nur der Änderungen: %1.\n"_s.arg(
-                                  c.why.contains(u"%1"_s)
-                                      ? c.why.arg(QDir::toNativeSeparators(state))
-                                      : c.why) +
-                              u"Datei unter :%1  gespeichert ...\nExportstand für \"nur "
-                              "Änderungen\": %2"_s.arg(
-                                  QDir::toNativeSeparators(dir.filePath(u"export.csv"_s)),
-                                  QDir::toNativeSeparators(state))});
+        EXPECT_EQ(
+            ExportNotices(settings, outcome),
+            QStringList{
+                u"Alles exportiert statt nur der Änderungen: %1.\n"_s.arg(
+                    c.why.contains(u"%1"_s) ? c.why.arg(QDir::toNativeSeparators(state)) : c.why) +
+                u"Datei unter :%1  gespeichert ...\nExportstand für \"nur "
+                "Änderungen\": %2"_s.arg(QDir::toNativeSeparators(dir.filePath(u"export.csv"_s)),
+                                         QDir::toNativeSeparators(state))});
         EXPECT_EQ(ReadAll(dir.filePath(u"export.csv"_s)),
                   kWooHeader + "A-1,Tisch,199.00\r\nA-2,Stuhl,89.00\r\nA-3,Lampe,19.90\r\n");
         // The next export compares with the state just written.
@@ -373,9 +372,9 @@ TEST_F(ChangeExport, AFailingWriteLeavesTheLastExport)
     const QString blocked = QDir(m_folder).filePath(u"export_neu.csv"_s);
     ASSERT_TRUE(QFile::remove(blocked));
     ASSERT_TRUE(QDir().mkdir(blocked));
-    EXPECT_THROW((void)Export({kWeek1[0], kWeek1[1]}, Settings(Importer::WooCommerce, true),
-                              m_folder),
-                 Error);
+    EXPECT_THROW(
+        (void)Export({kWeek1[0], kWeek1[1]}, Settings(Importer::WooCommerce, true), m_folder),
+        Error);
     ASSERT_TRUE(QDir().rmdir(blocked));
     EXPECT_EQ(ReadAll(State()), state);
     std::map<QString, QByteArray> left = ExportFiles(m_folder);
@@ -399,10 +398,9 @@ TEST_F(ChangeExport, TheChangesAreSplitIntoParts)
     settings.splitLines = SplitLines::Of(u"501"_s);
     const ExportOutcome outcome = Export(week2, settings, m_folder);
     EXPECT_EQ(FilesIn(m_folder),
-              (QStringList{u"export_entfernt.csv"_s, u"export_geaendert.csv"_s,
-                           u"export_neu.csv"_s, u"export_neu_split1.csv"_s,
-                           u"export_neu_split2.csv"_s, u"export_neu_split3.csv"_s,
-                           u"exportstand.tabulon"_s}));
+              (QStringList{u"export_entfernt.csv"_s, u"export_geaendert.csv"_s, u"export_neu.csv"_s,
+                           u"export_neu_split1.csv"_s, u"export_neu_split2.csv"_s,
+                           u"export_neu_split3.csv"_s, u"exportstand.tabulon"_s}));
     EXPECT_EQ(outcome.splitParts, 3);
     const QByteArray third = ReadAll(QDir(m_folder).filePath(u"export_neu_split3.csv"_s));
     EXPECT_TRUE(third.startsWith(QByteArray(kWooHeader + "N-1000,Neu,1.00\r\n")));
@@ -414,11 +412,11 @@ TEST_F(ChangeExport, TheChangesAreSplitIntoParts)
 
     // The next export, with no new rows, leaves none of their parts behind.
     (void)Export(kWeek1, settings, m_folder);
-    EXPECT_EQ(FilesIn(m_folder),
-              (QStringList{u"export_entfernt.csv"_s, u"export_entfernt_split1.csv"_s,
-                           u"export_entfernt_split2.csv"_s, u"export_entfernt_split3.csv"_s,
-                           u"export_geaendert.csv"_s, u"export_neu.csv"_s,
-                           u"exportstand.tabulon"_s}));
+    EXPECT_EQ(
+        FilesIn(m_folder),
+        (QStringList{u"export_entfernt.csv"_s, u"export_entfernt_split1.csv"_s,
+                     u"export_entfernt_split2.csv"_s, u"export_entfernt_split3.csv"_s,
+                     u"export_geaendert.csv"_s, u"export_neu.csv"_s, u"exportstand.tabulon"_s}));
 }
 
 } // namespace

@@ -51,8 +51,8 @@ QByteArray WeekFeed(bool next)
         }
         const QByteArray number = QByteArray::number(i).rightJustified(4, '0');
         const QByteArray price = next && i >= 100 && i <= 104 ? "13.50" : "12.50";
-        rows += "A-" + number + ";Produkt " + number + ";" + price +
-                ";https://bilder.example/a" + number + ".jpg";
+        rows += "A-" + number + ";Produkt " + number + ";" + price + ";https://bilder.example/a" +
+                number + ".jpg";
     }
     if (next) {
         rows.prepend(rows.takeLast());

@@ -393,12 +393,12 @@ private Q_SLOTS:
 
         Trigger(form, "alleDaten1");
         // The state for "nur Änderungen" next time, by the article numbers.
-        QCOMPARE(w.boxes.notices,
-                 QStringList{u"Datei unter :%1  gespeichert ...\nExportstand für \"nur "
-                             "Änderungen\": %2"_s.arg(
-                                 QDir::toNativeSeparators(file),
-                                 QDir::toNativeSeparators(
-                                     QDir(folder).filePath(u"exportstand.tabulon"_s)))});
+        QCOMPARE(
+            w.boxes.notices,
+            QStringList{u"Datei unter :%1  gespeichert ...\nExportstand für \"nur "
+                        "Änderungen\": %2"_s.arg(QDir::toNativeSeparators(file),
+                                                 QDir::toNativeSeparators(QDir(folder).filePath(
+                                                     u"exportstand.tabulon"_s)))});
         QVERIFY(ReadAll(file).startsWith("\xEF\xBB\xBF\"Artikelnummer (0)\",\"Produktname (1)\""));
         QCOMPARE(FileText(file).count(u"\r\n"_s), 41);
 

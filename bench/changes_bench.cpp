@@ -1,0 +1,206 @@
+// The cost of "nur Änderungen" beside a whole export: loads a feed of
+// bench/gen_feed.py and runs in turn, `runs` times each,
+//   whole      the whole export (it writes the state for the next);
+//   same       only the changes of the same table against that state;
+//   changed    only the changes of a copy in which 1% of the rows differ:
+//              every 100th row a new price, every 300th (from row 2) a new
+//              key (a new row and a removed one), every 300th (from row 4)
+//              gone;
+// each against the state of the whole export. Prints min / median / max of
+// each, their ratio to the whole export, the memory each took above what
+// the process held before it (the peak, reset before every run), and the
+// state file's size against its rows and keys.
+//
+//   changes_bench FEED.csv EXPORT_FOLDER [RUNS] [--plugin]
+//
+// The roles are those of gen_feed.py's columns as check_bench gives them,
+// with aw_product_id (unique in every feed) as the SKU.
+
+#include "bench_support.h"
+#include "csv/csv_import.h"
+#include "model/grid.h"
+#include "session/export_run.h"
+#include "shop/export_state.h"
+#include "shop/import_check.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+using namespace tabulon;
+
+namespace {
+
+struct Spread {
+    std::vector<double> values;
+    [[nodiscard]] double Median() const
+    {
+        std::vector<double> s = values;
+        std::ranges::sort(s);
+        return s[s.size() / 2];
+    }
+    void Print(const char* unit) const
+    {
+        std::vector<double> s = values;
+        std::ranges::sort(s);
+        std::printf("min %.3f / median %.3f / max %.3f %s", s.front(), s[s.size() / 2], s.back(),
+                    unit);
+    }
+};
+
+int ColumnOf(const Grid& table, const char* header)
+{
+    for (int c = 0; c < table.ColCount(); ++c) {
+        if (table.Cells(c, 0).startsWith(QString::fromUtf8(header) + u" (")) {
+            return c;
+        }
+    }
+    std::fprintf(stderr, "no column %s: not a feed of gen_feed.py\n", header);
+    std::exit(2);
+}
+
+// The process's peak memory starts again from what it holds now.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The copy with 1% of its rows changed, new or gone.
+Grid ChangedCopy(const Grid& table, int priceColumn, int keyColumn)
+{
+    int goneRows = 0;
+    for (int row = 4; row < table.RowCount(); row += 300) {
+        ++goneRows;
+    }
+    Grid copy(table.ColCount(), table.RowCount() - goneRows);
+    int to = 0;
+    for (int row = 0; row < table.RowCount(); ++row) {
+        if (row % 300 == 4) {
+            continue;
+        }
+        for (int c = 0; c < table.ColCount(); ++c) {
+            copy.SetCellUtf8(c, to, table.CellUtf8(c, row));
+        }
+        if (row > 0 && row % 100 == 0) {
+            copy.SetCellUtf8(priceColumn, to, "1.23");
+        } else if (row % 300 == 2) {
+            copy.SetCellUtf8(keyColumn, to, "NEU-" + std::to_string(row));
+        }
+        ++to;
+    }
+    return copy;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: changes_bench FEED.csv EXPORT_FOLDER [RUNS] [--plugin]\n");
+        return 2;
+    }
+    int runs = 5;
+    Importer importer = Importer::WooCommerce;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--plugin") == 0) {
+            importer = Importer::Plugin;
+        } else {
+            runs = std::max(1, std::atoi(argv[i]));
+        }
+    }
+    ImportOptions load;
+    load.readAs = ReadAs::Utf8;
+    Grid table;
+    const double loadSeconds = bench::Seconds(
+        [&] { table = std::move(ImportCsvFile(QString::fromLocal8Bit(argv[1]), load)->table); });
+    const int rows = table.RowCount() - 1;
+    std::printf("load: %.3f s, %d rows, %d columns; export for %s\n", loadSeconds, rows,
+                table.ColCount(), importer == Importer::WooCommerce ? "WooCommerce" : "the plugin");
+
+    std::vector<Role> roles(static_cast<std::size_t>(table.ColCount()), Role::None);
+    roles[static_cast<std::size_t>(ColumnOf(table, "product_name"))] = Role::Name;
+    roles[static_cast<std::size_t>(ColumnOf(table, "merchant_category"))] = Role::Categories;
+    roles[static_cast<std::size_t>(ColumnOf(table, "merchant_image_url"))] = Role::Images;
+    roles[static_cast<std::size_t>(ColumnOf(table, "search_price"))] = Role::RegularPrice;
+    roles[static_cast<std::size_t>(ColumnOf(table, "ean"))] = Role::Gtin;
+    const int key = ColumnOf(table, "aw_product_id");
+    roles[static_cast<std::size_t>(key)] = Role::Sku;
+    const Grid changed = ChangedCopy(table, ColumnOf(table, "search_price"), key);
+
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QString statePath = QDir(folder).filePath(QString::fromUtf16(kExportStateFile));
+    ExportSettings whole;
+    whole.importer = importer;
+    whole.roles = roles;
+    ExportSettings changes = whole;
+    changes.onlyChanges = true;
+
+    // The state of the whole export, put back before each export of changes.
+    (void)RunExport(table, whole, folder);
+    QFile stateFile(statePath);
+    if (!stateFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no state written\n");
+        return 1;
+    }
+    const QByteArray state = stateFile.readAll();
+    stateFile.close();
+    std::size_t keyBytes = 0;
+    table.ForEachCell(key, [&](int row, std::string_view cell) {
+        keyBytes += row > 0 ? KeyText(cell).size() : 0;
+        return true;
+    });
+    std::printf("state: %lld bytes for %d rows: %.1f bytes a row beside the keys' %zu bytes\n",
+                static_cast<long long>(state.size()), rows,
+                static_cast<double>(static_cast<std::size_t>(state.size()) - keyBytes) / rows,
+                keyBytes);
+
+    struct Mode {
+        const char* name;
+        const Grid* table;
+        const ExportSettings* settings;
+        Spread seconds;
+        Spread memory; // MB above the memory before
+        QString result;
+    };
+    Mode modes[] = {{"whole", &table, &whole, {}, {}, {}},
+                    {"same", &table, &changes, {}, {}, {}},
+                    {"changed", &changed, &changes, {}, {}, {}}};
+    for (int run = 0; run < runs; ++run) {
+        for (Mode& mode : modes) {
+            QFile restore(statePath);
+            if (!restore.open(QIODevice::WriteOnly) || restore.write(state) != state.size()) {
+                std::fprintf(stderr, "cannot put the state back\n");
+                return 1;
+            }
+            restore.close();
+            ResetPeak();
+            const long before = bench::StatusKiB("VmRSS:");
+            std::optional<ExportOutcome> outcome;
+            mode.seconds.values.push_back(
+                bench::Seconds([&] { outcome = RunExport(*mode.table, *mode.settings, folder); }));
+            mode.memory.values.push_back(static_cast<double>(bench::StatusKiB("VmHWM:") - before) /
+                                         1024.0);
+            mode.result = ExportNotices(*mode.settings, *outcome).back().section(u'\n', 0, 0);
+        }
+    }
+    const double wholeSeconds = modes[0].seconds.Median();
+    const double wholeMemory = modes[0].memory.Median();
+    for (const Mode& mode : modes) {
+        std::printf("%-8s time ", mode.name);
+        mode.seconds.Print("s");
+        std::printf(" (%.2fx the whole export)\n         memory above before ",
+                    mode.seconds.Median() / wholeSeconds);
+        mode.memory.Print("MB");
+        std::printf(" (%+.1f bytes a row against the whole export)\n         %s\n",
+                    (mode.memory.Median() - wholeMemory) * 1024.0 * 1024.0 / rows,
+                    qPrintable(mode.result));
+    }
+    return 0;
+}
