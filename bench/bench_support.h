@@ -3,7 +3,13 @@
 // What every benchmark measures the same way: wall time and the process's
 // memory as the kernel counts it.
 
+#include "model/grid.h"
+
+#include <QString>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -35,6 +41,19 @@ inline long StatusKiB(const char* key)
         }
     }
     return -1;
+}
+
+// The column of a feed of gen_feed.py whose header is `header` (with the
+// number the load appended); ends the program when there is none.
+inline int ColumnOf(const tabulon::Grid& table, const char* header)
+{
+    for (int c = 0; c < table.ColCount(); ++c) {
+        if (table.Cells(c, 0).startsWith(QString::fromUtf8(header) + u" (")) {
+            return c;
+        }
+    }
+    std::fprintf(stderr, "no column %s: not a feed of gen_feed.py\n", header);
+    std::exit(2);
 }
 
 } // namespace bench

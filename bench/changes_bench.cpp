@@ -55,17 +55,6 @@ struct Spread {
     }
 };
 
-int ColumnOf(const Grid& table, const char* header)
-{
-    for (int c = 0; c < table.ColCount(); ++c) {
-        if (table.Cells(c, 0).startsWith(QString::fromUtf8(header) + u" (")) {
-            return c;
-        }
-    }
-    std::fprintf(stderr, "no column %s: not a feed of gen_feed.py\n", header);
-    std::exit(2);
-}
-
 // The process's peak memory starts again from what it holds now.
 void ResetPeak()
 {
@@ -125,14 +114,14 @@ int main(int argc, char** argv)
                 table.ColCount(), importer == Importer::WooCommerce ? "WooCommerce" : "the plugin");
 
     std::vector<Role> roles(static_cast<std::size_t>(table.ColCount()), Role::None);
-    roles[static_cast<std::size_t>(ColumnOf(table, "product_name"))] = Role::Name;
-    roles[static_cast<std::size_t>(ColumnOf(table, "merchant_category"))] = Role::Categories;
-    roles[static_cast<std::size_t>(ColumnOf(table, "merchant_image_url"))] = Role::Images;
-    roles[static_cast<std::size_t>(ColumnOf(table, "search_price"))] = Role::RegularPrice;
-    roles[static_cast<std::size_t>(ColumnOf(table, "ean"))] = Role::Gtin;
-    const int key = ColumnOf(table, "aw_product_id");
+    roles[static_cast<std::size_t>(bench::ColumnOf(table, "product_name"))] = Role::Name;
+    roles[static_cast<std::size_t>(bench::ColumnOf(table, "merchant_category"))] = Role::Categories;
+    roles[static_cast<std::size_t>(bench::ColumnOf(table, "merchant_image_url"))] = Role::Images;
+    roles[static_cast<std::size_t>(bench::ColumnOf(table, "search_price"))] = Role::RegularPrice;
+    roles[static_cast<std::size_t>(bench::ColumnOf(table, "ean"))] = Role::Gtin;
+    const int key = bench::ColumnOf(table, "aw_product_id");
     roles[static_cast<std::size_t>(key)] = Role::Sku;
-    const Grid changed = ChangedCopy(table, ColumnOf(table, "search_price"), key);
+    const Grid changed = ChangedCopy(table, bench::ColumnOf(table, "search_price"), key);
 
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString statePath = QDir(folder).filePath(QString::fromUtf16(kExportStateFile));

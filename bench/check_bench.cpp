@@ -43,17 +43,6 @@ struct Spread {
     }
 };
 
-int ColumnOf(const Grid& table, const char* header)
-{
-    for (int c = 0; c < table.ColCount(); ++c) {
-        if (table.Cells(c, 0).startsWith(QString::fromUtf8(header) + u" (")) {
-            return c;
-        }
-    }
-    std::fprintf(stderr, "no column %s: not a feed of gen_feed.py\n", header);
-    std::exit(2);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,14 +61,14 @@ int main(int argc, char** argv)
                 table.ColCount());
 
     std::vector<Role> roles(static_cast<std::size_t>(table.ColCount()), Role::None);
-    roles[static_cast<std::size_t>(ColumnOf(table, "product_name"))] = Role::Name;
-    roles[static_cast<std::size_t>(ColumnOf(table, "merchant_category"))] = Role::Categories;
-    roles[static_cast<std::size_t>(ColumnOf(table, "merchant_image_url"))] = Role::Images;
-    roles[static_cast<std::size_t>(ColumnOf(table, "search_price"))] = Role::RegularPrice;
-    roles[static_cast<std::size_t>(ColumnOf(table, "ean"))] = Role::Gtin;
-    roles[static_cast<std::size_t>(ColumnOf(table, "merchant_product_id"))] = Role::Sku;
+    roles[static_cast<std::size_t>(bench::ColumnOf(table, "product_name"))] = Role::Name;
+    roles[static_cast<std::size_t>(bench::ColumnOf(table, "merchant_category"))] = Role::Categories;
+    roles[static_cast<std::size_t>(bench::ColumnOf(table, "merchant_image_url"))] = Role::Images;
+    roles[static_cast<std::size_t>(bench::ColumnOf(table, "search_price"))] = Role::RegularPrice;
+    roles[static_cast<std::size_t>(bench::ColumnOf(table, "ean"))] = Role::Gtin;
+    roles[static_cast<std::size_t>(bench::ColumnOf(table, "merchant_product_id"))] = Role::Sku;
     // Every image is compared with its row's link.
-    roles[static_cast<std::size_t>(ColumnOf(table, "aw_deep_link"))] = Role::ExternalUrl;
+    roles[static_cast<std::size_t>(bench::ColumnOf(table, "aw_deep_link"))] = Role::ExternalUrl;
 
     Spread check;
     Spread plugin;

@@ -125,16 +125,27 @@ for importer in plugin woocommerce; do
     --ausgabe "Z:$(echo "$root/$compare/windows-$importer" | tr / '\\')" \
     --schritte "Z:$(echo "$root/samples/produkte.schritte" | tr / '\\')" --export-fuer "$importer" \
     "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')"
-  for file in "$compare/linux-$importer"/*; do
+  for file in "$compare/linux-$importer"/*.csv; do
     cmp "$file" "$compare/windows-$importer/$(basename "$file")"
   done
-  echo "saved steps from Linux, exported for $importer, ran in the installed batch program with the same bytes ($(ls "$compare/linux-$importer" | wc -l) files)"
+  echo "saved steps from Linux, exported for $importer, ran in the installed batch program with the same bytes ($(ls "$compare/linux-$importer"/*.csv | wc -l) files)"
+  # The state of the Linux export (it holds its time, so it is not compared)
+  # serves the installed program's export of changes: nothing changed.
+  cp "$compare/linux-$importer/exportstand.tabulon" "$compare/windows-$importer/"
+  changes=$("${wine[@]}" 'C:\Program Files\Tabulonconverter\tabulonconverter-batch.exe' \
+    --ausgabe "Z:$(echo "$root/$compare/windows-$importer" | tr / '\\')" \
+    --schritte "Z:$(echo "$root/samples/produkte.schritte" | tr / '\\')" --export-fuer "$importer" \
+    --nur-aenderungen "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" | tr -d '\r')
+  case "$changes" in
+    *"keine "*"40 unver"*) echo "the Linux state read on Windows: no changes" ;;
+    *) echo "the installed program took the Linux state wrong: $changes" >&2; exit 1 ;;
+  esac
 done
 
 # Run without --ausgabe, the installed batch program exports into the
 # documents folder, not beside itself (which Wine would let it do).
 notice=$("${wine[@]}" 'C:\Program Files\Tabulonconverter\tabulonconverter-batch.exe' --konvertiere \
-  "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" | tr -d '\r' | tail -1)
+  "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" | tr -d '\r' | grep '^Datei unter :')
 echo "installed: $notice"
 case "$notice" in
   *"Program Files"*) echo "the installed program exported beside itself" >&2; exit 1 ;;
