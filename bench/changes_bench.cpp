@@ -2,12 +2,15 @@
 // bench/gen_feed.py and runs in turn, `runs` times each,
 //   whole      the whole export (it writes the state for the next);
 //   same       only the changes of the same table against that state;
-//   changed    only the changes of a copy in which 1% of the rows differ:
+//   whole'     the whole export of a copy in which 1% of the rows differ:
 //              every 100th row a new price, every 300th (from row 2) a new
 //              key (a new row and a removed one), every 300th (from row 4)
-//              gone;
-// each against the state of the whole export. Prints min / median / max of
-// each, their ratio to the whole export, the memory each took above what
+//              gone (the copy is built cell by cell, so its memory is laid
+//              out otherwise: this is what `changed` is measured against);
+//   changed    only the changes of that copy;
+// each export of changes against the state of the first whole export.
+// Prints min / median / max of each, their ratio to the whole export of the
+// same table, the memory each took above what
 // the process held before it (the peak, reset before every run), and the
 // state file's size against its rows and keys.
 //
@@ -160,6 +163,7 @@ int main(int argc, char** argv)
     };
     Mode modes[] = {{"whole", &table, &whole, {}, {}, {}},
                     {"same", &table, &changes, {}, {}, {}},
+                    {"whole'", &changed, &whole, {}, {}, {}},
                     {"changed", &changed, &changes, {}, {}, {}}};
     for (int run = 0; run < runs; ++run) {
         for (Mode& mode : modes) {
@@ -179,9 +183,11 @@ int main(int argc, char** argv)
             mode.result = ExportNotices(*mode.settings, *outcome).back().section(u'\n', 0, 0);
         }
     }
-    const double wholeSeconds = modes[0].seconds.Median();
-    const double wholeMemory = modes[0].memory.Median();
     for (const Mode& mode : modes) {
+        // against the whole export of the same table
+        const Mode& wholeOfIt = mode.table == &table ? modes[0] : modes[2];
+        const double wholeSeconds = wholeOfIt.seconds.Median();
+        const double wholeMemory = wholeOfIt.memory.Median();
         std::printf("%-8s time ", mode.name);
         mode.seconds.Print("s");
         std::printf(" (%.2fx the whole export)\n         memory above before ",

@@ -97,7 +97,8 @@ std::string ExportHeaderLine(const Grid& table, bool bareFirstHeader)
 }
 
 bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& progress,
-                      const std::function<void(const LineBlock&)>& take)
+                      const std::function<void(const LineBlock&)>& take,
+                      const std::function<void(LineBlock&)>& beside)
 {
     const int rows = table.RowCount();
     // Rows are formatted in blocks on other threads while this one takes
@@ -109,9 +110,14 @@ bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& p
         const int first = nextBlock * kRowsPerBlock;
         if (first < rows) {
             const int end = std::min(rows, first + kRowsPerBlock);
-            pending.push_back(std::async(std::launch::async, [&table, first, end, bareFirstHeader,
+            pending.push_back(std::async(std::launch::async, [&table, &beside, first, end,
+                                                              bareFirstHeader,
                                                               reuse = std::move(used)]() mutable {
-                return FormatRows(table, first, end, std::move(reuse), bareFirstHeader);
+                LineBlock block = FormatRows(table, first, end, std::move(reuse), bareFirstHeader);
+                if (beside) {
+                    beside(block);
+                }
+                return block;
             }));
             ++nextBlock;
         }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +74,9 @@ struct LineBlock {
     int first = 0;
     std::string text;
     std::vector<std::size_t> ends; // where each line starts; the last entry the end
+    // What the caller's work beside the formatting (FormatExportRows's
+    // `beside`) left for the block's lines.
+    std::vector<std::uint64_t> marks;
     [[nodiscard]] int Count() const noexcept { return static_cast<int>(ends.size()) - 1; }
     [[nodiscard]] std::string_view Line(int i) const noexcept
     {
@@ -85,10 +89,12 @@ struct LineBlock {
 // threads, and hands the blocks in order to `take` on the calling thread;
 // `progress` hears of the rows done after each block. With
 // `bareFirstHeader` the first header goes without the quotes its spaces
-// would get (see ExportOptions). False when cancelled; what `take` throws
-// ends it.
+// would get (see ExportOptions). `beside`, when given, works on each block
+// on its formatting thread before `take` gets it (it may fill `marks`).
+// False when cancelled; what `take` throws ends it.
 bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& progress,
-                      const std::function<void(const LineBlock&)>& take);
+                      const std::function<void(const LineBlock&)>& take,
+                      const std::function<void(LineBlock&)>& beside = {});
 
 // The header line (row 0) of `table` as FormatExportRows writes it.
 [[nodiscard]] std::string ExportHeaderLine(const Grid& table, bool bareFirstHeader);

@@ -219,8 +219,13 @@ public:
                 m_settings.importer, m_now, m_keyHeader, m_header,
                 [this](std::string_view bytes) { m_state->Write(bytes); });
         }
-        if (!FormatExportRows(m_written, m_woo, progress,
-                              [this](const LineBlock& block) { Take(block); })) {
+        std::function<void(LineBlock&)> hashLines;
+        if (m_key.column >= 0) {
+            hashLines = [this](LineBlock& block) { HashLines(block); };
+        }
+        if (!FormatExportRows(
+                m_written, m_woo, progress, [this](const LineBlock& block) { Take(block); },
+                hashLines)) {
             return std::nullopt;
         }
         if (m_last) {
@@ -268,6 +273,17 @@ private:
         }
     }
 
+    // On the formatting thread: per line the hash of the line and of its key.
+    void HashLines(LineBlock& block) const
+    {
+        block.marks.resize(2 * static_cast<std::size_t>(block.Count()));
+        for (int i = 0; i < block.Count(); ++i) {
+            const auto at = 2 * static_cast<std::size_t>(i);
+            block.marks[at] = RowHash(block.Line(i));
+            block.marks[at + 1] = KeyIndex::KeyHash(KeyOf(block.first + i));
+        }
+    }
+
     void Take(const LineBlock& block)
     {
         int from = 0;
@@ -281,60 +297,63 @@ private:
         }
         if (!m_last) {
             m_added->WriteRows(block, from, block.Count());
-            if (m_index) {
-                Index(block, from);
+            if (!m_index) {
+                return;
             }
-            return;
+        }
+        const auto hashOf = [&block](int i) {
+            return block.marks[2 * static_cast<std::size_t>(i)];
+        };
+        const auto keyHashOf = [&block](int i) {
+            return block.marks[2 * static_cast<std::size_t>(i) + 1];
+        };
+        for (int i = from; i < block.Count(); ++i) {
+            m_index->PrefetchPlace(keyHashOf(i));
+        }
+        for (int i = from; i < block.Count(); ++i) {
+            m_index->PrefetchRow(keyHashOf(i));
         }
         for (int i = from; i < block.Count(); ++i) {
             const int row = block.first + i;
             const std::string_view key = KeyOf(row);
-            if (key.empty()) {
-                throw KeyProblemError(m_table, m_key.column);
+            const KeyIndex::Seen seen = key.empty()
+                                            ? KeyIndex::Seen::Repeated
+                                            : m_index->Take(row, key, keyHashOf(i), hashOf(i));
+            if (seen == KeyIndex::Seen::Repeated) {
+                if (m_last) {
+                    throw KeyProblemError(m_table, m_key.column);
+                }
+                NoState(row, key.empty());
+                return;
             }
-            const std::uint64_t hash = RowHash(block.Line(i));
-            ChangeCounts& counts = *m_outcome.changes;
-            switch (m_index->Take(row, key, hash)) {
-            case KeyIndex::Seen::New:
-                m_added->WriteRow(block.Line(i));
-                ++counts.added;
-                break;
-            case KeyIndex::Seen::Changed:
-                m_changed->WriteRow(block.Line(i));
-                ++counts.changed;
-                break;
-            case KeyIndex::Seen::Unchanged:
-                ++counts.unchanged;
-                break;
-            case KeyIndex::Seen::Repeated:
-                throw KeyProblemError(m_table, m_key.column);
+            if (m_last) {
+                ChangeCounts& counts = *m_outcome.changes;
+                if (seen == KeyIndex::Seen::New) {
+                    m_added->WriteRow(block.Line(i));
+                    ++counts.added;
+                } else if (seen == KeyIndex::Seen::Changed) {
+                    m_changed->WriteRow(block.Line(i));
+                    ++counts.changed;
+                } else {
+                    ++counts.unchanged;
+                }
             }
-            m_stateWriter->Add(key, hash);
+            m_stateWriter->Add(key, hashOf(i));
         }
     }
 
-    // A whole export keeps the keys for the state; a key empty or twice
-    // leaves it without one.
-    void Index(const LineBlock& block, int from)
+    // A whole export whose key is empty or stood in an earlier row in `row`
+    // writes no state.
+    void NoState(int row, bool empty)
     {
-        for (int i = from; i < block.Count(); ++i) {
-            const int row = block.first + i;
-            const std::string_view key = KeyOf(row);
-            const std::uint64_t hash = RowHash(block.Line(i));
-            if (key.empty() || m_index->Take(row, key, hash) == KeyIndex::Seen::Repeated) {
-                m_outcome.noStateBecause =
-                    key.empty()
-                        ? u"Zeile %1 hat keine Artikelnummer in %2"_s.arg(row).arg(
-                              FindingColumnText(m_table, m_key.column))
-                        : u"die Artikelnummer in Zeile %1 stand schon weiter oben (%2)"_s.arg(row)
-                              .arg(FindingColumnText(m_table, m_key.column));
-                m_index.reset();
-                m_stateWriter.reset();
-                m_state.reset();
-                return;
-            }
-            m_stateWriter->Add(key, hash);
-        }
+        const QString column = FindingColumnText(m_table, m_key.column);
+        m_outcome.noStateBecause =
+            empty ? u"Zeile %1 hat keine Artikelnummer in %2"_s.arg(row).arg(column)
+                  : u"die Artikelnummer in Zeile %1 stand schon weiter oben (%2)"_s.arg(row).arg(
+                        column);
+        m_index.reset();
+        m_stateWriter.reset();
+        m_state.reset();
     }
 
     void WriteRemoved()

@@ -259,9 +259,35 @@ void KeyIndex::Insert(std::size_t slot, std::uint32_t ref, std::uint64_t keyHash
     }
 }
 
-KeyIndex::Seen KeyIndex::Take(int row, std::string_view key, std::uint64_t hash)
+namespace {
+
+void Prefetch(const void* address) noexcept
 {
-    const std::uint64_t keyHash = RowHash(key);
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+} // namespace
+
+void KeyIndex::PrefetchPlace(std::uint64_t keyHash) const noexcept
+{
+    Prefetch(&m_slots[keyHash & (m_slots.size() - 1)]);
+}
+
+void KeyIndex::PrefetchRow(std::uint64_t keyHash) const noexcept
+{
+    const auto ref = static_cast<std::uint32_t>(m_slots[keyHash & (m_slots.size() - 1)]);
+    if (ref != 0 && ref <= m_previousRows) {
+        Prefetch(m_previous->RowBytes(ref - 1));
+    }
+}
+
+KeyIndex::Seen KeyIndex::Take(int row, std::string_view key, std::uint64_t keyHash,
+                              std::uint64_t hash)
+{
     const std::size_t slot = Find(key, keyHash);
     const auto ref = static_cast<std::uint32_t>(m_slots[slot]);
     if (ref == 0) {

@@ -34,6 +34,11 @@ public:
     [[nodiscard]] std::size_t Size() const noexcept { return m_rows.size(); }
     [[nodiscard]] std::string_view Key(std::size_t row) const;
     [[nodiscard]] std::uint64_t Hash(std::size_t row) const;
+    // Where the row lies in memory.
+    [[nodiscard]] const char* RowBytes(std::size_t row) const noexcept
+    {
+        return m_bytes.data() + m_rows[row];
+    }
 
     // Reads the bytes of a state file; throws the message when they are no
     // state of this program or damaged (cut short, altered, an empty key).
@@ -87,8 +92,20 @@ public:
         Unchanged, // in it with this line
         Repeated,  // an earlier row of this export had it
     };
-    // The row `row` with its key (not empty) and the hash of its line.
-    Seen Take(int row, std::string_view key, std::uint64_t hash);
+    // The hash by which a key is found.
+    [[nodiscard]] static std::uint64_t KeyHash(std::string_view key) noexcept
+    {
+        return RowHash(key);
+    }
+    // The row `row` with its key (not empty), the key's KeyHash and the hash
+    // of its line.
+    Seen Take(int row, std::string_view key, std::uint64_t keyHash, std::uint64_t hash);
+    // Asks the processor for what Take of a key with `keyHash` will read:
+    // first its place in the index, then (once that has come) the last
+    // export's row it finds there. For a run of keys: all their places, then
+    // all their rows, then Take each; so that the waits for memory overlap.
+    void PrefetchPlace(std::uint64_t keyHash) const noexcept;
+    void PrefetchRow(std::uint64_t keyHash) const noexcept;
 
     // The rows of the last export whose key no row took, in its order.
     [[nodiscard]] std::vector<std::size_t> Gone() const;
