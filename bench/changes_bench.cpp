@@ -31,6 +31,9 @@
 #include <QString>
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,9 +61,14 @@ struct Spread {
     }
 };
 
-// The process's peak memory starts again from what it holds now.
+// The process's peak memory starts again from what it holds now, after the
+// memory the runs before freed went back to the system (else a run reuses it
+// unseen).
 void ResetPeak()
 {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 

@@ -121,15 +121,27 @@ std::optional<ExportState> LastState(const QString& path, Importer importer,
         why = u"im Ordner gibt es noch keinen Exportstand"_s;
         return std::nullopt;
     }
+    // Only a plain file: opening a pipe of that name would wait.
+    if (!QFileInfo(path).isFile()) {
+        why = u"der Exportstand %1 ist keine Datei"_s.arg(NativePath(path));
+        return std::nullopt;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         why = u"der Exportstand %1 ist nicht zu lesen (%2)"_s.arg(NativePath(path),
                                                                   file.errorString());
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    // Read straight into the state's own memory: a state is some 30 MB for a
+    // million rows.
+    std::string bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)), '\0');
+    if (file.read(bytes.data(), static_cast<qint64>(bytes.size())) != file.size()) {
+        why = u"der Exportstand %1 ist nicht zu lesen (%2)"_s.arg(NativePath(path),
+                                                                   file.errorString());
+        return std::nullopt;
+    }
     std::optional<ExportState> state;
     try {
-        state = ExportState::Read({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+        state = ExportState::Read(std::move(bytes));
     } catch (const Error& e) {
         why = u"der Exportstand %1 %2"_s.arg(NativePath(path), e.Message());
         return std::nullopt;
@@ -190,7 +202,12 @@ public:
         }
         if (m_key.column >= 0) {
             try {
-                m_index.emplace(m_last ? &*m_last : nullptr, written.RowCount(),
+                // Of this export's keys only the new ones go into the index
+                // beside the last export's; it grows when more come.
+                const int added =
+                    m_last ? std::max(0, written.RowCount() - static_cast<int>(m_last->Size()))
+                           : written.RowCount();
+                m_index.emplace(m_last ? &*m_last : nullptr, added,
                                 [this](int row) { return KeyOf(row); });
             } catch (const Error& e) {
                 m_outcome.wholeBecause =

@@ -96,7 +96,7 @@ std::uint64_t ExportState::Hash(std::size_t row) const
     return reader.TakeNumber<std::uint64_t>();
 }
 
-ExportState ExportState::Read(std::string_view bytes)
+ExportState ExportState::Read(std::string bytes)
 {
     if (!bytes.starts_with(kMagic)) {
         throw NotAState();
@@ -106,7 +106,7 @@ ExportState ExportState::Read(std::string_view bytes)
         throw Damaged();
     }
     ExportState state;
-    state.m_bytes = bytes;
+    state.m_bytes = std::move(bytes);
     Reader reader(state.m_bytes);
     (void)reader.Take(kMagic.size());
     const auto version = reader.TakeNumber<unsigned char>();
@@ -196,12 +196,12 @@ void ExportStateWriter::Finish()
     m_sink(checksum);
 }
 
-KeyIndex::KeyIndex(const ExportState* previous, int rows, KeyOf keyOf)
+KeyIndex::KeyIndex(const ExportState* previous, int added, KeyOf keyOf)
     : m_previous(previous), m_keyOf(std::move(keyOf)),
       m_previousRows(previous != nullptr ? static_cast<std::uint32_t>(previous->Size()) : 0)
 {
     // At most two thirds full: linear probing stays short.
-    const std::size_t keys = m_previousRows + static_cast<std::size_t>(std::max(rows, 0));
+    const std::size_t keys = m_previousRows + static_cast<std::size_t>(std::max(added, 0));
     std::size_t size = 16;
     while (size < keys + keys / 2) {
         size *= 2;

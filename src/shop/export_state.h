@@ -43,7 +43,7 @@ public:
     // Reads the bytes of a state file; throws the message when they are no
     // state of this program or damaged (cut short, altered, an empty key).
     // A key twice is found by the index of the keys (KeyIndex).
-    [[nodiscard]] static ExportState Read(std::string_view bytes);
+    [[nodiscard]] static ExportState Read(std::string bytes);
 
 private:
     std::string m_bytes;               // the file as read: the rows lie in it
@@ -83,8 +83,9 @@ class KeyIndex {
 public:
     using KeyOf = std::function<std::string_view(int row)>;
     // Takes the keys of `previous` (may be null); throws "ist beschädigt"
-    // when one stands twice. `rows`: about how many rows will come.
-    KeyIndex(const ExportState* previous, int rows, KeyOf keyOf);
+    // when one stands twice. `added`: about how many keys of this export
+    // will not be found there (the index grows when more come).
+    KeyIndex(const ExportState* previous, int added, KeyOf keyOf);
 
     enum class Seen {
         New,       // not in the last export
