@@ -58,6 +58,8 @@ TEST(StepRecorder, RecordsCommandsWithTheirColumnsByHeader)
     shape.splitLines = SplitLines::Of(u"1500"_s);
     shape.filtered = true;
     shape.importer = Importer::WooCommerce;
+    shape.onlyChanges = true;
+    shape.keyColumn = u"0"_s;
     const QString text =
         steps.FileText(u"Tabulonconverter"_s, u"/steps/nacht.schritte"_s, u"17.12.2026"_s, shape);
     // The feed as the system writes a path (backslashes on Windows).
@@ -77,6 +79,8 @@ TEST(StepRecorder, RecordsCommandsWithTheirColumnsByHeader)
                                    u"--teilen 1500"_s,
                                    u"--export-gefiltert"_s,
                                    u"--export-fuer woocommerce"_s,
+                                   u"--nur-aenderungen"_s,
+                                   u"--schluessel 0=Nr"_s,
                                }));
 }
 
