@@ -112,7 +112,7 @@ QString NativePath(const QString& path)
 
 // The state of the last export into `folder` when it fits this one;
 // otherwise nothing, and `why` says why everything is written.
-std::optional<ExportState> LastState(const QString& path, Importer importer,
+std::optional<ExportState> LastState(const QString& path, Importer importer, bool filtered,
                                      std::string_view keyHeader, std::string_view header,
                                      QString& why)
 {
@@ -148,6 +148,11 @@ std::optional<ExportState> LastState(const QString& path, Importer importer,
     }
     if (state->importer != importer) {
         why = u"der letzte Export war für %1"_s.arg(ImporterCaption(state->importer));
+    } else if (state->filtered != filtered) {
+        // Changes of the filtered data against all data would remove every
+        // product the filter left out.
+        why = state->filtered ? u"der letzte Export war von den gefilterten Daten"_s
+                              : u"der letzte Export war von allen Daten"_s;
     } else if (state->keyHeader != keyHeader) {
         why = u"der letzte Export hatte eine andere Schlüsselspalte (%1)"_s.arg(
             QString::fromUtf8(state->keyHeader));
@@ -197,8 +202,8 @@ public:
             m_keyHeader = table.CellUtf8(m_key.column, 0);
         }
         if (settings.onlyChanges) {
-            m_last = LastState(m_statePath, settings.importer, m_keyHeader, m_header,
-                               m_outcome.wholeBecause);
+            m_last = LastState(m_statePath, settings.importer, settings.filtered, m_keyHeader,
+                               m_header, m_outcome.wholeBecause);
         }
         if (m_key.column >= 0) {
             try {
@@ -233,7 +238,7 @@ public:
         if (m_index) {
             m_state = std::make_unique<PendingFile>(m_statePath);
             m_stateWriter = std::make_unique<ExportStateWriter>(
-                m_settings.importer, m_now, m_keyHeader, m_header,
+                m_settings.importer, m_settings.filtered, m_now, m_keyHeader, m_header,
                 [this](std::string_view bytes) { m_state->Write(bytes); });
         }
         std::function<void(LineBlock&)> hashLines;

@@ -14,7 +14,8 @@ namespace tabulon {
 
 // A state file, all numbers little-endian:
 //   "Tabulonconverter Exportstand\n", a version byte (1), the importer byte
-//   (0 plugin, 1 WooCommerce), the time written (seconds since 1970, UTC,
+//   (0 plugin, 1 WooCommerce), the table byte (0 all data, 1 the filtered
+//   data), the time written (seconds since 1970, UTC,
 //   8 bytes), the key header and the header line (each a 4-byte length and
 //   the bytes), then per row the key's length (4 bytes, never 0), the key
 //   and the row's hash (8 bytes); a length 0 ends the rows; then the count
@@ -118,6 +119,11 @@ ExportState ExportState::Read(std::string bytes)
         throw Damaged();
     }
     state.importer = importer == 1 ? Importer::WooCommerce : Importer::Plugin;
+    const auto filtered = reader.TakeNumber<unsigned char>();
+    if (filtered > 1) {
+        throw Damaged();
+    }
+    state.filtered = filtered == 1;
     const auto written = reader.TakeNumber<qint64>();
     state.written = QDateTime::fromSecsSinceEpoch(written, Qt::UTC);
     if (!state.written.isValid() || state.written.toSecsSinceEpoch() != written) {
@@ -149,7 +155,7 @@ struct ExportStateWriter::Checksum {
     XXH3_state_t state{};
 };
 
-ExportStateWriter::ExportStateWriter(Importer importer, const QDateTime& written,
+ExportStateWriter::ExportStateWriter(Importer importer, bool filtered, const QDateTime& written,
                                      std::string_view keyHeader, std::string_view header, Sink sink)
     : m_sink(std::move(sink)), m_checksum(std::make_unique<Checksum>())
 {
@@ -157,6 +163,7 @@ ExportStateWriter::ExportStateWriter(Importer importer, const QDateTime& written
     std::string start(kMagic);
     AppendNumber(start, kVersion);
     AppendNumber(start, static_cast<unsigned char>(importer == Importer::WooCommerce ? 1 : 0));
+    AppendNumber(start, static_cast<unsigned char>(filtered ? 1 : 0));
     AppendNumber(start, written.toSecsSinceEpoch());
     AppendNumber(start, static_cast<std::uint32_t>(keyHeader.size()));
     start += keyHeader;
@@ -315,7 +322,8 @@ std::vector<std::size_t> KeyIndex::Gone() const
 std::string ExportStateBytes(const ExportState& state)
 {
     std::string bytes;
-    ExportStateWriter writer(state.importer, state.written, state.keyHeader, state.header,
+    ExportStateWriter writer(state.importer, state.filtered, state.written, state.keyHeader,
+                             state.header,
                              [&bytes](std::string_view part) { bytes += part; });
     for (std::size_t row = 0; row < state.Size(); ++row) {
         writer.Add(state.Key(row), state.Hash(row));

@@ -21,12 +21,13 @@ inline constexpr char16_t kExportStateFile[] = u"exportstand.tabulon";
 // The 64-bit hash by which a row as written is told from another.
 [[nodiscard]] std::uint64_t RowHash(std::string_view line) noexcept;
 
-// What an export wrote: for which importer and when, the header of its key
+// What an export wrote: for which importer, of which table and when, the header of its key
 // column and its header line as written, and per data row its key and the
 // hash of its line as written, in the order written.
 class ExportState {
 public:
     Importer importer = Importer::Plugin;
+    bool filtered = false; // "gefilterte Daten" rather than "alle Daten"
     QDateTime written;     // to the second
     std::string keyHeader; // UTF-8
     std::string header;    // the header line as written, with its CR LF
@@ -56,7 +57,8 @@ class ExportStateWriter {
 public:
     // Every byte written goes to `sink`, in pieces.
     using Sink = std::function<void(std::string_view bytes)>;
-    ExportStateWriter(Importer importer, const QDateTime& written, std::string_view keyHeader,
+    ExportStateWriter(Importer importer, bool filtered, const QDateTime& written,
+                      std::string_view keyHeader,
                       std::string_view header, Sink sink);
     ExportStateWriter(const ExportStateWriter&) = delete;
     ExportStateWriter& operator=(const ExportStateWriter&) = delete;

@@ -223,6 +223,15 @@ TEST_F(ChangeExport, WithoutAFittingStateEverythingIsWritten)
              (void)Export(kWeek1, plugin(), folder, kLastExport);
          },
          u"der letzte Export war für Import-Plugin (Listen mit |)"_s},
+        // changes of all data against the filtered data would remove every
+        // product the filter left out
+        {"a state of the filtered data",
+         [](const QString& folder, const QString&) {
+             ExportSettings filtered = Settings(Importer::WooCommerce, false);
+             filtered.filtered = true;
+             (void)Export(kWeek1, filtered, folder, kLastExport);
+         },
+         u"der letzte Export war von den gefilterten Daten"_s},
         // the header as written: the price was "Sale price" then
         {"a state of other columns",
          [](const QString& folder, const QString&) {
