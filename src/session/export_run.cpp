@@ -136,7 +136,7 @@ std::optional<ExportState> LastState(const QString& path, Importer importer, boo
     std::string bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)), '\0');
     if (file.read(bytes.data(), static_cast<qint64>(bytes.size())) != file.size()) {
         why = u"der Exportstand %1 ist nicht zu lesen (%2)"_s.arg(NativePath(path),
-                                                                   file.errorString());
+                                                                  file.errorString());
         return std::nullopt;
     }
     std::optional<ExportState> state;

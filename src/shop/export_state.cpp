@@ -323,8 +323,7 @@ std::string ExportStateBytes(const ExportState& state)
 {
     std::string bytes;
     ExportStateWriter writer(state.importer, state.filtered, state.written, state.keyHeader,
-                             state.header,
-                             [&bytes](std::string_view part) { bytes += part; });
+                             state.header, [&bytes](std::string_view part) { bytes += part; });
     for (std::size_t row = 0; row < state.Size(); ++row) {
         writer.Add(state.Key(row), state.Hash(row));
     }

@@ -58,8 +58,7 @@ public:
     // Every byte written goes to `sink`, in pieces.
     using Sink = std::function<void(std::string_view bytes)>;
     ExportStateWriter(Importer importer, bool filtered, const QDateTime& written,
-                      std::string_view keyHeader,
-                      std::string_view header, Sink sink);
+                      std::string_view keyHeader, std::string_view header, Sink sink);
     ExportStateWriter(const ExportStateWriter&) = delete;
     ExportStateWriter& operator=(const ExportStateWriter&) = delete;
     ~ExportStateWriter();
