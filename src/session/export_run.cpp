@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -129,6 +130,11 @@ std::optional<ExportState> LastState(const QString& path, Importer importer, boo
     if (!file.open(QIODevice::ReadOnly)) {
         why = u"der Exportstand %1 ist nicht zu lesen (%2)"_s.arg(NativePath(path),
                                                                   file.errorString());
+        return std::nullopt;
+    }
+    // No state comes near 4 GB: such a file is not read at all.
+    if (file.size() > std::numeric_limits<std::uint32_t>::max()) {
+        why = u"der Exportstand %1 ist beschädigt"_s.arg(NativePath(path));
         return std::nullopt;
     }
     // Read straight into the state's own memory: a state is some 30 MB for a
