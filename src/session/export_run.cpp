@@ -14,7 +14,7 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <array>
+#include <functional>
 #include <limits>
 #include <memory>
 
