@@ -293,13 +293,6 @@ void ExportFile::RemoveStaleParts()
     }
 }
 
-void ExportFile::Commit()
-{
-    CommitFile();
-    CommitParts();
-    RemoveStaleParts();
-}
-
 QString ExportFile::Path() const
 {
     return QFileInfo(m_file->Target()).absoluteFilePath();

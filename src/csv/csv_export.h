@@ -123,9 +123,6 @@ public:
     // no number, a part that could not be written) after moving those
     // written before it.
     void CommitParts();
-    // Both, and the removal of an earlier export's parts past this one's
-    // count (when split). See ExportTable.
-    void Commit();
 
     [[nodiscard]] QString Path() const;
     [[nodiscard]] int DataRows() const noexcept { return m_dataRows; }
