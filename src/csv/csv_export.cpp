@@ -274,6 +274,11 @@ void ExportFile::Finish()
     }
 }
 
+void ExportFile::CheckTarget() const
+{
+    m_file->CheckTarget();
+}
+
 void ExportFile::CommitFile()
 {
     m_file->Commit();

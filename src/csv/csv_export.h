@@ -117,6 +117,8 @@ public:
     void WriteRows(const LineBlock& block, int from, int to);
     // Completes the file (and its last part); throws when it cannot.
     void Finish();
+    // Throws now when CommitFile would (PendingFile::CheckTarget).
+    void CheckTarget() const;
     // Moves the file into place; throws when it cannot.
     void CommitFile();
     // Then the parts that were written; throws the split's failure (the size

@@ -44,6 +44,33 @@ int OpenPlainFile(const QByteArray& path)
 
 } // namespace
 
+std::optional<QString> CannotReplace(const QString& to)
+{
+#if defined(Q_OS_WIN)
+    if (QFileInfo(to).isDir()) {
+        return SystemErrorText(static_cast<int>(ERROR_ACCESS_DENIED));
+    }
+    // What the move asks of the target: its deletion, beside whoever shares it.
+    const HANDLE target = CreateFileW(reinterpret_cast<const wchar_t*>(to.utf16()), DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target != INVALID_HANDLE_VALUE) {
+        CloseHandle(target);
+        return std::nullopt;
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+        return std::nullopt;
+    }
+    return SystemErrorText(static_cast<int>(code));
+#else
+    if (QFileInfo(to).isDir()) {
+        return SystemErrorText(EISDIR);
+    }
+    return std::nullopt;
+#endif
+}
+
 std::optional<QString> ReplaceFile(const QString& from, const QString& to)
 {
 #if defined(Q_OS_WIN)
@@ -152,6 +179,13 @@ void PendingFile::Finish()
     // Windows moves no file that is still open, and a closed QTemporaryFile
     // may keep its handle: the object goes before the file is moved.
     m_file.reset();
+}
+
+void PendingFile::CheckTarget() const
+{
+    if (const std::optional<QString> error = CannotReplace(m_target)) {
+        throw CannotCreateFileError(m_target, *error);
+    }
 }
 
 void PendingFile::Commit()

@@ -31,6 +31,10 @@ public:
     // Moves the finished file over the target; throws the "kann nicht
     // erstellt werden" message when the target cannot be replaced.
     void Commit();
+    // Throws that message now when Commit would: the target is a folder, or
+    // (on Windows) another program holds it open without sharing it. An
+    // export of several files asks each before it moves the first.
+    void CheckTarget() const;
 
 private:
     void Flush();
@@ -41,6 +45,10 @@ private:
     std::string m_buffer;
     bool m_committed = false;
 };
+
+// Why a file could not be moved over `to` now, in the system's text; nothing
+// when it could (or `to` does not exist).
+[[nodiscard]] std::optional<QString> CannotReplace(const QString& to);
 
 // Moves `from` over `to`, replacing a file there; the system's text for the
 // error when it cannot.

@@ -405,6 +405,15 @@ private:
     // changes include this one's.
     void Commit()
     {
+        // A file that cannot be replaced (open in Excel, say) stops the
+        // export before the first one moves, so that the folder never holds
+        // a mix of two exports.
+        for (const auto& file : m_files) {
+            file->CheckTarget();
+        }
+        if (m_state) {
+            m_state->CheckTarget();
+        }
         for (const auto& file : m_files) {
             file->CommitFile();
         }

@@ -20,6 +20,10 @@
 
 #include <map>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
 
@@ -369,29 +373,66 @@ TEST_F(ChangeExport, TheKeyColumnTheUserNames)
     }
 }
 
-// A write that fails leaves the state and the files of the last export.
+// A write that fails leaves the state and the files of the last export:
+// export_geaendert.csv cannot be replaced (a folder of that name stands
+// there), so not even export_neu.csv, which goes first, is replaced.
 TEST_F(ChangeExport, AFailingWriteLeavesTheLastExport)
 {
     (void)Export(kWeek1, Settings(Importer::WooCommerce, false), m_folder, kLastExport);
     (void)Export({kWeek1[0], kWeek1[1], kWeek1[2]}, Settings(Importer::WooCommerce, true), m_folder,
                  kLastExport.addDays(1));
     const QByteArray state = ReadAll(State());
-    const std::map<QString, QByteArray> files = ExportFiles(m_folder);
-    // export_neu.csv cannot be replaced: a folder of that name stands there.
-    const QString blocked = QDir(m_folder).filePath(u"export_neu.csv"_s);
+    std::map<QString, QByteArray> files = ExportFiles(m_folder);
+    const QString blocked = QDir(m_folder).filePath(u"export_geaendert.csv"_s);
     ASSERT_TRUE(QFile::remove(blocked));
     ASSERT_TRUE(QDir().mkdir(blocked));
-    EXPECT_THROW(
-        (void)Export({kWeek1[0], kWeek1[1]}, Settings(Importer::WooCommerce, true), m_folder),
-        Error);
+    // A new key and a changed price: export_neu.csv and export_geaendert.csv
+    // would both change.
+    try {
+        (void)Export(
+            {kWeek1[0], {u"A-1"_s, u"Tisch"_s, u"149.00"_s}, {u"A-5"_s, u"Bank"_s, u"5"_s}},
+            Settings(Importer::WooCommerce, true), m_folder);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(QDir::toNativeSeparators(blocked))))
+            << e.Message().toStdString();
+    }
     ASSERT_TRUE(QDir().rmdir(blocked));
     EXPECT_EQ(ReadAll(State()), state);
-    std::map<QString, QByteArray> left = ExportFiles(m_folder);
-    EXPECT_EQ(left.erase(u"export_neu.csv"_s), 0U);
-    std::map<QString, QByteArray> before = files;
-    before.erase(u"export_neu.csv"_s);
-    EXPECT_EQ(left, before);
+    files.erase(u"export_geaendert.csv"_s);
+    EXPECT_EQ(ExportFiles(m_folder), files);
 }
+
+#if defined(_WIN32)
+// Another program (Excel, say) holds export_geaendert.csv open without
+// sharing it: the export says so and replaces none of the files.
+TEST_F(ChangeExport, AFileHeldOpenByAnotherProgramStopsTheExportBeforeTheFirstMoves)
+{
+    (void)Export(kWeek1, Settings(Importer::WooCommerce, false), m_folder, kLastExport);
+    (void)Export(kWeek1, Settings(Importer::WooCommerce, true), m_folder, kLastExport.addDays(1));
+    const QByteArray state = ReadAll(State());
+    const std::map<QString, QByteArray> files = ExportFiles(m_folder);
+    const QString target = QDir(m_folder).filePath(u"export_geaendert.csv"_s);
+    const HANDLE held =
+        CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target).utf16()),
+                    GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    QString message;
+    try {
+        (void)Export(
+            {kWeek1[0], {u"A-1"_s, u"Tisch"_s, u"149.00"_s}, {u"A-5"_s, u"Bank"_s, u"5"_s}},
+            Settings(Importer::WooCommerce, true), m_folder);
+    } catch (const Error& e) {
+        message = e.Message();
+    }
+    CloseHandle(held);
+    EXPECT_EQ(message, u"Datei \"%1\" kann nicht erstellt werden. Die Datei wird von einem "
+                       "anderen Prozess verwendet"_s.arg(QDir::toNativeSeparators(target)));
+    EXPECT_EQ(ReadAll(State()), state);
+    EXPECT_EQ(ExportFiles(m_folder), files);
+}
+#endif
 
 // The changes are split into parts like any export; the numbers are
 // written the German way.
