@@ -4,6 +4,7 @@
 // memory as the kernel counts it.
 
 #include "model/grid.h"
+#include "shop/importer.h"
 
 #include <QString>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -54,6 +56,25 @@ inline int ColumnOf(const tabulon::Grid& table, const char* header)
     }
     std::fprintf(stderr, "no column %s: not a feed of gen_feed.py\n", header);
     std::exit(2);
+}
+
+// The roles of a feed of gen_feed.py's columns in its export: the product
+// name, the category, the image and the price column, the EAN, and `sku`
+// (a column's header) as the article number; none for the others.
+inline std::vector<tabulon::Role> FeedRoles(const tabulon::Grid& table, const char* sku)
+{
+    using tabulon::Role;
+    std::vector<Role> roles(static_cast<std::size_t>(table.ColCount()), Role::None);
+    const auto give = [&](const char* header, Role role) {
+        roles[static_cast<std::size_t>(ColumnOf(table, header))] = role;
+    };
+    give("product_name", Role::Name);
+    give("merchant_category", Role::Categories);
+    give("merchant_image_url", Role::Images);
+    give("search_price", Role::RegularPrice);
+    give("ean", Role::Gtin);
+    give(sku, Role::Sku);
+    return roles;
 }
 
 } // namespace bench

@@ -124,14 +124,8 @@ int main(int argc, char** argv)
     std::printf("load: %.3f s, %d rows, %d columns; export for %s\n", loadSeconds, rows,
                 table.ColCount(), importer == Importer::WooCommerce ? "WooCommerce" : "the plugin");
 
-    std::vector<Role> roles(static_cast<std::size_t>(table.ColCount()), Role::None);
-    roles[static_cast<std::size_t>(bench::ColumnOf(table, "product_name"))] = Role::Name;
-    roles[static_cast<std::size_t>(bench::ColumnOf(table, "merchant_category"))] = Role::Categories;
-    roles[static_cast<std::size_t>(bench::ColumnOf(table, "merchant_image_url"))] = Role::Images;
-    roles[static_cast<std::size_t>(bench::ColumnOf(table, "search_price"))] = Role::RegularPrice;
-    roles[static_cast<std::size_t>(bench::ColumnOf(table, "ean"))] = Role::Gtin;
+    const std::vector<Role> roles = bench::FeedRoles(table, "aw_product_id");
     const int key = bench::ColumnOf(table, "aw_product_id");
-    roles[static_cast<std::size_t>(key)] = Role::Sku;
     const Grid changed = ChangedCopy(table, bench::ColumnOf(table, "search_price"), key);
 
     const QString folder = QString::fromLocal8Bit(argv[2]);

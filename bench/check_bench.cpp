@@ -60,13 +60,7 @@ int main(int argc, char** argv)
     std::printf("load: %.3f s, %d rows, %d columns\n", loadSeconds, table.RowCount(),
                 table.ColCount());
 
-    std::vector<Role> roles(static_cast<std::size_t>(table.ColCount()), Role::None);
-    roles[static_cast<std::size_t>(bench::ColumnOf(table, "product_name"))] = Role::Name;
-    roles[static_cast<std::size_t>(bench::ColumnOf(table, "merchant_category"))] = Role::Categories;
-    roles[static_cast<std::size_t>(bench::ColumnOf(table, "merchant_image_url"))] = Role::Images;
-    roles[static_cast<std::size_t>(bench::ColumnOf(table, "search_price"))] = Role::RegularPrice;
-    roles[static_cast<std::size_t>(bench::ColumnOf(table, "ean"))] = Role::Gtin;
-    roles[static_cast<std::size_t>(bench::ColumnOf(table, "merchant_product_id"))] = Role::Sku;
+    std::vector<Role> roles = bench::FeedRoles(table, "merchant_product_id");
     // Every image is compared with its row's link.
     roles[static_cast<std::size_t>(bench::ColumnOf(table, "aw_deep_link"))] = Role::ExternalUrl;
 

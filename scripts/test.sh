@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, headless: the tests of the normal
 # build (in build-test/, apart from the program's release build in build/);
-# a 60-second run of the load fuzzer and 15 seconds of the saved-steps fuzzer
-# (built with clang); then the same tests
+# a 60-second run of the load fuzzer and 15 seconds each of the saved-steps
+# and the export-state fuzzer (built with clang); then the same tests
 # once more, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # where a Windows Qt is cached, that the sources compile for Windows; last,
 # that every source file keeps the format of .clang-format. Every build takes

@@ -266,6 +266,16 @@ void ExportFile::WriteRows(const LineBlock& block, int from, int to)
     }
 }
 
+void ExportFile::WriteBlock(const LineBlock& block)
+{
+    int from = 0;
+    if (block.first == 0) {
+        WriteHeader(block.Line(0));
+        from = 1;
+    }
+    WriteRows(block, from, block.Count());
+}
+
 void ExportFile::Finish()
 {
     m_file->Finish();
@@ -305,7 +315,7 @@ QString ExportFile::Path() const
 
 int ExportFile::Parts() const noexcept
 {
-    return m_parts && m_dataRows > 0 ? m_parts->Count() : 0;
+    return m_parts ? m_parts->Count() : 0;
 }
 
 QStringList RemoveExportFiles(const QString& folder, QStringView base)
@@ -328,14 +338,8 @@ std::optional<ExportResult> WriteTable(const Grid& table, const ExportOptions& o
 {
     ExportFile file(options.folder, u"export"_s, options.split, options.splitLines);
     const bool finished =
-        FormatExportRows(table, options.bareFirstHeader, progress, [&file](const LineBlock& block) {
-            int from = 0;
-            if (block.first == 0) {
-                file.WriteHeader(block.Line(0));
-                from = 1;
-            }
-            file.WriteRows(block, from, block.Count());
-        });
+        FormatExportRows(table, options.bareFirstHeader, progress,
+                         [&file](const LineBlock& block) { file.WriteBlock(block); });
     if (!finished) {
         return std::nullopt;
     }

@@ -115,6 +115,8 @@ public:
     void WriteRow(std::string_view line);
     // The data lines `from` to `to` - 1 of `block`.
     void WriteRows(const LineBlock& block, int from, int to);
+    // Every line of `block`: the header when the block starts the table.
+    void WriteBlock(const LineBlock& block);
     // Completes the file (and its last part); throws when it cannot.
     void Finish();
     // Throws now when CommitFile would (PendingFile::CheckTarget).

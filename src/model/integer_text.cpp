@@ -104,4 +104,13 @@ QString FormatInteger(int value)
     return QString::number(value);
 }
 
+QString GroupedNumber(qint64 count)
+{
+    QString digits = QString::number(count);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
+        digits.insert(at, u'.');
+    }
+    return digits;
+}
+
 } // namespace tabulon

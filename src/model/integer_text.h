@@ -15,5 +15,8 @@ namespace tabulon {
 [[nodiscard]] int ParseInteger(QStringView text);
 
 [[nodiscard]] QString FormatInteger(int value);
+// "12.345": a count as German text, its thousands grouped by points; by
+// hand, since a worker thread has no locale.
+[[nodiscard]] QString GroupedNumber(qint64 count);
 
 } // namespace tabulon

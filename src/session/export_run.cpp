@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <algorithm>
 #include <functional>
@@ -230,7 +229,6 @@ public:
         } else {
             m_outcome.noStateBecause = m_key.problem;
         }
-        m_outcome.importer = settings.importer;
         m_outcome.folder = QFileInfo(folder).absoluteFilePath();
         if (m_last) {
             m_outcome.changes.emplace();
@@ -314,19 +312,16 @@ private:
 
     void Take(const LineBlock& block)
     {
-        int from = 0;
-        if (block.first == 0) {
-            for (const auto& file : m_files) {
-                if (file.get() != m_removed) {
-                    file->WriteHeader(block.Line(0));
-                }
-            }
-            from = 1;
-        }
+        const int from = block.first == 0 ? 1 : 0;
         if (!m_last) {
-            m_added->WriteRows(block, from, block.Count());
+            m_added->WriteBlock(block);
             if (!m_index) {
                 return;
+            }
+        } else if (block.first == 0) {
+            m_added->WriteHeader(block.Line(0));
+            if (m_changed != m_added) {
+                m_changed->WriteHeader(block.Line(0));
             }
         }
         const auto hashOf = [&block](int i) {
@@ -389,14 +384,8 @@ private:
         const std::vector<std::size_t> gone = m_index->Gone();
         m_outcome.changes->removed = static_cast<qint64>(gone.size());
         const Grid removed = RemovedTable(*m_last, gone, m_settings.importer, m_keyHeader);
-        (void)FormatExportRows(removed, false, {}, [this](const LineBlock& block) {
-            int from = 0;
-            if (block.first == 0) {
-                m_removed->WriteHeader(block.Line(0));
-                from = 1;
-            }
-            m_removed->WriteRows(block, from, block.Count());
-        });
+        (void)FormatExportRows(removed, false, {},
+                               [this](const LineBlock& block) { m_removed->WriteBlock(block); });
     }
 
     // The files into place, then their parts; the other kind's files go;
@@ -467,29 +456,25 @@ private:
     ExportOutcome m_outcome;
 };
 
-QString Count(qint64 count)
-{
-    return QLocale(QLocale::German, QLocale::Germany).toString(count);
-}
-
-QString ChangesText(const ExportOutcome& outcome)
+QString ChangesText(Importer importer, const ExportOutcome& outcome)
 {
     const ChangeCounts& c = *outcome.changes;
     QString text = u"Nur Änderungen seit dem Export vom %1: "_s.arg(
         outcome.since.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s));
     if (c.added == 0 && c.changed == 0 && c.removed == 0) {
         return text + u"keine Änderungen, %1 unverändert; die Dateien enthalten nur die "
-                      "Überschriften."_s.arg(Count(c.unchanged));
+                      "Überschriften."_s.arg(GroupedNumber(c.unchanged));
     }
-    if (outcome.importer == Importer::WooCommerce) {
+    if (importer == Importer::WooCommerce) {
         return text + u"%1 neu (export_neu.csv, ohne \"Vorhandene Produkte aktualisieren\" "
                       "importieren), %2 geändert, %3 entfernt (beide mit \"Vorhandene Produkte "
                       "aktualisieren\"), %4 unverändert."_s.arg(
-                          Count(c.added), Count(c.changed), Count(c.removed), Count(c.unchanged));
+                          GroupedNumber(c.added), GroupedNumber(c.changed),
+                          GroupedNumber(c.removed), GroupedNumber(c.unchanged));
     }
     return text + u"%1 neu und %2 geändert (export.csv), %3 entfernt (export_entfernt.csv), %4 "
-                  "unverändert."_s.arg(Count(c.added), Count(c.changed), Count(c.removed),
-                                       Count(c.unchanged));
+                  "unverändert."_s.arg(GroupedNumber(c.added), GroupedNumber(c.changed),
+                                       GroupedNumber(c.removed), GroupedNumber(c.unchanged));
 }
 
 } // namespace
@@ -527,7 +512,7 @@ QStringList ExportNotices(const ExportSettings& settings, const ExportOutcome& o
     QString text;
     if (outcome.changes) {
         text =
-            ChangesText(outcome) + u'\n' +
+            ChangesText(settings.importer, outcome) + u'\n' +
             u"Dateien unter :%1  gespeichert ..."_s.arg(QDir::toNativeSeparators(outcome.folder));
     } else {
         if (!outcome.wholeBecause.isEmpty()) {

@@ -24,7 +24,6 @@ struct ChangeCounts {
 
 // How an export went, for what the user is told.
 struct ExportOutcome {
-    Importer importer = Importer::Plugin;
     QString folder; // absolute
     QString file;   // a whole export: export.csv, absolute
     int splitParts = 0;

@@ -2,6 +2,7 @@
 
 #include "csv/header_numbers.h"
 #include "model/grid.h"
+#include "model/integer_text.h"
 #include "model/parallel.h"
 
 #include <QStringList>
@@ -71,24 +72,7 @@ QString PluralOf(Kind kind)
     return {};
 }
 
-// "12.345": a count as German text, by hand (no locale on a worker thread).
-QString GroupedNumber(qint64 count)
-{
-    QString digits = QString::number(count);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
-        digits.insert(at, u'.');
-    }
-    return digits;
-}
-
 std::string_view Trimmed(std::string_view text)
-{
-    return KeyText(text);
-}
-
-} // namespace
-
-std::string_view KeyText(std::string_view text)
 {
     const auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
     while (!text.empty() && space(text.front())) {
@@ -98,6 +82,13 @@ std::string_view KeyText(std::string_view text)
         text.remove_suffix(1);
     }
     return text;
+}
+
+} // namespace
+
+std::string_view KeyText(std::string_view cell)
+{
+    return Trimmed(cell);
 }
 
 void ForEachRepeatedKey(const Grid& table, int column,

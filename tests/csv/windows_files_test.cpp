@@ -6,6 +6,7 @@
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "export_options.h"
+#include "held_open.h"
 #include "model/big_memory.h"
 #include "model/error.h"
 #include "model/grid.h"
@@ -16,10 +17,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
@@ -82,17 +79,16 @@ TEST(WindowsFiles, AnExportHeldOpenByAnotherProgram)
     QTemporaryDir dir;
     const QString target = dir.filePath(u"export.csv"_s);
     WriteFile(target, "vorher");
-    const HANDLE held =
-        CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target).utf16()),
-                    GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
     QString message;
-    try {
-        (void)ExportTable(Grid(2, 2), ExportTo(dir.path()));
-    } catch (const Error& e) {
-        message = e.Message();
+    {
+        const HeldOpen held(target);
+        ASSERT_TRUE(held.Held());
+        try {
+            (void)ExportTable(Grid(2, 2), ExportTo(dir.path()));
+        } catch (const Error& e) {
+            message = e.Message();
+        }
     }
-    CloseHandle(held);
     EXPECT_EQ(message, u"Datei \"%1\" kann nicht erstellt werden. Die Datei wird von einem anderen "
                        "Prozess verwendet"_s.arg(QDir::toNativeSeparators(target)));
     EXPECT_EQ(ReadAll(target), QByteArray("vorher"));

@@ -6,6 +6,7 @@
 // -1 makes a product a draft and changes nothing else of it.
 
 #include "files.h"
+#include "held_open.h"
 #include "qt_print.h"
 #include "session/export_run.h"
 #include "table_builder.h"
@@ -19,10 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
@@ -414,19 +411,18 @@ TEST_F(ChangeExport, AFileHeldOpenByAnotherProgramStopsTheExportBeforeTheFirstMo
     const QByteArray state = ReadAll(State());
     const std::map<QString, QByteArray> files = ExportFiles(m_folder);
     const QString target = QDir(m_folder).filePath(u"export_geaendert.csv"_s);
-    const HANDLE held =
-        CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target).utf16()),
-                    GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
     QString message;
-    try {
-        (void)Export(
-            {kWeek1[0], {u"A-1"_s, u"Tisch"_s, u"149.00"_s}, {u"A-5"_s, u"Bank"_s, u"5"_s}},
-            Settings(Importer::WooCommerce, true), m_folder);
-    } catch (const Error& e) {
-        message = e.Message();
+    {
+        const HeldOpen held(target);
+        ASSERT_TRUE(held.Held());
+        try {
+            (void)Export(
+                {kWeek1[0], {u"A-1"_s, u"Tisch"_s, u"149.00"_s}, {u"A-5"_s, u"Bank"_s, u"5"_s}},
+                Settings(Importer::WooCommerce, true), m_folder);
+        } catch (const Error& e) {
+            message = e.Message();
+        }
     }
-    CloseHandle(held);
     EXPECT_EQ(message, u"Datei \"%1\" kann nicht erstellt werden. Die Datei wird von einem "
                        "anderen Prozess verwendet"_s.arg(QDir::toNativeSeparators(target)));
     EXPECT_EQ(ReadAll(State()), state);
