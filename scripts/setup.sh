@@ -14,6 +14,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev fonts-dejavu-core clang-format
   clang libclang-rt-14-dev llvm dpkg-dev libxxhash-dev
+  zlib1g-dev libminizip-dev
 )
 if [ "${1:-}" = --windows ]; then
   packages+=(

@@ -1,7 +1,7 @@
 #include "batch/batch.h"
 
 #include "commands/command_table.h"
-#include "csv/csv_import.h"
+#include "csv/feed_file.h"
 #include "model/error.h"
 #include "model/grid.h"
 #include "session/export_folder.h"
@@ -176,9 +176,9 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         ImportOptions options;
         options.readAs = line.readAs;
         options.progress = ProgressLine(io, u"Lade Datei ..."_s);
-        std::optional<ImportResult> result = ImportCsvFile(line.file, options);
+        std::optional<ImportResult> result = ImportFeedFile(line.file, options, line.choice);
         session.loaded = std::move(result->table);
-        session.steps.Start(line.file, line.readAs, session.loaded);
+        session.steps.Start(line.file, line.readAs, session.loaded, line.choice);
 
         (void)RunSessionSteps(session, line.steps, fields, line.file, ticks,
                               [&out](const QString& notice) { out << notice << '\n'; }, {});

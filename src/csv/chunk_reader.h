@@ -35,6 +35,9 @@ private:
 struct ByteSource {
     std::function<std::size_t(ReadBuffer& buffer, std::size_t max)> read;
     std::function<void()> rewind;
+    // How far the reading has come, in the unit of totalBytes (a packed
+    // file's bytes); empty: the bytes read.
+    std::function<qint64()> position;
     qint64 totalBytes = 0;
     QString name;
 };
@@ -47,6 +50,11 @@ public:
     [[nodiscard]] ReadBuffer& Buffer() noexcept { return m_buffer; }
     [[nodiscard]] bool AtEnd() const noexcept { return m_atEnd; }
     [[nodiscard]] std::size_t ReadSoFar() const noexcept { return m_readSoFar; }
+    // How far the reading has come, for the progress.
+    [[nodiscard]] qint64 Position() const
+    {
+        return m_source.position ? m_source.position() : static_cast<qint64>(m_readSoFar);
+    }
 
     // Reads up to `max` more bytes; answers them.
     std::string_view Read(std::size_t max);

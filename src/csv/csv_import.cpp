@@ -76,7 +76,7 @@ Outcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
             break;
         }
         if (options.progress &&
-            !options.progress(static_cast<qint64>(reader.ReadSoFar()), totalBytes)) {
+            !options.progress(std::min(reader.Position(), totalBytes), totalBytes)) {
             return {};
         }
         const std::string_view added = reader.ReadNext();
@@ -90,7 +90,9 @@ Outcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
     return {builder.Finish(separator)};
 }
 
-std::optional<ImportResult> Import(const ByteSource& source, const ImportOptions& options)
+} // namespace
+
+std::optional<ImportResult> ImportCsvSource(const ByteSource& source, const ImportOptions& options)
 {
     const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
     ReadAs readAs = options.readAs;
@@ -109,8 +111,6 @@ std::optional<ImportResult> Import(const ByteSource& source, const ImportOptions
         readAs = ReadAs::Ansi;
     }
 }
-
-} // namespace
 
 std::optional<ImportResult> ImportCsvFile(const QString& path, const ImportOptions& options)
 {
@@ -134,7 +134,7 @@ std::optional<ImportResult> ImportCsvFile(const QString& path, const ImportOptio
     };
     source.totalBytes = file.size();
     source.name = path;
-    return Import(source, options);
+    return ImportCsvSource(source, options);
 }
 
 std::optional<ImportResult> ImportCsvBytes(std::string_view bytes, const ImportOptions& options,
@@ -154,7 +154,7 @@ std::optional<ImportResult> ImportCsvBytes(std::string_view bytes, const ImportO
     source.rewind = [&offset] { offset = 0; };
     source.totalBytes = static_cast<qint64>(bytes.size());
     source.name = name;
-    return Import(source, options);
+    return ImportCsvSource(source, options);
 }
 
 } // namespace tabulon

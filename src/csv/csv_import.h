@@ -10,6 +10,8 @@
 
 namespace tabulon {
 
+struct ByteSource;
+
 // How a file without a byte-order mark is read; a mark always decides.
 enum class ReadAs {
     // Neither option chosen: as UTF-8 when the whole file is valid UTF-8,
@@ -43,5 +45,8 @@ struct ImportResult {
 // The same for bytes in memory; `name` stands for the file in messages.
 [[nodiscard]] std::optional<ImportResult>
 ImportCsvBytes(std::string_view bytes, const ImportOptions& options, const QString& name = {});
+// The same for bytes from elsewhere (a packed file, an entry of an archive).
+[[nodiscard]] std::optional<ImportResult> ImportCsvSource(const ByteSource& source,
+                                                          const ImportOptions& options);
 
 } // namespace tabulon

@@ -11,13 +11,18 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
 
+Error TooManyColumnsError(const QString& name)
+{
+    return Error(
+        u"Datei %1 hat mehr als %2 Spalten; so breite Tabellen kann der Tabulonconverter nicht laden."_s
+            .arg(QDir::toNativeSeparators(name))
+            .arg(kMaxColumns));
+}
+
 void TableBuilder::AddRecord(const RecordFields& fields)
 {
     if (fields.size() > static_cast<std::size_t>(kMaxColumns)) {
-        throw Error(
-            u"Datei %1 hat mehr als %2 Spalten; so breite Tabellen kann der Tabulonconverter nicht laden."_s
-                .arg(QDir::toNativeSeparators(m_name))
-                .arg(kMaxColumns));
+        throw TooManyColumnsError(m_name);
     }
     const int count = static_cast<int>(fields.size());
     if (m_rows >= m_table.RowCount()) {

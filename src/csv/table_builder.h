@@ -3,6 +3,7 @@
 #include "csv/csv_import.h"
 #include "csv/field_converter.h"
 #include "csv/record_parser.h"
+#include "model/error.h"
 #include "model/grid.h"
 
 #include <QString>
@@ -15,6 +16,8 @@ namespace tabulon {
 // Wider than any product list, and still light to hold: a file with more
 // columns is refused rather than eat the memory of the machine.
 inline constexpr int kMaxColumns = 65536;
+// What a file with more columns than that gives.
+[[nodiscard]] Error TooManyColumnsError(const QString& name);
 
 // Fills a new table record by record, the fields turned into UTF-8. Storing
 // row by row keeps to the order of the bytes in the read buffer, which is

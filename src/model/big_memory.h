@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace tabulon {
@@ -47,5 +48,12 @@ private:
     bool m_mapped = false;
     std::size_t m_faultedIn = 0; // small memory: faulted in up to here
 };
+
+} // namespace tabulon
+
+namespace tabulon {
+
+// The machine's physical memory in bytes; 0 where the system does not say.
+[[nodiscard]] std::uint64_t PhysicalMemoryBytes() noexcept;
 
 } // namespace tabulon

@@ -2,6 +2,7 @@
 
 #include "commands/command_table.h"
 #include "csv/csv_import.h"
+#include "csv/feed_file.h"
 #include "shop/importer.h"
 #include "steps/export_settings.h"
 #include "steps/step_file.h"
@@ -35,6 +36,7 @@ struct Step {
 struct CommandLine {
     QString file;
     ReadAs readAs = ReadAs::Automatic;
+    FeedChoice choice; // --blatt, --eintrag
     QString folder;
     bool split = false;
     bool exportFiltered = false;

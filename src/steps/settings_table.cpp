@@ -53,6 +53,42 @@ const std::vector<Setting>& Settings()
                 },
         },
         {
+            .id = SettingId::Sheet,
+            .option = u"--blatt"_s,
+            .valueNames = u"NAME"_s,
+            .usage =
+                u"bei einer Arbeitsmappe (.xlsx, .xlsm, .ods) das Blatt NAME laden (Vorgabe: das erste)"_s,
+            .inStepFile = true,
+            .apply = [](CommandLine& line,
+                        const QStringList& values) { line.choice.sheet = values[0]; },
+            .saved = Saved::WithLoad,
+            .record =
+                [](const RecordedSettings& r) {
+                    if (r.choice.sheet.isEmpty()) {
+                        return QStringList();
+                    }
+                    return QStringList{u"--blatt"_s, r.choice.sheet};
+                },
+        },
+        {
+            .id = SettingId::Entry,
+            .option = u"--eintrag"_s,
+            .valueNames = u"NAME"_s,
+            .usage =
+                u"bei einem ZIP-Archiv mit mehreren CSV-Dateien die Datei NAME darin laden"_s,
+            .inStepFile = true,
+            .apply = [](CommandLine& line,
+                        const QStringList& values) { line.choice.entry = values[0]; },
+            .saved = Saved::WithLoad,
+            .record =
+                [](const RecordedSettings& r) {
+                    if (r.choice.entry.isEmpty()) {
+                        return QStringList();
+                    }
+                    return QStringList{u"--eintrag"_s, r.choice.entry};
+                },
+        },
+        {
             .id = SettingId::Folder,
             .option = u"--ausgabe"_s,
             .valueNames = u"ORDNER"_s,

@@ -13,6 +13,8 @@ namespace tabulon {
 enum class SettingId {
     Utf8,
     Ansi,
+    Sheet,
+    Entry,
     Folder,
     Split,
     ExportFiltered,
@@ -28,6 +30,8 @@ enum class SettingId {
 // first tick of "Tagge Daten" when it drew tags, and the export as last done.
 struct RecordedSettings {
     ReadAs readAs = ReadAs::Automatic;
+    // The sheet and the file of an archive the user chose.
+    FeedChoice choice;
     std::optional<quint32> firstTick;
     ExportSettings exportSettings;
 };

@@ -13,10 +13,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
 
-void StepRecorder::Start(const QString& file, ReadAs readAs, const Grid& loaded)
+void StepRecorder::Start(const QString& file, ReadAs readAs, const Grid& loaded,
+                         const FeedChoice& choice)
 {
     m_file = file;
     m_readAs = readAs;
+    m_choice = choice;
     m_columns = ColumnLayout(loaded);
     m_commands = 0;
     m_steps.clear();
@@ -92,7 +94,7 @@ QString StepRecorder::FileText(const QString& program, const QString& stepsPath,
     text += u"#\n# Eine Spalte steht mit ihrer Überschrift (9=Preis) oder mit dem Schritt, der\n"
             "# sie angehängt hat (9=@4): so findet sie der Lauf auch, wenn der Lieferant\n"
             "# Spalten einfügt oder umstellt.\n\n"_s;
-    RecordedSettings recorded{m_readAs, std::nullopt, shape};
+    RecordedSettings recorded{m_readAs, m_choice, std::nullopt, shape};
     // The key column by its header, as every column of the steps.
     recorded.exportSettings.keyColumn = m_columns.Name(shape.keyColumn);
     if (m_firstTick && m_nextTick != *m_firstTick) {

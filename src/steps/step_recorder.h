@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/command_table.h"
-#include "csv/csv_import.h"
+#include "csv/feed_file.h"
 #include "steps/column_layout.h"
 #include "steps/export_settings.h"
 #include "steps/table_roles.h"
@@ -34,7 +34,9 @@ public:
     };
 
     // A load of `file`, read as `readAs`, gave `loaded`: the recording starts.
-    void Start(const QString& file, ReadAs readAs, const Grid& loaded);
+    // `choice`: the sheet or the file of an archive the user chose.
+    void Start(const QString& file, ReadAs readAs, const Grid& loaded,
+               const FeedChoice& choice = {});
     // `command` ran with the fields' texts and its own values.
     void CommandDone(const Command& command, const FieldTexts& fields, const QStringList& values);
     // A step that names what holds in this file only.
@@ -64,6 +66,7 @@ public:
 private:
     QString m_file;
     ReadAs m_readAs = ReadAs::Automatic;
+    FeedChoice m_choice;
     ColumnLayout m_columns;
     int m_commands = 0; // command lines so far
     std::vector<Recorded> m_steps;

@@ -1,6 +1,6 @@
 #include "ui/unit1.h"
 
-#include "csv/csv_import.h"
+#include "csv/feed_file.h"
 #include "model/error.h"
 #include "session/export_folder.h"
 #include "session/session_steps.h"
@@ -19,6 +19,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
@@ -37,10 +38,22 @@ namespace {
 constexpr int kClientWidth = 749;
 constexpr int kClientHeight = 583;
 constexpr int kMinWidth = 40;
+// What "Laden" offers: every kind of file the load reads, by name; the load
+// itself goes by content, so "Alle Dateien" finds a list named otherwise.
+const QString kFeedFileFilter =
+    u"Produktlisten (*.csv *.txt *.xlsx *.xlsm *.ods *.gz *.zip);;Alle Dateien (*)"_s;
 
-QString ChooseCsvFile(QWidget* parent)
+QString ChooseFeedFile(QWidget* parent)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), u"CSV-Datensätze (*.csv)"_s);
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), kFeedFileFilter);
+}
+
+QString ChooseFromList(QWidget* parent, const QString& title, const QString& text,
+                       const QStringList& items)
+{
+    bool ok = false;
+    const QString item = QInputDialog::getItem(parent, title, text, items, 0, false, &ok);
+    return ok ? item : QString();
 }
 
 // Shows `window`, made by `make` the first time, in front.
@@ -65,7 +78,8 @@ QString ChooseStepsToApply(QWidget* parent)
 TForm1::TForm1(Options options)
     : m_ownBoxes(options.boxes != nullptr ? nullptr : std::make_unique<ModalMessageBoxes>()),
       m_boxes(options.boxes != nullptr ? options.boxes : m_ownBoxes.get()),
-      m_chooseFile(options.chooseFile ? std::move(options.chooseFile) : ChooseCsvFile),
+      m_chooseFile(options.chooseFile ? std::move(options.chooseFile) : ChooseFeedFile),
+      m_chooseItem(options.chooseItem ? std::move(options.chooseItem) : ChooseFromList),
       m_ticks(options.ticks ? std::move(options.ticks) : SystemTicks()),
       m_runs(this, options.progressAfterMs, std::move(options.progressShown)),
       m_export(m_runs, *m_boxes), m_appDir(std::move(options.appDir)),
@@ -243,18 +257,42 @@ void TForm1::LoadFile(const QString& path)
     options.separator = m_session.separator.isEmpty()
                             ? ';'
                             : static_cast<char>(m_session.separator.front().toLatin1());
+    // A workbook of several sheets, an archive of several lists: the user
+    // chooses one first, and the steps saved later name it.
+    FeedContents contents;
+    m_runs.Run(u"Öffne Datei ..."_s, [&](const Progress&) { contents = InspectFeedFile(path); });
+    FeedChoice choice;
+    const QString file = QFileInfo(path).fileName();
+    if (contents.sheets.size() > 1) {
+        choice.sheet = m_chooseItem(
+            this, u"Blatt wählen"_s,
+            u"Die Arbeitsmappe %1 hat mehrere Blätter. Welches soll geladen werden?"_s.arg(file),
+            contents.sheets);
+        if (choice.sheet.isEmpty()) {
+            return;
+        }
+    } else if (contents.entries.size() > 1) {
+        choice.entry = m_chooseItem(
+            this, u"Datei wählen"_s,
+            u"Das ZIP-Archiv %1 enthält mehrere Dateien. Welche soll geladen werden?"_s.arg(file),
+            contents.entries);
+        if (choice.entry.isEmpty()) {
+            return;
+        }
+    }
     // The new table is made and its widths fitted on a thread of its own; the
     // window keeps the old one until the new one is complete.
     RunOnCopy(u"Lade Datei ..."_s, u"Laden"_s, {Change::NewTable, Change::None, true},
               [&](Session& next, const Progress& progress) {
                   options.progress = progress;
-                  std::optional<ImportResult> loaded = ImportCsvFile(path, options);
+                  std::optional<ImportResult> loaded = ImportFeedFile(path, options, choice);
                   if (!loaded) {
                       return false;
                   }
                   next.loaded = std::move(loaded->table);
                   next.loadedView = {};
-                  next.steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs, next.loaded);
+                  next.steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs,
+                                   next.loaded, choice);
                   next.separator = QString(QLatin1Char(loaded->separator));
                   next.columnCount = QString::number(loaded->columnCount);
                   next.title = StatusTitle(next.loaded.RowCount());

@@ -57,6 +57,12 @@ public:
         // The file dialog of "Laden"; empty: the real one. Answers the chosen
         // path, or nothing when cancelled.
         std::function<QString(QWidget* parent)> chooseFile;
+        // The list a user chooses one item of (a sheet of a workbook, a file
+        // of a ZIP archive); empty: the real one. Answers the item, or
+        // nothing when cancelled.
+        std::function<QString(QWidget* parent, const QString& title, const QString& text,
+                              const QStringList& items)>
+            chooseItem;
         // The clock behind the tag lengths; empty: the real one.
         TickSource ticks;
         // Long commands show their progress dialog after this long.
@@ -229,6 +235,8 @@ private:
     std::unique_ptr<ModalMessageBoxes> m_ownBoxes;
     MessageBoxes* m_boxes = nullptr;
     std::function<QString(QWidget*)> m_chooseFile;
+    std::function<QString(QWidget*, const QString&, const QString&, const QStringList&)>
+        m_chooseItem;
     TickSource m_ticks;
     BackgroundRuns m_runs;
     ExportFlow m_export{m_runs, *m_boxes};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "csv/csv_import.h"
+#include "csv/packed_file.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace tabulon {
+
+// The readers of spreadsheet workbooks: Excel's (.xlsx, .xlsm) and
+// OpenDocument's (.ods), both ZIP archives of XML. A sheet becomes a table as
+// a CSV file saved from it would: its first row (the first that holds
+// anything) is the header, every cell the text the spreadsheet shows (see
+// sheet_cells.h), a merged cell in its first cell, and the rows end at the
+// last cell used. XML with a document type definition is refused (it could
+// define entities that expand without end).
+
+enum class WorkbookKind { None, Excel, OpenDocument, ExcelBinary };
+
+// What kind of workbook the archive holds, if any.
+[[nodiscard]] WorkbookKind KindOfWorkbook(ZipArchive& archive);
+
+// The names of the worksheets, in the order of their tabs.
+[[nodiscard]] QStringList WorkbookSheets(ZipArchive& archive, WorkbookKind kind);
+
+// Reads sheet `sheet` (one of WorkbookSheets) into a new table; nothing when
+// cancelled. Throws Error when the workbook is damaged or the sheet too big
+// for the machine's memory. `options.progress` counts the sheet's bytes.
+[[nodiscard]] std::optional<ImportResult> ImportWorkbookSheet(ZipArchive& archive,
+                                                              WorkbookKind kind, int sheet,
+                                                              const ImportOptions& options);
+
+// The most cells a sheet may have on this machine: a sheet of 1,048,576 rows
+// and 16,384 columns is refused rather than fill the memory.
+[[nodiscard]] std::uint64_t MaxSheetCells();
+
+} // namespace tabulon
