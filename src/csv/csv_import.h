@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -30,6 +31,9 @@ struct ImportOptions {
     Progress progress;
     // How much of the file is read at a time.
     std::size_t chunkBytes = std::size_t{8} << 20;
+    // The most bytes a packed file may unpack to; 0: UnpackLimit(), which
+    // the machine's memory sets.
+    std::uint64_t unpackLimit = 0;
 };
 
 struct ImportResult {

@@ -86,6 +86,11 @@ FeedKind KindOf(const QString& path)
     return FeedKind::Csv;
 }
 
+std::uint64_t LimitOf(const ImportOptions& options)
+{
+    return options.unpackLimit == 0 ? UnpackLimit() : options.unpackLimit;
+}
+
 QString Quoted(const QStringList& names)
 {
     QStringList quoted;
@@ -168,7 +173,7 @@ std::optional<ImportResult> ImportGzip(const QString& path, const ImportOptions&
     if (!file.open(QIODevice::ReadOnly)) {
         throw CannotOpenFileError(path, FileErrorText(file));
     }
-    GzipReader reader(file, path, UnpackLimit());
+    GzipReader reader(file, path, LimitOf(options));
     ByteSource source;
     source.read = [&reader](ReadBuffer& buffer, std::size_t max) {
         const std::size_t got = reader.Read(buffer.Reserve(max), max);
@@ -204,13 +209,13 @@ std::optional<ImportResult> ImportZipEntry(ZipArchive& archive, const ZipEntry& 
 
 } // namespace
 
-FeedContents InspectFeedFile(const QString& path)
+FeedContents InspectFeedFile(const QString& path, std::uint64_t unpackLimit)
 {
     FeedContents contents;
     if (KindOf(path) != FeedKind::Zip) {
         return contents;
     }
-    ZipArchive archive(path, path);
+    ZipArchive archive(path, path, unpackLimit == 0 ? UnpackLimit() : unpackLimit);
     const WorkbookKind kind = LoadableWorkbook(archive, path);
     if (kind != WorkbookKind::None) {
         contents.sheets = WorkbookSheets(archive, kind);
@@ -231,7 +236,7 @@ std::optional<ImportResult> ImportFeedFile(const QString& path, const ImportOpti
     case FeedKind::Zip:
         break;
     }
-    ZipArchive archive(path, path);
+    ZipArchive archive(path, path, LimitOf(options));
     const WorkbookKind kind = LoadableWorkbook(archive, path);
     if (kind != WorkbookKind::None) {
         const QStringList sheets = WorkbookSheets(archive, kind);

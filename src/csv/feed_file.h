@@ -29,7 +29,8 @@ struct FeedContents {
 };
 
 // Throws Error for a file the load refuses (or cannot read).
-[[nodiscard]] FeedContents InspectFeedFile(const QString& path);
+// `unpackLimit` as ImportOptions has it.
+[[nodiscard]] FeedContents InspectFeedFile(const QString& path, std::uint64_t unpackLimit = 0);
 
 // Reads the product list into a new table; nothing when cancelled. Throws
 // Error with the user's message when the file cannot be loaded, or when

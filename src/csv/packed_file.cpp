@@ -28,10 +28,13 @@ std::uint64_t UnpackLimit()
 
 Error TooBigUnpackedError(const QString& name, std::uint64_t limit)
 {
-    const auto gigabytes = static_cast<qint64>((limit + (std::uint64_t{1} << 29)) >> 30);
+    const bool gigabytes = limit >= std::uint64_t{1} << 30;
+    const int shift = gigabytes ? 30 : 20;
+    const auto size = static_cast<qint64>((limit + (std::uint64_t{1} << (shift - 1))) >> shift);
     return Error(
-        u"Datei %1 ist entpackt größer als %2 GB, mehr als der halbe Arbeitsspeicher dieses Rechners; sie wird nicht geladen."_s
-            .arg(QDir::toNativeSeparators(name), GroupedNumber(std::max<qint64>(gigabytes, 1))));
+        u"Datei %1 ist entpackt größer als %2 %3, mehr als der halbe Arbeitsspeicher dieses Rechners; sie wird nicht geladen."_s
+            .arg(QDir::toNativeSeparators(name), GroupedNumber(std::max<qint64>(size, 1)),
+                 gigabytes ? u"GB"_s : u"MB"_s));
 }
 
 Error DamagedFileError(const QString& name, const QString& what)
@@ -222,8 +225,8 @@ QString EntryName(const char* bytes, std::size_t size, bool utf8)
 
 } // namespace
 
-ZipArchive::ZipArchive(const QString& path, const QString& name)
-    : m_name(name), m_file(std::make_unique<QFile>(path)), m_limit(UnpackLimit())
+ZipArchive::ZipArchive(const QString& path, const QString& name, std::uint64_t limit)
+    : m_name(name), m_file(std::make_unique<QFile>(path)), m_limit(limit)
 {
     if (!m_file->open(QIODevice::ReadOnly)) {
         throw CannotOpenFileError(path, FileErrorText(*m_file));

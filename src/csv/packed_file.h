@@ -74,7 +74,8 @@ struct ZipEntry {
 // whose directory cannot be read.
 class ZipArchive {
 public:
-    ZipArchive(const QString& path, const QString& name);
+    // `limit`: the most bytes an entry may unpack to.
+    ZipArchive(const QString& path, const QString& name, std::uint64_t limit);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;

@@ -13,9 +13,15 @@ The files are kept in the repository, so the tests need none of these tools.
 - zwei_blaetter.xlsx, zwei_blaetter.ods: a sheet of notes before the sample;
 - zwei_listen.zip: two CSV files, a folder and what macOS adds;
 - zellarten.xlsx, zellarten.ods: one cell of each kind, written part by
-  part from the file format's rules, so each is exactly what the test says.
+  part from the file format's rules, so each is exactly what the test says;
+- boese/: what the load must refuse or survive: an old .xls, a PDF, packed
+  files that unpack to 4 MiB (a bomb, for a test that sets the limit to
+  1 MiB), XML with entities, sheets of 1,048,576 rows and 16,384 columns,
+  entry names that climb out of the folder, a binary workbook, a workbook
+  whose sheet is missing.
 """
 import csv
+import datetime
 import gzip
 import io
 import os
@@ -30,7 +36,9 @@ import openpyxl
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "tests", "data", "feeds")
 SAMPLE = os.path.join(ROOT, "samples", "produkte.csv")
-# Fixed times inside the archives: the same script writes the same bytes.
+# Fixed times on the archives' entries and in the workbooks' properties, so
+# that a run changes only what it means to (LibreOffice's own metadata still
+# holds the time of its run).
 STAMP = (2026, 12, 1, 12, 0, 0)
 
 
@@ -46,6 +54,7 @@ def cell_value(text):
 def write_workbook(path, sheets):
     book = openpyxl.Workbook()
     book.remove(book.active)
+    book.properties.created = book.properties.modified = datetime.datetime(*STAMP)
     for name, rows in sheets:
         sheet = book.create_sheet(name)
         for row in rows:
@@ -222,6 +231,52 @@ def write_parts(path, parts):
             z.writestr(zipfile.ZipInfo(name, STAMP), text.encode("utf-8"), method)
 
 
+def sheet_workbook(sheet_xml):
+    parts = [(n, t) for n, t in XLSX_PARTS if n not in ("xl/worksheets/sheet1.xml",)]
+    return parts + [("xl/worksheets/sheet1.xml", sheet_xml)]
+
+
+HEAD = '<?xml version="1.0" encoding="UTF-8"?>\n'
+SHEET_OPEN = ('<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+              '<sheetData>')
+SHEET_CLOSE = '</sheetData></worksheet>\n'
+ODS_OPEN = ('<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
+            ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
+            ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">'
+            '<office:body><office:spreadsheet><table:table table:name="Riesig">')
+ODS_CLOSE = '</table:table></office:spreadsheet></office:body></office:document-content>\n'
+
+
+def write_bad(folder):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "altes_format.xls"), "wb") as f:
+        f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\x00" * 504)
+    with open(os.path.join(folder, "handbuch.pdf"), "wb") as f:
+        f.write(b"%PDF-1.4\n1 0 obj\n<<>>\nendobj\n")
+    bomb = b"Nr;Text\n" + b"1;aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n" * 65536
+    with open(os.path.join(folder, "bombe.csv.gz"), "wb") as f:
+        with gzip.GzipFile(fileobj=f, mode="wb", mtime=0, filename="") as g:
+            g.write(bomb)
+    zip_files(os.path.join(folder, "bombe.zip"), [("bombe.csv", bomb)])
+    laughs = ('<!DOCTYPE worksheet [<!ENTITY a "hahahahahahahahahaha">'
+              '<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">]>')
+    write_parts(os.path.join(folder, "entitaeten.xlsx"), sheet_workbook(
+        HEAD + laughs + SHEET_OPEN + '<row r="1"><c r="A1" t="inlineStr"><is><t>&c;</t></is></c></row>'
+        + SHEET_CLOSE))
+    write_parts(os.path.join(folder, "riesig.xlsx"), sheet_workbook(
+        HEAD + SHEET_OPEN + '<row r="1"><c r="A1"><v>1</v></c></row>'
+        '<row r="1048576"><c r="XFD1048576"><v>2</v></c></row>' + SHEET_CLOSE))
+    write_parts(os.path.join(folder, "riesig.ods"), [ODS_PARTS[0], ODS_PARTS[1], ("content.xml",
+        HEAD + ODS_OPEN + '<table:table-row table:number-rows-repeated="1048576">'
+        '<table:table-cell table:number-columns-repeated="16384" office:value-type="float" '
+        'office:value="1"><text:p>1</text:p></table:table-cell></table:table-row>' + ODS_CLOSE)])
+    zip_files(os.path.join(folder, "pfade.zip"), [("../../ausserhalb.csv", b"Nr;Name\n1;raus\n")])
+    write_parts(os.path.join(folder, "binaer.xlsb"), [
+        ("[Content_Types].xml", XLSX_PARTS[0][1]), ("xl/workbook.bin", "\x00\x01")])
+    write_parts(os.path.join(folder, "ohne_blatt.xlsx"),
+                [(n, t) for n, t in XLSX_PARTS if n != "xl/worksheets/sheet1.xml"])
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     rows = sample_rows()
@@ -249,6 +304,7 @@ def main():
     ])
     write_parts(os.path.join(OUT, "zellarten.xlsx"), XLSX_PARTS)
     write_parts(os.path.join(OUT, "zellarten.ods"), ODS_PARTS)
+    write_bad(os.path.join(OUT, "boese"))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,264 @@
+// Feeds as suppliers send them: packed files and workbooks load to the cells
+// their CSV gives, each cell of a workbook as the spreadsheet shows it, and
+// every bad file gives its message and no table.
+
+#include "csv/feed_file.h"
+#include "csv/sheet_cells.h"
+#include "files.h"
+#include "model/error.h"
+#include "model/grid.h"
+#include "qt_print.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tabulon;
+
+namespace {
+
+const QString kFeeds = QStringLiteral(TABULON_FEEDS);
+const QString kSample = QStringLiteral(TABULON_SAMPLES) + u"/produkte.csv"_s;
+
+QString Feed(const QString& name)
+{
+    return kFeeds + u'/' + name;
+}
+
+Grid Load(const QString& path, const FeedChoice& choice = {}, std::uint64_t limit = 0)
+{
+    ImportOptions options;
+    options.unpackLimit = limit;
+    std::optional<ImportResult> result = ImportFeedFile(path, options, choice);
+    if (!result) {
+        throw std::runtime_error("cancelled");
+    }
+    return std::move(result->table);
+}
+
+QString LoadError(const QString& path, const FeedChoice& choice = {}, std::uint64_t limit = 0)
+{
+    try {
+        (void)Load(path, choice, limit);
+    } catch (const Error& e) {
+        return e.Message();
+    }
+    return u"<geladen>"_s;
+}
+
+// The cells row by row, "|" between them.
+QStringList Rows(const Grid& table)
+{
+    QStringList rows;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table.ColCount(); ++c) {
+            cells += table.Cells(c, r);
+        }
+        rows += cells.join(u'|');
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(FeedFiles, EachFormOfTheSampleLoadsToTheCellsOfItsCsv)
+{
+    const QStringList expected = Rows(ImportCsvFile(kSample, {})->table);
+    ASSERT_EQ(expected.size(), 41);
+    for (const QString& name : {u"produkte.xlsx"_s, u"produkte.ods"_s, u"produkte.csv.gz"_s,
+                                u"produkte.zip"_s}) {
+        EXPECT_EQ(Rows(Load(Feed(name))), expected) << name.toStdString();
+    }
+    EXPECT_EQ(Rows(Load(Feed(u"zwei_blaetter.xlsx"_s), {u"Produkte"_s, {}})), expected);
+    EXPECT_EQ(Rows(Load(Feed(u"zwei_blaetter.ods"_s), {u"produkte"_s, {}})), expected);
+    EXPECT_EQ(Rows(Load(Feed(u"zwei_listen.zip"_s), {{}, u"lieferung/produkte.csv"_s})), expected);
+}
+
+// The texts a spreadsheet shows, written by hand from what each cell stores
+// (tests/data/make_feeds.py: zellarten.xlsx, zellarten.ods).
+TEST(FeedFiles, ExcelCellKindsShowTheirText)
+{
+    EXPECT_EQ(Rows(Load(Feed(u"zellarten.xlsx"_s))),
+              (QStringList{
+                  u"Art (0)|Wert (1)| (2)"_s,
+                  u"Text|fett und normal\r\n|"_s,  // runs, "_x000D_", no phonetic guide
+                  u"Inline|inline & direkt|"_s,     // an inline string
+                  u"Zahl|12.5|"_s,                  // 12.499999999999998
+                  u"EAN|4006381333931|"_s,          // a long number, whole
+                  u"Datum|01.01.2025|"_s,           // 45658, format 14
+                  u"Wahrheitswert|WAHR|"_s,         // t="b"
+                  u"Formel|25|"_s,                  // cached 24.999999999999996
+                  u"Fehler|#DIV/0!|"_s,             // t="e"
+                  u"Leer||"_s,                      // a styled cell without value
+                  u"Verbunden|über zwei Zellen|"_s, // merged B11:C11
+                  u"||"_s,                          // row 12 is not in the file
+                  u"Datum und Zeit|01.01.2025 12:00|"_s, // 45658.5, dd/mm/yyyy hh:mm
+                  u"Formeltext|Summe 12,5|0.001"_s, // t="str"; 1E-3
+                  // row 20 holds only a styled empty cell: the table ends before it
+              }));
+}
+
+TEST(FeedFiles, OpenDocumentCellKindsShowTheirText)
+{
+    EXPECT_EQ(Rows(Load(Feed(u"zellarten.ods"_s))),
+              (QStringList{
+                  u"Art (0)|Wert (1)| (2)"_s,
+                  u"Text|zwei  Leer\tzeichen\nzweiter Absatz|"_s, // text:s c=2, tab, two paragraphs, no comment
+                  u"Zahl|12.5|"_s,
+                  u"EAN|4006381333931|"_s,
+                  u"Datum|01.01.2025|"_s,
+                  u"Wahrheitswert|WAHR|"_s,
+                  u"Preis|5.9|"_s,             // currency: the value, not "5,90 €"
+                  u"Fehler|#DIV/0!|"_s,        // a formula's error: its text
+                  u"Verbunden|über zwei Zellen|"_s, // the covered cell is empty
+                  u"doppelt|7|7"_s,            // rows and columns repeated
+                  u"doppelt|7|7"_s,
+                  u"||"_s,
+                  u"||"_s,
+                  u"||"_s,
+                  u"Zeit|10:30|"_s,            // PT10H30M00S
+                  // a million empty rows after it are no part of the table
+              }));
+}
+
+TEST(SheetCells, NumbersDatesAndFormats)
+{
+    const struct {
+        const char* stored;
+        const char* shown;
+    } numbers[] = {
+        {"12.499999999999998", "12.5"}, {"4006381333931", "4006381333931"},
+        {"4.006381333931E+12", "4006381333931"}, {"0.1", "0.1"}, {"-3.25", "-3.25"},
+        {"1E-3", "0.001"}, {"1.5E+25", "1.5E+25"}, {"12345678901234567", "12345678901234567"},
+        {"0.30000000000000004", "0.3"}, {"1e21", "1E+21"}, {"100", "100"}, {"abc", "abc"},
+    };
+    for (const auto& n : numbers) {
+        EXPECT_EQ(NumberText(n.stored), n.shown) << n.stored;
+    }
+    const DateShape date{true, false, false};
+    EXPECT_EQ(SerialDateText("1", false, date), "01.01.1900");
+    EXPECT_EQ(SerialDateText("60", false, date), "29.02.1900"); // Excel's leap day
+    EXPECT_EQ(SerialDateText("61", false, date), "01.03.1900");
+    EXPECT_EQ(SerialDateText("45658", false, date), "01.01.2025");
+    EXPECT_EQ(SerialDateText("0", true, date), "01.01.1904");
+    EXPECT_EQ(SerialDateText("0.75", false, {false, true, false}), "18:00");
+    EXPECT_EQ(SerialDateText("-1", false, date), "-1");
+    EXPECT_EQ(IsoDateText("2024-03-01T10:30:00"), "01.03.2024 10:30");
+    EXPECT_EQ(IsoDateText("2024-02-30"), "2024-02-30");
+    EXPECT_EQ(DurationText("PT01H05M30S"), "01:05:30");
+
+    const struct {
+        const char16_t* code;
+        bool date;
+        bool time;
+    } formats[] = {
+        {u"dd/mm/yyyy", true, false},  {u"[$-407]TT.MM.JJJJ", true, false},
+        {u"d.m.yy h:mm", true, true},  {u"mm:ss", false, true},
+        {u"[h]:mm", false, true},      {u"mmm yyyy", true, false},
+        {u"\"Stück\" 0", false, false}, {u"#,##0.00 [$€-407];[Red]-#,##0.00", false, false},
+        {u"General", false, false},    {u"h:mm AM/PM", false, true},
+    };
+    for (const auto& f : formats) {
+        const DateShape shape = FormatCodeDateShape(QStringView(f.code));
+        EXPECT_EQ(shape.date, f.date) << QString::fromUtf16(f.code).toStdString();
+        EXPECT_EQ(shape.time, f.time) << QString::fromUtf16(f.code).toStdString();
+    }
+}
+
+TEST(FeedFiles, SheetsAndFilesToChooseFrom)
+{
+    EXPECT_EQ(InspectFeedFile(Feed(u"zwei_blaetter.xlsx"_s)).sheets,
+              (QStringList{u"Hinweise"_s, u"Produkte"_s}));
+    EXPECT_EQ(InspectFeedFile(Feed(u"zwei_blaetter.ods"_s)).sheets,
+              (QStringList{u"Hinweise"_s, u"Produkte"_s}));
+    // Not the folder, not what macOS adds, not the PDF beside the lists.
+    EXPECT_EQ(InspectFeedFile(Feed(u"zwei_listen.zip"_s)).entries,
+              (QStringList{u"lieferung/produkte.csv"_s, u"lieferung/lager.csv"_s}));
+    EXPECT_TRUE(InspectFeedFile(kSample).sheets.isEmpty());
+
+    // Without a choice, the first sheet.
+    EXPECT_EQ(Rows(Load(Feed(u"zwei_blaetter.xlsx"_s))),
+              (QStringList{u"Hinweis (0)"_s, u"Preise in Euro, Stand Dezember"_s}));
+    EXPECT_EQ(Rows(Load(Feed(u"zwei_listen.zip"_s), {{}, u"lieferung/lager.csv"_s})),
+              (QStringList{u"Artikelnummer (0)|Lager (1)"_s, u"A-1000|3"_s}));
+    const QString two = QDir::toNativeSeparators(Feed(u"zwei_listen.zip"_s));
+    EXPECT_EQ(LoadError(Feed(u"zwei_listen.zip"_s)),
+              u"Datei %1 enthält mehrere CSV-Dateien: \"lieferung/produkte.csv\", \"lieferung/lager.csv\". Welche geladen wird, sagt --eintrag NAME."_s
+                  .arg(two));
+    EXPECT_EQ(LoadError(Feed(u"zwei_listen.zip"_s), {{}, u"preise.csv"_s}),
+              u"Datei %1 enthält keine Datei \"preise.csv\". Darin stehen: \"lieferung/produkte.csv\", \"lieferung/lager.csv\"."_s
+                  .arg(two));
+    EXPECT_EQ(LoadError(Feed(u"zwei_blaetter.ods"_s), {u"Preise"_s, {}}),
+              u"Datei %1 hat kein Blatt \"Preise\". Ihre Blätter: \"Hinweise\", \"Produkte\"."_s.arg(
+                  QDir::toNativeSeparators(Feed(u"zwei_blaetter.ods"_s))));
+    // A sheet named for a CSV file is nothing to choose.
+    EXPECT_EQ(Load(kSample, {u"Produkte"_s, {}}).RowCount(), 41);
+}
+
+TEST(FeedFiles, BadFilesGiveTheirMessageAndNoTable)
+{
+    const auto bad = [](const QString& name) { return Feed(u"boese/"_s + name); };
+    const auto native = [&](const QString& name) { return QDir::toNativeSeparators(bad(name)); };
+    const struct {
+        QString file;
+        QString message;
+    } cases[] = {
+        {u"altes_format.xls"_s,
+         u"Datei %1 ist eine Excel-Datei im alten Format (.xls). Bitte in Excel als .xlsx oder CSV speichern."_s},
+        {u"handbuch.pdf"_s,
+         u"Datei %1 ist ein PDF. Eine Produktliste lädt der Tabulonconverter als CSV-, Excel- oder OpenDocument-Datei; bitte den Lieferanten um eine solche bitten."_s},
+        {u"binaer.xlsb"_s,
+         u"Datei %1 ist eine Excel-Arbeitsmappe im Binärformat (.xlsb). Bitte in Excel als .xlsx oder CSV speichern."_s},
+        {u"entitaeten.xlsx"_s,
+         u"Datei %1 enthält in \"xl/worksheets/sheet1.xml\" eine Dokumenttypdefinition (DTD). Arbeitsmappen von Excel und LibreOffice haben keine; die Datei wird nicht geladen."_s},
+        {u"ohne_blatt.xlsx"_s,
+         u"Datei %1 ist beschädigt oder unvollständig (\"xl/worksheets/sheet1.xml\" fehlt); es wurde nichts geladen."_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadError(bad(c.file)), c.message.arg(native(c.file))) << c.file.toStdString();
+    }
+    // 1,048,576 rows × 16,384 columns, in a few hundred bytes.
+    for (const QString& huge : {u"riesig.xlsx"_s, u"riesig.ods"_s}) {
+        const QString message = LoadError(bad(huge));
+        EXPECT_TRUE(message.contains(u"ist zu groß für diesen Rechner (1.048.576 Zeilen × 16.384 Spalten"_s))
+            << message.toStdString();
+    }
+    // 4 MiB unpacked, with a limit of 1 MiB; without it they load.
+    for (const QString& bomb : {u"bombe.csv.gz"_s, u"bombe.zip"_s}) {
+        EXPECT_EQ(LoadError(bad(bomb), {}, std::uint64_t{1} << 20),
+                  u"Datei %1 ist entpackt größer als 1 MB, mehr als der halbe Arbeitsspeicher dieses Rechners; sie wird nicht geladen."_s
+                      .arg(native(bomb)))
+            << bomb.toStdString();
+        EXPECT_EQ(Load(bad(bomb)).RowCount(), 65537);
+    }
+    // An entry that climbs out of the folder is only a name: it is read,
+    // nothing is written.
+    EXPECT_EQ(Rows(Load(bad(u"pfade.zip"_s))), (QStringList{u"Nr (0)|Name (1)"_s, u"1|raus"_s}));
+}
+
+TEST(FeedFiles, CutOrAlteredArchivesAreDamaged)
+{
+    QTemporaryDir dir;
+    for (const QString& name : {u"produkte.csv.gz"_s, u"produkte.zip"_s, u"produkte.xlsx"_s,
+                                u"produkte.ods"_s}) {
+        const QByteArray whole = ReadAll(Feed(name));
+        const QString cut = dir.filePath(u"halb-"_s + name);
+        WriteFile(cut, whole.left(whole.size() / 2));
+        EXPECT_TRUE(LoadError(cut).contains(u"ist beschädigt oder unvollständig"_s))
+            << LoadError(cut).toStdString();
+        // A byte of the packed data changed: its checksum no longer fits.
+        // (A workbook's parts that the load does not read may be damaged.)
+        if (name.endsWith(u"xlsx") || name.endsWith(u"ods")) {
+            continue;
+        }
+        QByteArray altered = whole;
+        altered[whole.size() / 3] = static_cast<char>(altered[whole.size() / 3] ^ 0x55);
+        const QString changed = dir.filePath(u"anders-"_s + name);
+        WriteFile(changed, altered);
+        EXPECT_TRUE(LoadError(changed).contains(u"ist beschädigt oder unvollständig"_s))
+            << LoadError(changed).toStdString();
+    }
+}
