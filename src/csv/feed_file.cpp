@@ -209,6 +209,14 @@ std::optional<ImportResult> ImportZipEntry(ZipArchive& archive, const ZipEntry& 
 
 } // namespace
 
+bool MayHoldSeveral(const QString& path)
+{
+    QFile file(path);
+    char head[4] = {};
+    return file.open(QIODevice::ReadOnly) && file.read(head, sizeof head) == sizeof head &&
+           std::string_view(head, 2) == "PK";
+}
+
 FeedContents InspectFeedFile(const QString& path, std::uint64_t unpackLimit)
 {
     FeedContents contents;

@@ -28,6 +28,10 @@ struct FeedContents {
     QStringList entries; // the CSV files of a ZIP archive
 };
 
+// Whether the file may hold more than one list (a workbook, an archive): it
+// is a ZIP archive. Quick: it reads the first bytes.
+[[nodiscard]] bool MayHoldSeveral(const QString& path);
+
 // Throws Error for a file the load refuses (or cannot read).
 // `unpackLimit` as ImportOptions has it.
 [[nodiscard]] FeedContents InspectFeedFile(const QString& path, std::uint64_t unpackLimit = 0);

@@ -260,7 +260,10 @@ void TForm1::LoadFile(const QString& path)
     // A workbook of several sheets, an archive of several lists: the user
     // chooses one first, and the steps saved later name it.
     FeedContents contents;
-    m_runs.Run(u"Öffne Datei ..."_s, [&](const Progress&) { contents = InspectFeedFile(path); });
+    if (MayHoldSeveral(path)) {
+        m_runs.Run(u"Öffne Datei ..."_s,
+                   [&](const Progress&) { contents = InspectFeedFile(path); });
+    }
     FeedChoice choice;
     const QString file = QFileInfo(path).fileName();
     if (contents.sheets.size() > 1) {
