@@ -23,6 +23,12 @@ struct TestWindow {
         options.appDir = dir.path() + u'/';
         options.boxes = &boxes;
         options.chooseFile = [this](QWidget*) { return chosen; };
+        options.chooseItem = [this](QWidget*, const QString& title, const QString& text,
+                                    const QStringList& items) {
+            listShown = {title, text};
+            itemsShown = items;
+            return itemToChoose;
+        };
         options.ticks = std::move(ticks);
         options.progressShown = [this](QProgressDialog* dialog) {
             if (onProgress) {
@@ -49,6 +55,12 @@ struct TestWindow {
     QTemporaryDir dir;
     RecordingBoxes boxes;
     QString chosen;
+    // A sheet or a file of an archive to choose from is answered with
+    // `itemToChoose` (nothing: cancelled), after the list's title and text
+    // went to `listShown` and its items to `itemsShown`.
+    QString itemToChoose;
+    QStringList listShown;
+    QStringList itemsShown;
     // Told of every progress dialog before its work starts.
     std::function<void(QProgressDialog*)> onProgress;
     // "Arbeitsschritte speichern" saves to `stepsToSave` (nothing when it is
