@@ -243,6 +243,18 @@ ZipArchive::ZipArchive(const QString& path, const QString& name, std::uint64_t l
     if (m_zip == nullptr) {
         throw DamagedFileError(m_name, u"das Inhaltsverzeichnis des ZIP-Archivs fehlt"_s);
     }
+    try {
+        ReadDirectory();
+    } catch (...) {
+        // No destructor runs after a constructor that throws.
+        unzClose(m_zip);
+        m_zip = nullptr;
+        throw;
+    }
+}
+
+void ZipArchive::ReadDirectory()
+{
     std::vector<char> nameBuffer(std::size_t{1} << 16);
     int status = unzGoToFirstFile(m_zip);
     while (status == UNZ_OK) {

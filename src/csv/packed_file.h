@@ -97,6 +97,7 @@ public:
 
 private:
     [[noreturn]] void Damaged(const QString& entry) const;
+    void ReadDirectory();
 
     QString m_name;
     std::unique_ptr<QFile> m_file;

@@ -116,12 +116,13 @@ const ZipEntry& EntryOf(ZipArchive& archive, const QString& path)
     return *entry;
 }
 
-Error TooBigSheetError(const QString& name, const QString& sheet, qint64 rows, qint64 columns)
+Error TooBigSheetError(const QString& name, const QString& sheet, qint64 rows, qint64 columns,
+                       std::uint64_t maxCells)
 {
     return Error(
         u"Datei %1: Blatt \"%2\" ist zu groß für diesen Rechner (%3 Zeilen × %4 Spalten, höchstens %5 Zellen); es wurde nichts geladen."_s
             .arg(Native(name), sheet, GroupedNumber(rows), GroupedNumber(columns),
-                 GroupedNumber(static_cast<qint64>(MaxSheetCells()))));
+                 GroupedNumber(static_cast<qint64>(maxCells))));
 }
 
 // The rows of a sheet on their way into a table. Cells come row by row, in
@@ -129,8 +130,8 @@ Error TooBigSheetError(const QString& name, const QString& sheet, qint64 rows, q
 // a row with content follows them, so the table ends at the last cell used.
 class SheetRows {
 public:
-    SheetRows(const QString& name, const QString& sheet)
-        : m_name(name), m_sheet(sheet), m_maxCells(MaxSheetCells()),
+    SheetRows(const QString& name, const QString& sheet, std::uint64_t maxCells)
+        : m_name(name), m_sheet(sheet), m_maxCells(maxCells),
           m_builder(Encoding::Utf8, m_name)
     {
         m_builder.SetAllClean(true);
@@ -166,7 +167,7 @@ public:
         const qint64 rows = m_rows + m_pendingEmpty + repeat;
         const auto width = static_cast<qint64>(std::max(m_width, m_used));
         if (rows > static_cast<qint64>(m_maxCells / static_cast<std::uint64_t>(width))) {
-            throw TooBigSheetError(m_name, m_sheet, rows, width);
+            throw TooBigSheetError(m_name, m_sheet, rows, width, m_maxCells);
         }
         for (; m_pendingEmpty > 0; --m_pendingEmpty) {
             m_builder.AddRecord({});
@@ -463,7 +464,7 @@ std::optional<ImportResult> ImportExcelSheet(ZipArchive& archive, int index,
         formats = ReadCellFormats(part);
     }
     const ZipEntry& entry = EntryOf(archive, sheet.path);
-    SheetRows rows(archive.Name(), sheet.name);
+    SheetRows rows(archive.Name(), sheet.name, MaxSheetCells(options.unpackLimit));
     XmlPart part(archive, entry);
     qint64 lastRow = 0;
     qint64 column = -1;
@@ -667,11 +668,12 @@ bool ReadOdsTable(XmlPart& part, SheetRows& rows, const ImportOptions& options,
 
 } // namespace
 
-std::uint64_t MaxSheetCells()
+std::uint64_t MaxSheetCells(std::uint64_t unpackLimit)
 {
-    // A stored cell costs its text and a few bytes beside; a budget of 32
-    // bytes a cell keeps a sheet well inside the memory.
-    return std::max<std::uint64_t>(UnpackLimit() / 16, std::uint64_t{1} << 24);
+    // A stored cell costs its text and a few bytes beside; a budget of 16
+    // bytes of the limit (32 of the memory) a cell keeps a sheet well inside
+    // the memory.
+    return std::max<std::uint64_t>((unpackLimit == 0 ? UnpackLimit() : unpackLimit) / 16, 4096);
 }
 
 WorkbookKind KindOfWorkbook(ZipArchive& archive)
@@ -735,7 +737,7 @@ std::optional<ImportResult> ImportWorkbookSheet(ZipArchive& archive, WorkbookKin
             part.Skip();
             return true;
         }
-        rows.emplace(archive.Name(), name);
+        rows.emplace(archive.Name(), name, MaxSheetCells(options.unpackLimit));
         complete = ReadOdsTable(part, *rows, options, entry.size);
         return false;
     });

@@ -32,8 +32,10 @@ enum class WorkbookKind { None, Excel, OpenDocument, ExcelBinary };
                                                               WorkbookKind kind, int sheet,
                                                               const ImportOptions& options);
 
-// The most cells a sheet may have on this machine: a sheet of 1,048,576 rows
-// and 16,384 columns is refused rather than fill the memory.
-[[nodiscard]] std::uint64_t MaxSheetCells();
+// The most cells a sheet may have when its files may unpack to
+// `unpackLimit` bytes (0: UnpackLimit(), which the machine's memory sets): a
+// sheet of 1,048,576 rows and 16,384 columns is refused rather than fill the
+// memory.
+[[nodiscard]] std::uint64_t MaxSheetCells(std::uint64_t unpackLimit = 0);
 
 } // namespace tabulon
