@@ -1,7 +1,8 @@
-// Loads a product feed as "Laden" does and exports it as "alle Daten" does,
-// reporting the speed of each, the memory the table takes, what the kernel
-// did for fresh memory meanwhile (/proc/vmstat), and how long formatting
-// the rows alone takes (one thread, nothing written).
+// Loads a product feed (a CSV file, a packed one or a workbook) as "Laden"
+// does and exports it as "alle Daten" does, reporting the speed of each, the
+// memory the table takes, what the kernel did for fresh memory meanwhile
+// (/proc/vmstat), and how long formatting the rows alone takes (one thread,
+// nothing written).
 //
 //   csv_bench FEED.csv [EXPORT_FOLDER] [--utf8 | --ansi] [--load-only] [--warm-memory]
 //
@@ -15,6 +16,7 @@
 #include "csv/comma_text.h"
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
+#include "csv/feed_file.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -119,7 +121,8 @@ int main(int argc, char** argv)
     const VmStat vmBeforeLoad = ReadVmStat();
 
     auto start = std::chrono::steady_clock::now();
-    std::optional<tabulon::ImportResult> loaded = tabulon::ImportCsvFile(feed, options);
+    // As "Laden" loads: a CSV file, a packed one or a workbook (its first sheet).
+    std::optional<tabulon::ImportResult> loaded = tabulon::ImportFeedFile(feed, options);
     const double loadSeconds = bench::SecondsSince(start);
     const long rssLoaded = bench::StatusKiB("VmRSS:");
     const long peakLoad = bench::StatusKiB("VmHWM:");

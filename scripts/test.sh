@@ -34,7 +34,10 @@ ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure
 echo "== the sources compile for Windows (where scripts/windows/build-qt.sh has built Qt)"
 qt_windows="${TABULON_QT_WINDOWS:-$HOME/.cache/tabulon/qt6-mingw-static}"
 if [ -f "$qt_windows/.complete" ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+  bash scripts/windows/build-minizip.sh
+  minizip="${TABULON_MINIZIP_WINDOWS:-$HOME/.cache/tabulon/minizip-mingw}"
   "$qt_windows/bin/qt-cmake" -S . -B build-windows-check -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DMINIZIP_INCLUDE_DIR="$minizip/include" -DMINIZIP_LIBRARY="$minizip/lib/libminizip.a" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-toolchain.cmake" \
     -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF -DTABULON_WERROR=ON >/dev/null

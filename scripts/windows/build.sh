@@ -18,6 +18,9 @@ bash scripts/setup.sh --windows
 step "Qt for Windows"
 bash scripts/windows/build-qt.sh
 qt="${TABULON_QT_WINDOWS:-$HOME/.cache/tabulon/qt6-mingw-static}"
+step "minizip for Windows"
+bash scripts/windows/build-minizip.sh
+minizip="${TABULON_MINIZIP_WINDOWS:-$HOME/.cache/tabulon/minizip-mingw}"
 version=$(sed -n 's/^project(Tabulonconverter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 build=build-windows
 wine=(bash "$root/scripts/windows/wine-run.sh")
@@ -28,6 +31,7 @@ step "configuring $build/"
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/scripts/windows/mingw-toolchain.cmake" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh" \
   -DTABULON_QT_GERMAN=/usr/share/qt6/translations/qtbase_de.qm \
+  -DMINIZIP_INCLUDE_DIR="$minizip/include" -DMINIZIP_LIBRARY="$minizip/lib/libminizip.a" \
   -DTABULON_BUILD_BENCH=OFF >/dev/null
 step "building the programs and the tests"
 cmake --build "$build"
