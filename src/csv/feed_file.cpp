@@ -226,9 +226,14 @@ FeedContents InspectFeedFile(const QString& path, std::uint64_t unpackLimit)
     ZipArchive archive(path, path, unpackLimit == 0 ? UnpackLimit() : unpackLimit);
     const WorkbookKind kind = LoadableWorkbook(archive, path);
     if (kind != WorkbookKind::None) {
-        contents.sheets = WorkbookSheets(archive, kind);
+        if (HasSeveralSheets(archive, kind)) {
+            contents.sheets = WorkbookSheets(archive, kind);
+        }
     } else {
-        contents.entries = NamesOf(LoadableEntries(archive, path));
+        const std::vector<const ZipEntry*> entries = LoadableEntries(archive, path);
+        if (entries.size() > 1) {
+            contents.entries = NamesOf(entries);
+        }
     }
     return contents;
 }

@@ -24,8 +24,10 @@ struct FeedChoice {
 
 // What there is to choose in a file before it is loaded.
 struct FeedContents {
-    QStringList sheets;  // the sheets of a workbook, in the order of their tabs
-    QStringList entries; // the CSV files of a ZIP archive
+    // The sheets of a workbook that has several, in the order of their tabs.
+    QStringList sheets;
+    // The CSV files of a ZIP archive that holds several.
+    QStringList entries;
 };
 
 // Whether the file may hold more than one list (a workbook, an archive): it

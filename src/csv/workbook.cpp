@@ -24,11 +24,20 @@ QString Native(const QString& name)
     return QDir::toNativeSeparators(name);
 }
 
-// An attribute by its local name, whatever its namespace; null when absent.
+// "x:c" and "c" are both "c": the parts are read without resolving their
+// namespaces (which costs much of the reading's time), and writers differ in
+// the prefixes they give.
+QStringView LocalName(QStringView qualified)
+{
+    const qsizetype colon = qualified.lastIndexOf(u':');
+    return colon < 0 ? qualified : qualified.mid(colon + 1);
+}
+
+// An attribute by its local name, whatever its prefix; null when absent.
 QStringView AttributeOf(const QXmlStreamAttributes& attributes, QStringView name)
 {
     for (const QXmlStreamAttribute& attribute : attributes) {
-        if (attribute.name() == name) {
+        if (LocalName(attribute.qualifiedName()) == name) {
             return attribute.value();
         }
     }
@@ -41,6 +50,7 @@ public:
     XmlPart(ZipArchive& archive, const ZipEntry& entry)
         : m_archive(archive), m_entry(entry), m_device(archive, entry), m_xml(&m_device)
     {
+        m_xml.setNamespaceProcessing(false);
     }
 
     // The next token; throws on a document type definition and on XML that
@@ -84,14 +94,27 @@ public:
     }
 
     [[nodiscard]] QXmlStreamReader& Xml() noexcept { return m_xml; }
-    [[nodiscard]] QStringView Name() const { return m_xml.name(); }
+    [[nodiscard]] QStringView Name() const { return LocalName(m_xml.qualifiedName()); }
     [[nodiscard]] bool Starts(QStringView name) const
     {
-        return m_xml.tokenType() == QXmlStreamReader::StartElement && m_xml.name() == name;
+        return m_xml.tokenType() == QXmlStreamReader::StartElement && Name() == name;
     }
     [[nodiscard]] bool Ends(QStringView name) const
     {
-        return m_xml.tokenType() == QXmlStreamReader::EndElement && m_xml.name() == name;
+        return m_xml.tokenType() == QXmlStreamReader::EndElement && Name() == name;
+    }
+    // The text of the element just started, up to its end, as UTF-8.
+    void AppendText(std::string& out)
+    {
+        for (int depth = 1; depth > 0;) {
+            const QXmlStreamReader::TokenType token = Next();
+            if (token == QXmlStreamReader::Characters) {
+                AppendWorkbookText(m_xml.text(), out);
+            }
+            depth += token == QXmlStreamReader::StartElement ? 1
+                     : token == QXmlStreamReader::EndElement ? -1
+                                                             : 0;
+        }
     }
     // An attribute by its local name, whatever its namespace.
     [[nodiscard]] QStringView Attribute(QStringView name) const
@@ -297,7 +320,8 @@ ExcelWorkbook ReadExcelWorkbook(ZipArchive& archive)
             // namespace; "sheetId" is another.
             QString id;
             for (const QXmlStreamAttribute& attribute : part.Xml().attributes()) {
-                if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty()) {
+                if (attribute.qualifiedName().contains(u':') &&
+                    LocalName(attribute.qualifiedName()) == u"id") {
                     id = attribute.value().toString();
                 }
             }
@@ -344,7 +368,7 @@ public:
     {
         while (!(part.Next() == QXmlStreamReader::EndElement && part.Name() == element)) {
             if (part.Starts(u"t")) {
-                AppendWorkbookText(part.Xml().readElementText(), out);
+                part.AppendText(out);
             } else if (part.Starts(u"rPh")) {
                 part.Skip();
             }
@@ -409,7 +433,7 @@ std::optional<std::string> ExcelCellText(XmlPart& part, const SharedStrings& str
     bool hasInline = false;
     while (!(part.Next() == QXmlStreamReader::EndElement && part.Name() == u"c")) {
         if (part.Starts(u"v")) {
-            AppendWorkbookText(part.Xml().readElementText(), value);
+            part.AppendText(value);
             hasValue = true;
         } else if (part.Starts(u"is")) {
             SharedStrings::ReadRuns(part, u"is", inlineText);
@@ -698,6 +722,26 @@ WorkbookKind KindOfWorkbook(ZipArchive& archive)
         }
     }
     return WorkbookKind::None;
+}
+
+bool HasSeveralSheets(ZipArchive& archive, WorkbookKind kind)
+{
+    if (kind == WorkbookKind::OpenDocument) {
+        if (const ZipEntry* meta = archive.Find(u"meta.xml"_s)) {
+            XmlPart part(archive, *meta);
+            while (part.Next() != QXmlStreamReader::EndDocument) {
+                if (part.Starts(u"document-statistic")) {
+                    bool ok = false;
+                    const int tables = part.Attribute(u"table-count").toInt(&ok);
+                    if (ok) {
+                        return tables > 1;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    return WorkbookSheets(archive, kind).size() > 1;
 }
 
 QStringList WorkbookSheets(ZipArchive& archive, WorkbookKind kind)

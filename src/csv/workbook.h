@@ -22,6 +22,11 @@ enum class WorkbookKind { None, Excel, OpenDocument, ExcelBinary };
 // What kind of workbook the archive holds, if any.
 [[nodiscard]] WorkbookKind KindOfWorkbook(ZipArchive& archive);
 
+// Whether the workbook has more than one worksheet, so that there is a sheet
+// to choose. Quick where the workbook says how many it has (LibreOffice's
+// statistics): then it does not read the sheets to count them.
+[[nodiscard]] bool HasSeveralSheets(ZipArchive& archive, WorkbookKind kind);
+
 // The names of the worksheets, in the order of their tabs.
 [[nodiscard]] QStringList WorkbookSheets(ZipArchive& archive, WorkbookKind kind);
 

@@ -177,7 +177,13 @@ TEST(FeedFiles, SheetsAndFilesToChooseFrom)
     // Not the folder, not what macOS adds, not the PDF beside the lists.
     EXPECT_EQ(InspectFeedFile(Feed(u"zwei_listen.zip"_s)).entries,
               (QStringList{u"lieferung/produkte.csv"_s, u"lieferung/lager.csv"_s}));
-    EXPECT_TRUE(InspectFeedFile(kSample).sheets.isEmpty());
+    // One sheet, one list: nothing to choose (LibreOffice's file says it has
+    // one sheet; openpyxl's lists its sheets).
+    for (const QString& single : {kSample, Feed(u"produkte.ods"_s), Feed(u"produkte.xlsx"_s),
+                                  Feed(u"produkte.zip"_s), Feed(u"zellarten.ods"_s)}) {
+        const FeedContents contents = InspectFeedFile(single);
+        EXPECT_TRUE(contents.sheets.isEmpty() && contents.entries.isEmpty()) << single.toStdString();
+    }
 
     // Without a choice, the first sheet.
     EXPECT_EQ(Rows(Load(Feed(u"zwei_blaetter.xlsx"_s))),
