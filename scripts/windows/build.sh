@@ -57,6 +57,19 @@ done
 for text in LICENSE:LICENSE.txt THIRD-PARTY.txt:THIRD-PARTY.txt docs/anleitung.md:Anleitung.md; do
   sed 's/$/\r/' "${text%%:*}" > "$stage/${text##*:}"
 done
+# The source of this version goes with the programs (THIRD-PARTY.txt names
+# it: the LGPL's offer to relink against another Qt): the commit built, with
+# the changes to its files not committed yet; built from such an archive
+# (no repository), the folder itself.
+source_zip="$stage/Tabulonconverter-Quelltext.zip"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  tree=$(git stash create 2>/dev/null || true)
+  git archive --format=zip --prefix="tabulonconverter-$version/" -o "$source_zip" "${tree:-HEAD}"
+else
+  (cd .. && zip -qr "$source_zip" "$(basename "$root")" -x "*/build*" "*/dist/*")
+fi
+unzip -l "$source_zip" | grep -q '/scripts/windows/build.sh$'
+echo "source archive: $(basename "$source_zip"), $(unzip -l "$source_zip" | tail -1 | awk '{print $2}') files"
 if x86_64-w64-mingw32-objdump -p "$stage"/*.exe | grep 'DLL Name' | grep -viE \
    'kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|imm32|winmm|ws2_32|uxtheme|dwmapi|version|netapi32|userenv|winspool|shlwapi|mpr|wtsapi32|setupapi|rpcrt4|msvcrt|api-ms-win|authz|d3d|dxgi|comctl32|bcrypt|crypt32|secur32|ntdll|iphlpapi|shcore'; then
   echo "the programs need DLLs that Windows does not have (above)" >&2
@@ -79,7 +92,7 @@ installed="$prefix/drive_c/Program Files/Tabulonconverter"
 menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tabulonconverter"
 "${wine[@]}" "$root/dist/Tabulonconverter-Setup-$version.exe" /S
 test -f "$installed/Tabulonconverter.exe" && test -f "$installed/tabulonconverter-batch.exe"
-for file in LICENSE.txt THIRD-PARTY.txt Anleitung.md tabulonconverter-installiert; do
+for file in LICENSE.txt THIRD-PARTY.txt Anleitung.md Tabulonconverter-Quelltext.zip tabulonconverter-installiert; do
   test -s "$installed/$file"
 done
 # "Öffnen mit" for .csv, the default program for CSV files left as it was.
@@ -161,7 +174,7 @@ portable="$build/portable"
 rm -rf "$portable"
 mkdir -p "$portable"
 (cd "$portable" && unzip -q "$root/dist/Tabulonconverter-$version.zip")
-for file in LICENSE.txt THIRD-PARTY.txt Anleitung.md; do
+for file in LICENSE.txt THIRD-PARTY.txt Anleitung.md Tabulonconverter-Quelltext.zip; do
   test -s "$portable/Tabulonconverter-$version/$file"
 done
 test ! -e "$portable/Tabulonconverter-$version/tabulonconverter-installiert"

@@ -67,6 +67,7 @@ Section "Tabulonconverter" SecMain
   File "${BINDIR}\LICENSE.txt"
   File "${BINDIR}\THIRD-PARTY.txt"
   File "${BINDIR}\Anleitung.md"
+  File "${BINDIR}\Tabulonconverter-Quelltext.zip"
   ; The mark of an installed program: its exports go to the documents
   ; folder, never beside it, whoever runs it.
   File "${MARK}"
@@ -103,6 +104,7 @@ Section "Uninstall"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\THIRD-PARTY.txt"
   Delete "$INSTDIR\Anleitung.md"
+  Delete "$INSTDIR\Tabulonconverter-Quelltext.zip"
   Delete "$INSTDIR\tabulonconverter-installiert"
   Delete "$INSTDIR\Deinstallieren.exe"
   ; An export folder beside the programs holds the user's files: it stays.

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -61,6 +62,11 @@ private Q_SLOTS:
     // in it loads.
     void theFileDialogOffersProductListsAndAllFiles()
     {
+        // Qt's own dialog, also where the system's would open (Windows): it
+        // gets the same filters, and a test can reach into it.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        const auto native =
+            qScopeGuard([] { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false); });
         RecordingBoxes boxes;
         TForm1::Options options;
         QTemporaryDir dir;
