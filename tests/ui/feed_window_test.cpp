@@ -166,6 +166,16 @@ private Q_SLOTS:
                  QStringList{u"Datei %1 ist eine Excel-Datei im alten Format (.xls). Bitte in Excel als .xlsx oder CSV speichern."_s
                                  .arg(QDir::toNativeSeparators(w.chosen))});
         QVERIFY(TableTexts(form.StringGrid1()) == before);
+
+        // An archive cut short fails while its lists are looked up.
+        const QByteArray whole = ReadAll(Feed(u"zwei_listen.zip"_s));
+        w.chosen = w.dir.filePath(u"halb.zip"_s);
+        WriteFile(w.chosen, whole.left(whole.size() / 2));
+        Click(form, "Button1");
+        QCOMPARE(w.boxes.errors.size(), 2);
+        QVERIFY2(w.boxes.errors.last().contains(u"ist beschädigt oder unvollständig"_s),
+                 qPrintable(w.boxes.errors.last()));
+        QVERIFY(TableTexts(form.StringGrid1()) == before);
     }
 };
 
