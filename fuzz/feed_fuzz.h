@@ -55,7 +55,8 @@ inline void WriteInput(const QString& path, std::string_view bytes)
 
 // A ZIP archive of `parts`, stored unpacked, so that the fuzzer's bytes reach
 // the XML reader as they are.
-inline void WriteZip(const QString& path, const std::vector<std::pair<std::string, std::string>>& parts)
+inline void WriteZip(const QString& path,
+                     const std::vector<std::pair<std::string, std::string>>& parts)
 {
     const QByteArray name = QFile::encodeName(path);
     zipFile zip = zipOpen64(name.constData(), APPEND_STATUS_CREATE);
@@ -64,8 +65,8 @@ inline void WriteZip(const QString& path, const std::vector<std::pair<std::strin
     }
     for (const auto& [entry, bytes] : parts) {
         zip_fileinfo info{};
-        if (zipOpenNewFileInZip64(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0,
-                                  0, 0) != ZIP_OK ||
+        if (zipOpenNewFileInZip64(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0,
+                                  0) != ZIP_OK ||
             zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) != ZIP_OK ||
             zipCloseFileInZip(zip) != ZIP_OK) {
             Fail("feed fuzzer", "cannot write an entry");
@@ -102,8 +103,8 @@ inline std::optional<tabulon::Grid> Load(const char* fuzzer, const QString& path
     }
     const auto cells =
         static_cast<std::uint64_t>(table.RowCount()) * static_cast<std::uint64_t>(table.ColCount());
-    const std::uint64_t budget = 2 * kLimit + 4 * cells +
-                                 2048 * static_cast<std::uint64_t>(table.ColCount()) + 65536;
+    const std::uint64_t budget =
+        2 * kLimit + 4 * cells + 2048 * static_cast<std::uint64_t>(table.ColCount()) + 65536;
     if (table.MemoryBytes() > budget) {
         Fail(fuzzer, "table too big for its input");
     }

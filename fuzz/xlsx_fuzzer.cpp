@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         feed_fuzz::WriteInput(path, rest);
     } else {
         const std::size_t nul = rest.find('\0');
-        const std::string strings(nul == std::string_view::npos ? std::string_view() : rest.substr(0, nul));
+        const std::string strings(nul == std::string_view::npos ? std::string_view()
+                                                                : rest.substr(0, nul));
         const std::string sheet(nul == std::string_view::npos ? rest : rest.substr(nul + 1));
         feed_fuzz::WriteZip(path, {{"[Content_Types].xml", kContentTypes},
                                    {"_rels/.rels", kRels},

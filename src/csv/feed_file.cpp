@@ -49,7 +49,9 @@ FeedKind KindOf(const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (StartsWith(bytes, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1")) {
         if (suffix == u"doc" || suffix == u"ppt" || suffix == u"msg") {
-            throw Error(u"Datei %1 ist ein Word-, PowerPoint- oder Outlook-Dokument im alten Format, keine Produktliste."_s.arg(name));
+            throw Error(
+                u"Datei %1 ist ein Word-, PowerPoint- oder Outlook-Dokument im alten Format, keine Produktliste."_s
+                    .arg(name));
         }
         throw Error(
             u"Datei %1 ist eine Excel-Datei im alten Format (.xls). Bitte in Excel als .xlsx oder CSV speichern."_s
@@ -70,7 +72,9 @@ FeedKind KindOf(const QString& path)
     } archives[] = {
         {"7z\xbc\xaf\x27\x1c", u"ein 7-Zip-Archiv"},
         {"Rar!\x1a\x07", u"ein RAR-Archiv"},
-        {"\xfd" "7zXZ\x00", u"mit xz gepackt"},
+        {"\xfd"
+         "7zXZ\x00",
+         u"mit xz gepackt"},
         {"\x28\xb5\x2f\xfd", u"mit zstd gepackt"},
         {"BZh", u"mit bzip2 gepackt"},
     };

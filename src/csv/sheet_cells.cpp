@@ -208,9 +208,9 @@ DateShape FormatCodeDateShape(QStringView code)
             // [h], [mm], [ss]: elapsed time; anything else (a colour, a
             // locale) shows nothing of the number.
             if (!inside.isEmpty() &&
-                std::all_of(inside.begin(), inside.end(), [&inside](QChar k) {
-                    return k.toLower() == inside.front().toLower();
-                }) &&
+                std::all_of(
+                    inside.begin(), inside.end(),
+                    [&inside](QChar k) { return k.toLower() == inside.front().toLower(); }) &&
                 (inside.front().toLower() == u'h' || inside.front().toLower() == u'm' ||
                  inside.front().toLower() == u's')) {
                 shape.time = true;
@@ -273,7 +273,7 @@ std::string SerialDateText(std::string_view stored, bool date1904, DateShape sha
         if (!date1904 && days == 60) {
             AppendDate(out, 1900, 2, 29); // the leap day Excel keeps from Lotus 1-2-3
         } else {
-            const QDate base = date1904 ? QDate(1904, 1, 1)
+            const QDate base = date1904    ? QDate(1904, 1, 1)
                                : days < 60 ? QDate(1899, 12, 31)
                                            : QDate(1899, 12, 30);
             const QDate date = base.addDays(days);
@@ -285,7 +285,7 @@ std::string SerialDateText(std::string_view stored, bool date1904, DateShape sha
             out += ' ';
         }
         AppendTime(out, static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                    static_cast<int>(seconds % 60), shape.seconds);
+                   static_cast<int>(seconds % 60), shape.seconds);
     }
     return out;
 }

@@ -154,8 +154,7 @@ Error TooBigSheetError(const QString& name, const QString& sheet, qint64 rows, q
 class SheetRows {
 public:
     SheetRows(const QString& name, const QString& sheet, std::uint64_t maxCells)
-        : m_name(name), m_sheet(sheet), m_maxCells(maxCells),
-          m_builder(Encoding::Utf8, m_name)
+        : m_name(name), m_sheet(sheet), m_maxCells(maxCells), m_builder(Encoding::Utf8, m_name)
     {
         m_builder.SetAllClean(true);
     }
@@ -328,7 +327,8 @@ ExcelWorkbook ReadExcelWorkbook(ZipArchive& archive)
             const auto relation = relations.find(id);
             // Chart sheets and macro sheets hold no cells.
             if (relation != relations.end() && relation->second.type.endsWith(u"/worksheet")) {
-                book.sheets.push_back({part.Attribute(u"name").toString(), relation->second.target});
+                book.sheets.push_back(
+                    {part.Attribute(u"name").toString(), relation->second.target});
             }
         }
     }
@@ -422,7 +422,7 @@ std::pair<qint64, qint64> CellReference(QStringView reference)
 
 // The cell's text; nothing when it names a shared string that is not there.
 std::optional<std::string> ExcelCellText(XmlPart& part, const SharedStrings& strings,
-                          const std::vector<DateShape>& formats, bool date1904)
+                                         const std::vector<DateShape>& formats, bool date1904)
 {
     const QXmlStreamAttributes attributes = part.Xml().attributes();
     const QStringView type = AttributeOf(attributes, u"t");
@@ -549,8 +549,8 @@ void ReadParagraph(XmlPart& part, std::string& out)
         } else if (token == QXmlStreamReader::StartElement) {
             const QStringView name = part.Name();
             if (name == u"s") {
-                out.append(static_cast<std::size_t>(std::min<qint64>(Repeat(part.Attribute(u"c")),
-                                                                     qint64{1} << 16)),
+                out.append(static_cast<std::size_t>(
+                               std::min<qint64>(Repeat(part.Attribute(u"c")), qint64{1} << 16)),
                            ' ');
                 part.Skip();
             } else if (name == u"tab") {
@@ -620,7 +620,8 @@ template <class OnTable> void ForEachOdsTable(XmlPart& part, OnTable&& onTable)
 {
     while (part.Next() != QXmlStreamReader::EndDocument) {
         if (part.Starts(u"spreadsheet")) {
-            while (!(part.Next() == QXmlStreamReader::EndElement && part.Name() == u"spreadsheet")) {
+            while (
+                !(part.Next() == QXmlStreamReader::EndElement && part.Name() == u"spreadsheet")) {
                 if (part.Xml().tokenType() != QXmlStreamReader::StartElement) {
                     continue;
                 }
@@ -637,8 +638,7 @@ template <class OnTable> void ForEachOdsTable(XmlPart& part, OnTable&& onTable)
 }
 
 // The rows of the table just started, up to its end. False when cancelled.
-bool ReadOdsTable(XmlPart& part, SheetRows& rows, const ImportOptions& options,
-                  std::uint64_t total)
+bool ReadOdsTable(XmlPart& part, SheetRows& rows, const ImportOptions& options, std::uint64_t total)
 {
     qint64 rowsRead = 0;
     for (int depth = 1; depth > 0;) {

@@ -74,8 +74,7 @@ const std::vector<Setting>& Settings()
             .id = SettingId::Entry,
             .option = u"--eintrag"_s,
             .valueNames = u"NAME"_s,
-            .usage =
-                u"bei einem ZIP-Archiv mit mehreren CSV-Dateien die Datei NAME darin laden"_s,
+            .usage = u"bei einem ZIP-Archiv mit mehreren CSV-Dateien die Datei NAME darin laden"_s,
             .inStepFile = true,
             .apply = [](CommandLine& line,
                         const QStringList& values) { line.choice.entry = values[0]; },

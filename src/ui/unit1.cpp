@@ -294,8 +294,8 @@ void TForm1::LoadFile(const QString& path)
                   }
                   next.loaded = std::move(loaded->table);
                   next.loadedView = {};
-                  next.steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs,
-                                   next.loaded, choice);
+                  next.steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs, next.loaded,
+                                   choice);
                   next.separator = QString(QLatin1Char(loaded->separator));
                   next.columnCount = QString::number(loaded->columnCount);
                   next.title = StatusTitle(next.loaded.RowCount());

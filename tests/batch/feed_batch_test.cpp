@@ -16,9 +16,8 @@ namespace {
 
 const QString kFeeds = QFileInfo(QStringLiteral(TABULON_FEEDS)).absoluteFilePath();
 const QString kSamples = QFileInfo(QStringLiteral(TABULON_SAMPLES)).absoluteFilePath();
-const QStringList kPrepare = {u"--db-erweitern"_s, u"--konvertiere"_s, u"--preisspalte"_s,
-                              u"4"_s,              u"--preis-clean"_s, u"--tagge"_s,
-                              u"--zufall"_s,       u"1"_s};
+const QStringList kPrepare = {u"--db-erweitern"_s, u"--konvertiere"_s, u"--preisspalte"_s, u"4"_s,
+                              u"--preis-clean"_s,  u"--tagge"_s,       u"--zufall"_s,      u"1"_s};
 
 } // namespace
 
@@ -62,21 +61,25 @@ private Q_SLOTS:
         const QString zip = kFeeds + u"/zwei_listen.zip"_s;
         const BatchRun none = Batch({u"--ausgabe"_s, out.path(), zip});
         QCOMPARE(none.code, 1);
-        QCOMPARE(none.err,
-                 u"Datei %1 enthält mehrere CSV-Dateien: \"lieferung/produkte.csv\", \"lieferung/lager.csv\". Welche geladen wird, sagt --eintrag NAME.\n"_s
-                     .arg(QDir::toNativeSeparators(zip)));
+        QCOMPARE(
+            none.err,
+            u"Datei %1 enthält mehrere CSV-Dateien: \"lieferung/produkte.csv\", \"lieferung/lager.csv\". Welche geladen wird, sagt --eintrag NAME.\n"_s
+                .arg(QDir::toNativeSeparators(zip)));
         const QString book = kFeeds + u"/zwei_blaetter.xlsx"_s;
-        const BatchRun unknown = Batch({u"--ausgabe"_s, out.path(), u"--blatt"_s, u"Lager"_s, book});
+        const BatchRun unknown =
+            Batch({u"--ausgabe"_s, out.path(), u"--blatt"_s, u"Lager"_s, book});
         QCOMPARE(unknown.code, 1);
-        QCOMPARE(unknown.err,
-                 u"Datei %1 hat kein Blatt \"Lager\". Ihre Blätter: \"Hinweise\", \"Produkte\".\n"_s.arg(
-                     QDir::toNativeSeparators(book)));
+        QCOMPARE(
+            unknown.err,
+            u"Datei %1 hat kein Blatt \"Lager\". Ihre Blätter: \"Hinweise\", \"Produkte\".\n"_s.arg(
+                QDir::toNativeSeparators(book)));
         const QString old = kFeeds + u"/boese/altes_format.xls"_s;
         const BatchRun xls = Batch({u"--ausgabe"_s, out.path(), old});
         QCOMPARE(xls.code, 1);
-        QCOMPARE(xls.err,
-                 u"Datei %1 ist eine Excel-Datei im alten Format (.xls). Bitte in Excel als .xlsx oder CSV speichern.\n"_s
-                     .arg(QDir::toNativeSeparators(old)));
+        QCOMPARE(
+            xls.err,
+            u"Datei %1 ist eine Excel-Datei im alten Format (.xls). Bitte in Excel als .xlsx oder CSV speichern.\n"_s
+                .arg(QDir::toNativeSeparators(old)));
         QVERIFY(FilesIn(out.path()).isEmpty());
     }
 
@@ -89,9 +92,9 @@ private Q_SLOTS:
         const BatchRun saved =
             Batch({u"--ausgabe"_s, out.filePath(u"a"_s), u"--schritte"_s, steps, book});
         QVERIFY2(saved.code == 0, qPrintable(saved.err));
-        const BatchRun typed = Batch({u"--ausgabe"_s, out.filePath(u"b"_s), u"--blatt"_s,
-                                      u"Produkte"_s, u"--preisspalte"_s, u"4"_s,
-                                      u"--preis-clean"_s, book});
+        const BatchRun typed =
+            Batch({u"--ausgabe"_s, out.filePath(u"b"_s), u"--blatt"_s, u"Produkte"_s,
+                   u"--preisspalte"_s, u"4"_s, u"--preis-clean"_s, book});
         QVERIFY2(typed.code == 0, qPrintable(typed.err));
         const QByteArray exported = ReadAll(out.filePath(u"a/export.csv"_s));
         QCOMPARE(exported, ReadAll(out.filePath(u"b/export.csv"_s)));

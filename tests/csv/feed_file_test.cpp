@@ -68,8 +68,8 @@ TEST(FeedFiles, EachFormOfTheSampleLoadsToTheCellsOfItsCsv)
 {
     const QStringList expected = Rows(ImportCsvFile(kSample, {})->table);
     ASSERT_EQ(expected.size(), 41);
-    for (const QString& name : {u"produkte.xlsx"_s, u"produkte.ods"_s, u"produkte.csv.gz"_s,
-                                u"produkte.zip"_s}) {
+    for (const QString& name :
+         {u"produkte.xlsx"_s, u"produkte.ods"_s, u"produkte.csv.gz"_s, u"produkte.zip"_s}) {
         EXPECT_EQ(Rows(Load(Feed(name))), expected) << name.toStdString();
     }
     EXPECT_EQ(Rows(Load(Feed(u"zwei_blaetter.xlsx"_s), {u"Produkte"_s, {}})), expected);
@@ -84,44 +84,48 @@ TEST(FeedFiles, ExcelCellKindsShowTheirText)
     EXPECT_EQ(Rows(Load(Feed(u"zellarten.xlsx"_s))),
               (QStringList{
                   u"Art (0)|Wert (1)| (2)"_s,
-                  u"Text|fett und normal\r\n|"_s,  // runs, "_x000D_", no phonetic guide
-                  u"Inline|inline & direkt|"_s,     // an inline string
-                  u"Zahl|12.5|"_s,                  // 12.499999999999998
-                  u"EAN|4006381333931|"_s,          // a long number, whole
-                  u"Datum|01.01.2025|"_s,           // 45658, format 14
-                  u"Wahrheitswert|WAHR|"_s,         // t="b"
-                  u"Formel|25|"_s,                  // cached 24.999999999999996
-                  u"Fehler|#DIV/0!|"_s,             // t="e"
-                  u"Leer||"_s,                      // a styled cell without value
-                  u"Verbunden|über zwei Zellen|"_s, // merged B11:C11
-                  u"||"_s,                          // row 12 is not in the file
+                  u"Text|fett und normal\r\n|"_s,        // runs, "_x000D_", no phonetic guide
+                  u"Inline|inline & direkt|"_s,          // an inline string
+                  u"Zahl|12.5|"_s,                       // 12.499999999999998
+                  u"EAN|4006381333931|"_s,               // a long number, whole
+                  u"Datum|01.01.2025|"_s,                // 45658, format 14
+                  u"Wahrheitswert|WAHR|"_s,              // t="b"
+                  u"Formel|25|"_s,                       // cached 24.999999999999996
+                  u"Fehler|#DIV/0!|"_s,                  // t="e"
+                  u"Leer||"_s,                           // a styled cell without value
+                  u"Verbunden|über zwei Zellen|"_s,      // merged B11:C11
+                  u"||"_s,                               // row 12 is not in the file
                   u"Datum und Zeit|01.01.2025 12:00|"_s, // 45658.5, dd/mm/yyyy hh:mm
-                  u"Formeltext|Summe 12,5|0.001"_s, // t="str"; 1E-3
+                  u"Formeltext|Summe 12,5|0.001"_s,      // t="str"; 1E-3
                   // row 20 holds only a styled empty cell: the table ends before it
               }));
 }
 
 TEST(FeedFiles, OpenDocumentCellKindsShowTheirText)
 {
-    EXPECT_EQ(Rows(Load(Feed(u"zellarten.ods"_s))),
-              (QStringList{
-                  u"Art (0)|Wert (1)| (2)"_s,
-                  u"Text|zwei  Leer\tzeichen\nzweiter Absatz|"_s, // text:s c=2, tab, two paragraphs, no comment
-                  u"Zahl|12.5|"_s,
-                  u"EAN|4006381333931|"_s,
-                  u"Datum|01.01.2025|"_s,
-                  u"Wahrheitswert|WAHR|"_s,
-                  u"Preis|5.9|"_s,             // currency: the value, not "5,90 €"
-                  u"Fehler|#DIV/0!|"_s,        // a formula's error: its text
-                  u"Verbunden|über zwei Zellen|"_s, // the covered cell is empty
-                  u"doppelt|7|7"_s,            // rows and columns repeated
-                  u"doppelt|7|7"_s,
-                  u"||"_s,
-                  u"||"_s,
-                  u"||"_s,
-                  u"Zeit|10:30|"_s,            // PT10H30M00S
-                  // a million empty rows after it are no part of the table
-              }));
+    // Row 2: text:s with c=2, a tab, two paragraphs, a comment left out.
+    // "Preis": a currency cell is its value, not "5,90 €". "Fehler": a
+    // formula's error by its text. "Verbunden": the covered cell is empty.
+    // "doppelt": a row and a cell repeated. A million empty rows after "Zeit"
+    // are no part of the table.
+    const QStringList expected = {
+        u"Art (0)|Wert (1)| (2)"_s,
+        u"Text|zwei  Leer\tzeichen\nzweiter Absatz|"_s,
+        u"Zahl|12.5|"_s,
+        u"EAN|4006381333931|"_s,
+        u"Datum|01.01.2025|"_s,
+        u"Wahrheitswert|WAHR|"_s,
+        u"Preis|5.9|"_s,
+        u"Fehler|#DIV/0!|"_s,
+        u"Verbunden|über zwei Zellen|"_s,
+        u"doppelt|7|7"_s,
+        u"doppelt|7|7"_s,
+        u"||"_s,
+        u"||"_s,
+        u"||"_s,
+        u"Zeit|10:30|"_s,
+    };
+    EXPECT_EQ(Rows(Load(Feed(u"zellarten.ods"_s))), expected);
 }
 
 TEST(SheetCells, NumbersDatesAndFormats)
@@ -130,10 +134,18 @@ TEST(SheetCells, NumbersDatesAndFormats)
         const char* stored;
         const char* shown;
     } numbers[] = {
-        {"12.499999999999998", "12.5"}, {"4006381333931", "4006381333931"},
-        {"4.006381333931E+12", "4006381333931"}, {"0.1", "0.1"}, {"-3.25", "-3.25"},
-        {"1E-3", "0.001"}, {"1.5E+25", "1.5E+25"}, {"12345678901234567", "12345678901234567"},
-        {"0.30000000000000004", "0.3"}, {"1e21", "1E+21"}, {"100", "100"}, {"abc", "abc"},
+        {"12.499999999999998", "12.5"},
+        {"4006381333931", "4006381333931"},
+        {"4.006381333931E+12", "4006381333931"},
+        {"0.1", "0.1"},
+        {"-3.25", "-3.25"},
+        {"1E-3", "0.001"},
+        {"1.5E+25", "1.5E+25"},
+        {"12345678901234567", "12345678901234567"},
+        {"0.30000000000000004", "0.3"},
+        {"1e21", "1E+21"},
+        {"100", "100"},
+        {"abc", "abc"},
     };
     for (const auto& n : numbers) {
         EXPECT_EQ(NumberText(n.stored), n.shown) << n.stored;
@@ -155,11 +167,11 @@ TEST(SheetCells, NumbersDatesAndFormats)
         bool date;
         bool time;
     } formats[] = {
-        {u"dd/mm/yyyy", true, false},  {u"[$-407]TT.MM.JJJJ", true, false},
-        {u"d.m.yy h:mm", true, true},  {u"mm:ss", false, true},
-        {u"[h]:mm", false, true},      {u"mmm yyyy", true, false},
+        {u"dd/mm/yyyy", true, false},   {u"[$-407]TT.MM.JJJJ", true, false},
+        {u"d.m.yy h:mm", true, true},   {u"mm:ss", false, true},
+        {u"[h]:mm", false, true},       {u"mmm yyyy", true, false},
         {u"\"Stück\" 0", false, false}, {u"#,##0.00 [$€-407];[Red]-#,##0.00", false, false},
-        {u"General", false, false},    {u"h:mm AM/PM", false, true},
+        {u"General", false, false},     {u"h:mm AM/PM", false, true},
     };
     for (const auto& f : formats) {
         const DateShape shape = FormatCodeDateShape(QStringView(f.code));
@@ -182,7 +194,8 @@ TEST(FeedFiles, SheetsAndFilesToChooseFrom)
     for (const QString& single : {kSample, Feed(u"produkte.ods"_s), Feed(u"produkte.xlsx"_s),
                                   Feed(u"produkte.zip"_s), Feed(u"zellarten.ods"_s)}) {
         const FeedContents contents = InspectFeedFile(single);
-        EXPECT_TRUE(contents.sheets.isEmpty() && contents.entries.isEmpty()) << single.toStdString();
+        EXPECT_TRUE(contents.sheets.isEmpty() && contents.entries.isEmpty())
+            << single.toStdString();
     }
 
     // Without a choice, the first sheet.
@@ -191,15 +204,18 @@ TEST(FeedFiles, SheetsAndFilesToChooseFrom)
     EXPECT_EQ(Rows(Load(Feed(u"zwei_listen.zip"_s), {{}, u"lieferung/lager.csv"_s})),
               (QStringList{u"Artikelnummer (0)|Lager (1)"_s, u"A-1000|3"_s}));
     const QString two = QDir::toNativeSeparators(Feed(u"zwei_listen.zip"_s));
-    EXPECT_EQ(LoadError(Feed(u"zwei_listen.zip"_s)),
-              u"Datei %1 enthält mehrere CSV-Dateien: \"lieferung/produkte.csv\", \"lieferung/lager.csv\". Welche geladen wird, sagt --eintrag NAME."_s
-                  .arg(two));
-    EXPECT_EQ(LoadError(Feed(u"zwei_listen.zip"_s), {{}, u"preise.csv"_s}),
-              u"Datei %1 enthält keine Datei \"preise.csv\". Darin stehen: \"lieferung/produkte.csv\", \"lieferung/lager.csv\"."_s
-                  .arg(two));
-    EXPECT_EQ(LoadError(Feed(u"zwei_blaetter.ods"_s), {u"Preise"_s, {}}),
-              u"Datei %1 hat kein Blatt \"Preise\". Ihre Blätter: \"Hinweise\", \"Produkte\"."_s.arg(
-                  QDir::toNativeSeparators(Feed(u"zwei_blaetter.ods"_s))));
+    EXPECT_EQ(
+        LoadError(Feed(u"zwei_listen.zip"_s)),
+        u"Datei %1 enthält mehrere CSV-Dateien: \"lieferung/produkte.csv\", \"lieferung/lager.csv\". Welche geladen wird, sagt --eintrag NAME."_s
+            .arg(two));
+    EXPECT_EQ(
+        LoadError(Feed(u"zwei_listen.zip"_s), {{}, u"preise.csv"_s}),
+        u"Datei %1 enthält keine Datei \"preise.csv\". Darin stehen: \"lieferung/produkte.csv\", \"lieferung/lager.csv\"."_s
+            .arg(two));
+    EXPECT_EQ(
+        LoadError(Feed(u"zwei_blaetter.ods"_s), {u"Preise"_s, {}}),
+        u"Datei %1 hat kein Blatt \"Preise\". Ihre Blätter: \"Hinweise\", \"Produkte\"."_s.arg(
+            QDir::toNativeSeparators(Feed(u"zwei_blaetter.ods"_s))));
     // A sheet named for a CSV file is nothing to choose.
     EXPECT_EQ(Load(kSample, {u"Produkte"_s, {}}).RowCount(), 41);
 }
@@ -229,14 +245,16 @@ TEST(FeedFiles, BadFilesGiveTheirMessageAndNoTable)
     // 1,048,576 rows × 16,384 columns, in a few hundred bytes.
     for (const QString& huge : {u"riesig.xlsx"_s, u"riesig.ods"_s}) {
         const QString message = LoadError(bad(huge));
-        EXPECT_TRUE(message.contains(u"ist zu groß für diesen Rechner (1.048.576 Zeilen × 16.384 Spalten"_s))
+        EXPECT_TRUE(message.contains(
+            u"ist zu groß für diesen Rechner (1.048.576 Zeilen × 16.384 Spalten"_s))
             << message.toStdString();
     }
     // 4 MiB unpacked, with a limit of 1 MiB; without it they load.
     for (const QString& bomb : {u"bombe.csv.gz"_s, u"bombe.zip"_s}) {
-        EXPECT_EQ(LoadError(bad(bomb), {}, std::uint64_t{1} << 20),
-                  u"Datei %1 ist entpackt größer als 1 MB, mehr als der halbe Arbeitsspeicher dieses Rechners; sie wird nicht geladen."_s
-                      .arg(native(bomb)))
+        EXPECT_EQ(
+            LoadError(bad(bomb), {}, std::uint64_t{1} << 20),
+            u"Datei %1 ist entpackt größer als 1 MB, mehr als der halbe Arbeitsspeicher dieses Rechners; sie wird nicht geladen."_s
+                .arg(native(bomb)))
             << bomb.toStdString();
         EXPECT_EQ(Load(bad(bomb)).RowCount(), 65537);
     }
@@ -248,8 +266,8 @@ TEST(FeedFiles, BadFilesGiveTheirMessageAndNoTable)
 TEST(FeedFiles, CutOrAlteredArchivesAreDamaged)
 {
     QTemporaryDir dir;
-    for (const QString& name : {u"produkte.csv.gz"_s, u"produkte.zip"_s, u"produkte.xlsx"_s,
-                                u"produkte.ods"_s}) {
+    for (const QString& name :
+         {u"produkte.csv.gz"_s, u"produkte.zip"_s, u"produkte.xlsx"_s, u"produkte.ods"_s}) {
         const QByteArray whole = ReadAll(Feed(name));
         const QString cut = dir.filePath(u"halb-"_s + name);
         WriteFile(cut, whole.left(whole.size() / 2));

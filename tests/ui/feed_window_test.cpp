@@ -49,8 +49,8 @@ private Q_SLOTS:
         TestWindow plain;
         const QByteArray expected = LoadAndExport(plain, kSample);
         QVERIFY(expected.size() > 1000);
-        for (const QString& name : {u"produkte.xlsx"_s, u"produkte.ods"_s, u"produkte.csv.gz"_s,
-                                    u"produkte.zip"_s}) {
+        for (const QString& name :
+             {u"produkte.xlsx"_s, u"produkte.ods"_s, u"produkte.csv.gz"_s, u"produkte.zip"_s}) {
             TestWindow w;
             QCOMPARE(LoadAndExport(w, Feed(name)), expected);
             QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
@@ -90,8 +90,9 @@ private Q_SLOTS:
         Click(form, "Button1");
         poll.stop();
         QVERIFY(seen);
-        QCOMPARE(filters, (QStringList{u"Produktlisten (*.csv *.txt *.xlsx *.xlsm *.ods *.gz *.zip)"_s,
-                                       u"Alle Dateien (*)"_s}));
+        QCOMPARE(filters,
+                 (QStringList{u"Produktlisten (*.csv *.txt *.xlsx *.xlsm *.ods *.gz *.zip)"_s,
+                              u"Alle Dateien (*)"_s}));
         QVERIFY2(boxes.errors.isEmpty(), qPrintable(boxes.errors.join(u'\n')));
         QCOMPARE(form.StringGrid1().RowCount(), 41);
         QCOMPARE(form.StringGrid1().Cells(0, 1), u"A-1000"_s);
@@ -106,9 +107,11 @@ private Q_SLOTS:
         w.chosen = Feed(u"zwei_blaetter.xlsx"_s);
         Click(form, "Button1");
         QCOMPARE(w.itemsShown, (QStringList{u"Hinweise"_s, u"Produkte"_s}));
-        QCOMPARE(w.listShown,
-                 (QStringList{u"Blatt wählen"_s,
-                              u"Die Arbeitsmappe zwei_blaetter.xlsx hat mehrere Blätter. Welches soll geladen werden?"_s}));
+        QCOMPARE(
+            w.listShown,
+            (QStringList{
+                u"Blatt wählen"_s,
+                u"Die Arbeitsmappe zwei_blaetter.xlsx hat mehrere Blätter. Welches soll geladen werden?"_s}));
         QCOMPARE(form.StringGrid1().RowCount(), 41);
         Type(form, "Edit10", u"4"_s);
         Click(form, "Button12");
@@ -143,7 +146,8 @@ private Q_SLOTS:
                                           {u"A-1000"_s, u"3"_s}}));
         w.stepsToSave = w.dir.filePath(u"lager"_s);
         Trigger(form, "ArbeitsschritteSpeichern1");
-        QVERIFY(ReadAll(w.dir.filePath(u"lager.schritte"_s)).contains("\n--eintrag lieferung/lager.csv\n"));
+        QVERIFY(ReadAll(w.dir.filePath(u"lager.schritte"_s))
+                    .contains("\n--eintrag lieferung/lager.csv\n"));
     }
 
     void cancellingTheListOrARefusedFileLeavesTheTable()
@@ -162,9 +166,11 @@ private Q_SLOTS:
 
         w.chosen = Feed(u"boese/altes_format.xls"_s);
         Click(form, "Button1");
-        QCOMPARE(w.boxes.errors,
-                 QStringList{u"Datei %1 ist eine Excel-Datei im alten Format (.xls). Bitte in Excel als .xlsx oder CSV speichern."_s
-                                 .arg(QDir::toNativeSeparators(w.chosen))});
+        QCOMPARE(
+            w.boxes.errors,
+            QStringList{
+                u"Datei %1 ist eine Excel-Datei im alten Format (.xls). Bitte in Excel als .xlsx oder CSV speichern."_s
+                    .arg(QDir::toNativeSeparators(w.chosen))});
         QVERIFY(TableTexts(form.StringGrid1()) == before);
 
         // An archive cut short fails while its lists are looked up.
