@@ -4,7 +4,7 @@
 // (/proc/vmstat), and how long formatting the rows alone takes (one thread,
 // nothing written).
 //
-//   csv_bench FEED.csv [EXPORT_FOLDER] [--utf8 | --ansi] [--load-only] [--warm-memory]
+//   csv_bench FEED [EXPORT_FOLDER] [--utf8 | --ansi] [--load-only] [--warm-memory]
 //
 // --load-only stops after the load, for a profile of the load alone.
 // --warm-memory touches and frees 1.3 x the file's size in memory right
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: csv_bench FEED.csv [EXPORT_FOLDER] [--utf8 | --ansi] [--load-only] "
+                     "usage: csv_bench FEED [EXPORT_FOLDER] [--utf8 | --ansi] [--load-only] "
                      "[--warm-memory]\n");
         return 2;
     }
