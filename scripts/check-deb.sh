@@ -4,9 +4,10 @@
 # ~/.cache/tabulon/debian12 and made anew with FRESH=1), then checks: apt
 # pulls in only Debian's packages, both programs are on the PATH, the menu
 # entry names a program that is there, the batch program prepares the sample
-# list (its exports going to the documents of whoever runs it, root too, as
-# an installed program never writes beside itself), the window starts and
-# opens a list handed to it, and the documentation is in place.
+# list (and the sample as a workbook and packed, to the same bytes; its
+# exports going to the documents of whoever runs it, root too, as an
+# installed program never writes beside itself), the window starts and opens
+# a list handed to it, and the documentation is in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 deb=$(ls dist/tabulonconverter_*_amd64.deb | tail -1)
@@ -61,6 +62,14 @@ cp samples/produkte.csv "$root/home/juergen/"
 as_user sh -c 'cd && tabulonconverter-batch --db-erweitern --konvertiere --preisspalte 4 --preis-clean --tagge --zufall 1 produkte.csv'
 test -s "$root/home/juergen/Documents/Tabulonconverter/export/export.csv"
 test ! -e "$root/usr/bin/export"
+
+echo "== the sample as a workbook and packed (zlib and minizip from Debian): the same export"
+for form in produkte.xlsx produkte.ods produkte.csv.gz produkte.zip; do
+  cp "tests/data/feeds/$form" "$root/home/juergen/"
+  as_user sh -c "cd && tabulonconverter-batch --ausgabe form --db-erweitern --konvertiere --preisspalte 4 --preis-clean --tagge --zufall 1 $form" >/dev/null
+  cmp "$root/home/juergen/Documents/Tabulonconverter/export/export.csv" "$root/home/juergen/form/export.csv"
+done
+echo "each form of the sample gave the CSV's export byte for byte"
 
 echo "== the batch program, as root (a nightly job often runs so): never beside itself"
 cp samples/produkte.csv "$root/root/"
