@@ -236,6 +236,8 @@ TEST(FeedFiles, BadFilesGiveTheirMessageAndNoTable)
          u"Datei %1 ist eine Excel-Arbeitsmappe im Binärformat (.xlsb). Bitte in Excel als .xlsx oder CSV speichern."_s},
         {u"entitaeten.xlsx"_s,
          u"Datei %1 enthält in \"xl/worksheets/sheet1.xml\" eine Dokumenttypdefinition (DTD). Arbeitsmappen von Excel und LibreOffice haben keine; die Datei wird nicht geladen."_s},
+        {u"verschluesselt.zip"_s,
+         u"Datei %1: Eintrag \"geheim.csv\" ist mit einem Kennwort verschlüsselt. Bitte entpacken und die Datei selbst laden."_s},
         {u"ohne_blatt.xlsx"_s,
          u"Datei %1 ist beschädigt oder unvollständig (\"xl/worksheets/sheet1.xml\" fehlt); es wurde nichts geladen."_s},
     };

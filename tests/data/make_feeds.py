@@ -17,8 +17,8 @@ The files are kept in the repository, so the tests need none of these tools.
 - boese/: what the load must refuse or survive: an old .xls, a PDF, packed
   files that unpack to 4 MiB (a bomb, for a test that sets the limit to
   1 MiB), XML with entities, sheets of 1,048,576 rows and 16,384 columns,
-  entry names that climb out of the folder, a binary workbook, a workbook
-  whose sheet is missing.
+  entry names that climb out of the folder, an entry with a password, a
+  binary workbook, a workbook whose sheet is missing.
 """
 import csv
 import datetime
@@ -271,6 +271,16 @@ def write_bad(folder):
         '<table:table-cell table:number-columns-repeated="16384" office:value-type="float" '
         'office:value="1"><text:p>1</text:p></table:table-cell></table:table-row>' + ODS_CLOSE)])
     zip_files(os.path.join(folder, "pfade.zip"), [("../../ausserhalb.csv", b"Nr;Name\n1;raus\n")])
+    # zip's own encryption (Python's zipfile cannot write it); -X leaves out
+    # the file's times and owner.
+    with tempfile.TemporaryDirectory() as tmp:
+        with open(os.path.join(tmp, "geheim.csv"), "wb") as f:
+            f.write(b"Nr;Name\n1;geheim\n")
+        target = os.path.join(folder, "verschluesselt.zip")
+        if os.path.exists(target):
+            os.remove(target)
+        subprocess.run(["zip", "-q", "-X", "-P", "kennwort", target, "geheim.csv"], cwd=tmp,
+                       check=True)
     write_parts(os.path.join(folder, "binaer.xlsb"), [
         ("[Content_Types].xml", XLSX_PARTS[0][1]), ("xl/workbook.bin", "\x00\x01")])
     write_parts(os.path.join(folder, "ohne_blatt.xlsx"),
