@@ -97,13 +97,15 @@ for file in LICENSE.txt THIRD-PARTY.txt Anleitung.md Tabulonconverter-Quelltext.
 done
 # "Öffnen mit" for .csv, the default program for CSV files left as it was.
 reg() { "${wine[@]}" reg "$@" 2>/dev/null | tr -d '\r'; }
-reg query 'HKLM\Software\Classes\.csv\OpenWithProgids' | grep -q Tabulonconverter.csv
+for type in .csv .xlsx .xlsm .ods; do
+  reg query "HKLM\\Software\\Classes\\$type\\OpenWithProgids" | grep -q Tabulonconverter.csv
+done
 reg query 'HKLM\Software\Classes\Tabulonconverter.csv\shell\open\command' | grep -q 'Tabulonconverter.exe" "%1"'
 if reg query 'HKLM\Software\Classes\.csv' /ve | grep -q Tabulonconverter; then
   echo "the installer took the default program for CSV files" >&2
   exit 1
 fi
-echo "\"Öffnen mit\" lists the program for .csv files; their default program stays"
+echo "\"Öffnen mit\" lists the program for .csv files and workbooks; the default program for CSV files stays"
 test -f "$menu/Tabulonconverter.lnk"
 echo "installed: $installed, start menu: $menu"
 
@@ -146,6 +148,18 @@ for importer in plugin woocommerce; do
     cmp "$file" "$compare/windows-$importer/$(basename "$file")"
   done
   echo "saved steps from Linux, exported for $importer, ran in the installed batch program with the same bytes ($(ls "$compare/linux-$importer"/*.csv | wc -l) files)"
+  # The sample as a workbook and packed: the same files as the CSV gave.
+  for form in produkte.xlsx produkte.ods produkte.csv.gz produkte.zip; do
+    rm -rf "$compare/form" && mkdir -p "$compare/form"
+    "${wine[@]}" 'C:\Program Files\Tabulonconverter\tabulonconverter-batch.exe' \
+      --ausgabe "Z:$(echo "$root/$compare/form" | tr / '\\')" \
+      --schritte "Z:$(echo "$root/samples/produkte.schritte" | tr / '\\')" --export-fuer "$importer" \
+      "Z:$(echo "$root/tests/data/feeds/$form" | tr / '\\')" >/dev/null
+    for file in "$compare/linux-$importer"/*.csv; do
+      cmp "$file" "$compare/form/$(basename "$file")"
+    done
+  done
+  echo "the sample as .xlsx, .ods, .csv.gz and .zip gave the same files in the installed batch program"
   # The state of the Linux export (it holds its time, so it is not compared)
   # serves the installed program's export of changes: nothing changed.
   cp "$compare/linux-$importer/exportstand.tabulon" "$compare/windows-$importer/"
@@ -196,6 +210,7 @@ if [ -e "$installed/Tabulonconverter.exe" ] || [ -e "$menu" ]; then
   exit 1
 fi
 if reg query 'HKLM\Software\Classes\.csv\OpenWithProgids' | grep -q Tabulonconverter.csv ||
+   reg query 'HKLM\Software\Classes\.xlsx\OpenWithProgids' | grep -q Tabulonconverter.csv ||
    reg query 'HKLM\Software\Classes\Tabulonconverter.csv' | grep -qi 'Classes\\Tabulonconverter.csv'; then
   echo "the uninstaller left \"Öffnen mit\" behind" >&2
   exit 1

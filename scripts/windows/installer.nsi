@@ -1,6 +1,7 @@
 ; The Windows installer: both programs into Programme\Tabulonconverter with
-; their licences and the guide, a start-menu entry, "Öffnen mit" for .csv
-; files (the user's default program for CSV stays), an uninstaller; German
+; their licences, the guide and the source, a start-menu entry, "Öffnen
+; mit" for .csv files and workbooks (.xlsx, .xlsm, .ods; the user's default
+; programs for them stay), an uninstaller; German
 ; texts, the licence shown before installing; silent with /S.
 ; makensis -DVERSION=0.7 -DBINDIR=... -DMARK=... -DLICENSEPAGE=... -DICON=... -DOUTFILE=... installer.nsi
 Unicode true
@@ -12,8 +13,23 @@ SetCompressor /SOLID lzma
 
 !define APPNAME "Tabulonconverter"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APPNAME}"
-; "Öffnen mit": a program ID of its own, listed for .csv beside the others.
+; "Öffnen mit": a program ID of its own, listed for .csv and the workbooks
+; beside the others.
 !define PROGID "Tabulonconverter.csv"
+!macro ForEachListType MACRO
+  !insertmacro ${MACRO} ".csv"
+  !insertmacro ${MACRO} ".xlsx"
+  !insertmacro ${MACRO} ".xlsm"
+  !insertmacro ${MACRO} ".ods"
+!macroend
+!macro ListOpenWith TYPE
+  WriteRegStr HKLM "Software\Classes\${TYPE}\OpenWithProgids" "${PROGID}" ""
+  WriteRegStr HKLM "Software\Classes\Applications\Tabulonconverter.exe\SupportedTypes" "${TYPE}" ""
+!macroend
+!macro UnlistOpenWith TYPE
+  DeleteRegValue HKLM "Software\Classes\${TYPE}\OpenWithProgids" "${PROGID}"
+  DeleteRegKey /ifempty HKLM "Software\Classes\${TYPE}\OpenWithProgids"
+!macroend
 
 Name "${APPNAME} ${VERSION}"
 Caption "${APPNAME} ${VERSION} einrichten"
@@ -76,9 +92,8 @@ Section "Tabulonconverter" SecMain
   WriteRegStr HKLM "Software\Classes\${PROGID}" "" "CSV-Datei (Tabulonconverter)"
   WriteRegStr HKLM "Software\Classes\${PROGID}\DefaultIcon" "" "$INSTDIR\Tabulonconverter.exe,0"
   WriteRegStr HKLM "Software\Classes\${PROGID}\shell\open\command" "" '"$INSTDIR\Tabulonconverter.exe" "%1"'
-  WriteRegStr HKLM "Software\Classes\.csv\OpenWithProgids" "${PROGID}" ""
   WriteRegStr HKLM "Software\Classes\Applications\Tabulonconverter.exe" "FriendlyAppName" "${APPNAME}"
-  WriteRegStr HKLM "Software\Classes\Applications\Tabulonconverter.exe\SupportedTypes" ".csv" ""
+  !insertmacro ForEachListType ListOpenWith
   WriteRegStr HKLM "Software\Classes\Applications\Tabulonconverter.exe\shell\open\command" "" '"$INSTDIR\Tabulonconverter.exe" "%1"'
 
 
@@ -113,8 +128,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${APPNAME}\${APPNAME} entfernen.lnk"
   RMDir "$SMPROGRAMS\${APPNAME}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
-  DeleteRegValue HKLM "Software\Classes\.csv\OpenWithProgids" "${PROGID}"
-  DeleteRegKey /ifempty HKLM "Software\Classes\.csv\OpenWithProgids"
+  !insertmacro ForEachListType UnlistOpenWith
   DeleteRegKey HKLM "Software\Classes\${PROGID}"
   DeleteRegKey HKLM "Software\Classes\Applications\Tabulonconverter.exe"
 SectionEnd

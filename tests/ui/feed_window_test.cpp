@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -78,12 +79,17 @@ private Q_SLOTS:
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || seen) {
+            if (dialog == nullptr) {
+                return;
+            }
+            if (seen) {
+                dialog->reject(); // the file was not taken: the test fails, not waits
                 return;
             }
             seen = true;
             filters = dialog->nameFilters();
-            dialog->selectFile(Feed(u"produkte.ods"_s));
+            // With its drive on Windows, as the dialog shows paths there.
+            dialog->selectFile(QFileInfo(Feed(u"produkte.ods"_s)).absoluteFilePath());
             static_cast<QDialog*>(dialog)->accept(); // as "Öffnen" does
         });
         poll.start(20);
