@@ -179,10 +179,11 @@ public:
     // Ends the current row, which stands `repeat` times.
     void EndRow(qint64 repeat = 1)
     {
+        repeat = std::clamp<qint64>(repeat, 1, kFar);
         if (m_used == 0) {
             // Empty rows above the header are no part of the table.
             if (m_rows > 0) {
-                m_pendingEmpty += repeat;
+                m_pendingEmpty = std::min(m_pendingEmpty + repeat, kFar);
             }
             return;
         }
@@ -213,7 +214,7 @@ public:
     void SkipRows(qint64 count)
     {
         if (m_rows > 0 && count > 0) {
-            m_pendingEmpty += count;
+            m_pendingEmpty = std::min(m_pendingEmpty + std::min(count, kFar), kFar);
         }
     }
 
@@ -222,6 +223,10 @@ public:
     ImportResult Finish(char separator) { return m_builder.Finish(separator); }
 
 private:
+    // More rows than any sheet can have: counts of rows stop here, so that
+    // no sum of them overflows whatever a file claims.
+    static constexpr qint64 kFar = qint64{1} << 40;
+
     const QString m_name;
     const QString m_sheet;
     const std::uint64_t m_maxCells;
@@ -496,11 +501,12 @@ std::optional<ImportResult> ImportExcelSheet(ZipArchive& archive, int index,
     while (part.Next() != QXmlStreamReader::EndDocument) {
         if (part.Starts(u"row")) {
             bool ok = false;
-            const qint64 row = part.Attribute(u"r").toLongLong(&ok);
+            // Beyond any sheet, a row number only has to stay countable.
+            const qint64 row = std::min(part.Attribute(u"r").toLongLong(&ok), qint64{1} << 40);
             if (ok && row > lastRow + 1) {
                 rows.SkipRows(row - lastRow - 1);
             }
-            lastRow = ok && row > lastRow ? row : lastRow + 1;
+            lastRow = ok && row > lastRow ? row : std::min(lastRow + 1, qint64{1} << 40);
             column = -1;
         } else if (part.Ends(u"row")) {
             rows.EndRow();
@@ -530,11 +536,13 @@ std::optional<ImportResult> ImportExcelSheet(ZipArchive& archive, int index,
 
 // ---------------------------------------------------------------- OpenDocument
 
+// A count of repeated rows or cells; past any sheet it only has to stay
+// countable.
 qint64 Repeat(QStringView text)
 {
     bool ok = false;
     const qint64 count = text.toLongLong(&ok);
-    return ok && count > 0 ? count : 1;
+    return ok && count > 0 ? std::min(count, qint64{1} << 40) : 1;
 }
 
 // The text of the paragraph just started (text:p or text:h), up to its end.
