@@ -68,8 +68,9 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   (cd .. && zip -qr "$source_zip" "$(basename "$root")" -x "*/build*" "*/dist/*")
 fi
-unzip -l "$source_zip" | grep -q '/scripts/windows/build.sh$'
-echo "source archive: $(basename "$source_zip"), $(unzip -l "$source_zip" | tail -1 | awk '{print $2}') files"
+unzip -Z1 "$source_zip" > "$build/source-files"
+grep -q '/scripts/windows/build.sh$' "$build/source-files"
+echo "source archive: $(basename "$source_zip"), $(wc -l < "$build/source-files") files"
 if x86_64-w64-mingw32-objdump -p "$stage"/*.exe | grep 'DLL Name' | grep -viE \
    'kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|imm32|winmm|ws2_32|uxtheme|dwmapi|version|netapi32|userenv|winspool|shlwapi|mpr|wtsapi32|setupapi|rpcrt4|msvcrt|api-ms-win|authz|d3d|dxgi|comctl32|bcrypt|crypt32|secur32|ntdll|iphlpapi|shcore'; then
   echo "the programs need DLLs that Windows does not have (above)" >&2
