@@ -83,6 +83,7 @@ inline std::optional<tabulon::Grid> Load(const char* fuzzer, const QString& path
 {
     tabulon::ImportOptions options;
     options.unpackLimit = kLimit;
+    options.chunkBytes = std::size_t{1} << 16; // small inputs: no 8 MiB buffer each
     std::optional<tabulon::ImportResult> loaded;
     try {
         tabulon::FeedChoice choice;
