@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -87,6 +88,26 @@ bool GzipReader::FillInput()
     return got > 0;
 }
 
+void GzipReader::KeepAtLeast(std::size_t count)
+{
+    z_stream& z = m_stream->z;
+    if (z.avail_in >= count || m_inputEnded) {
+        return;
+    }
+    // What is left moves to the front, the next bytes of the file go behind.
+    const std::size_t left = z.avail_in;
+    std::memmove(m_input.data(), z.next_in, left);
+    const qint64 got =
+        m_file.read(m_input.data() + left, static_cast<qint64>(m_input.size() - left));
+    if (got < 0) {
+        throw CannotOpenFileError(m_name, FileErrorText(m_file));
+    }
+    m_packedRead += got;
+    m_inputEnded = got == 0;
+    z.next_in = reinterpret_cast<Bytef*>(m_input.data());
+    z.avail_in = static_cast<uInt>(left + static_cast<std::size_t>(got));
+}
+
 std::size_t GzipReader::Read(char* out, std::size_t max)
 {
     z_stream& z = m_stream->z;
@@ -104,9 +125,7 @@ std::size_t GzipReader::Read(char* out, std::size_t max)
         if (status == Z_STREAM_END) {
             // Another member may follow, as when gzip files were joined;
             // anything else after the last one is ignored, as gzip does.
-            if (z.avail_in == 0) {
-                FillInput();
-            }
+            KeepAtLeast(2);
             if (z.avail_in >= 2 && z.next_in[0] == 0x1f && z.next_in[1] == 0x8b) {
                 inflateReset(&z);
             } else {

@@ -45,6 +45,8 @@ public:
 
 private:
     bool FillInput();
+    // Reads on until `count` packed bytes wait (or the file ends).
+    void KeepAtLeast(std::size_t count);
 
     QFile& m_file;
     const QString m_name;

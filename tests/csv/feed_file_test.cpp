@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
 
@@ -263,6 +265,47 @@ TEST(FeedFiles, BadFilesGiveTheirMessageAndNoTable)
     // An entry that climbs out of the folder is only a name: it is read,
     // nothing is written.
     EXPECT_EQ(Rows(Load(bad(u"pfade.zip"_s))), (QStringList{u"Nr (0)|Name (1)"_s, u"1|raus"_s}));
+}
+
+namespace {
+
+// A gzip member of `data`, stored unpacked (its size follows the data's).
+QByteArray StoredMember(const QByteArray& data)
+{
+    z_stream z{};
+    deflateInit2(&z, 0, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(data.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(static_cast<qsizetype>(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+} // namespace
+
+// gzip files joined (`cat a.gz b.gz`): every member is read, also when the
+// next one starts with the last byte of a MiB, which the load reads at a time.
+TEST(FeedFiles, JoinedGzipMembersAreReadWhole)
+{
+    QByteArray first;
+    for (qsizetype fill = 1048575;;) {
+        first = StoredMember("Nr;Text\n1;" + QByteArray(fill, 'x') + '\n');
+        if (first.size() == 1048575) {
+            break;
+        }
+        fill += 1048575 - first.size();
+    }
+    QTemporaryDir dir;
+    const QString joined = dir.filePath(u"zwei.csv.gz"_s);
+    WriteFile(joined, first + StoredMember("2;zweites Glied\n"));
+    const Grid table = Load(joined);
+    ASSERT_EQ(table.RowCount(), 3);
+    EXPECT_EQ(table.Cells(0, 2), u"2"_s);
+    EXPECT_EQ(table.Cells(1, 2), u"zweites Glied"_s);
 }
 
 TEST(FeedFiles, CutOrAlteredArchivesAreDamaged)
