@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -88,9 +89,13 @@ private Q_SLOTS:
             }
             seen = true;
             filters = dialog->nameFilters();
-            // With its drive on Windows, as the dialog shows paths there.
-            dialog->selectFile(QFileInfo(Feed(u"produkte.ods"_s)).absoluteFilePath());
-            static_cast<QDialog*>(dialog)->accept(); // as "Öffnen" does
+            // The path typed into the file name field (with its drive on
+            // Windows) and Enter, as a user does; the dialog takes a typed
+            // path whether or not it has listed its folder yet.
+            auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+            QVERIFY(name != nullptr);
+            name->setText(QFileInfo(Feed(u"produkte.ods"_s)).absoluteFilePath());
+            QTest::keyClick(name, Qt::Key_Return);
         });
         poll.start(20);
         Click(form, "Button1");
