@@ -1,5 +1,7 @@
 #include "columns/column_tools.h"
 
+#include "columns/image_address.h"
+#include "columns/price_convert.h"
 #include "columns/price_text.h"
 #include "model/error.h"
 #include "model/grid.h"
@@ -98,6 +100,46 @@ bool CleanPriceColumn(Grid& table, const QString& columnField, const Progress& p
     return table.RewriteColumnUtf8(
         ColumnNumber(table, columnField),
         [](std::string_view cell, std::string& out) { CleanPriceText(cell, out); }, progress);
+}
+
+bool AddImageAddress(Grid& table, const QString& columnField, const QString& addressField,
+                     const Progress& progress)
+{
+    const int column = ColumnNumber(table, columnField);
+    const std::string address = ImageAddressOf(addressField);
+    return table.RewriteColumnUtf8(
+        column,
+        [&address](std::string_view cell, std::string& out) {
+            PrefixImageAddress(cell, address, out);
+        },
+        progress, 1);
+}
+
+bool ConvertPriceColumn(Grid& table, const QString& columnField, const QString& divisorField,
+                        const QString& markupField, const QString& roundingField,
+                        ColumnOutcome* outcome, const Progress& progress)
+{
+    const int column = ColumnNumber(table, columnField);
+    const PriceConversion conversion =
+        ParsePriceConversion(divisorField, markupField, roundingField);
+    std::vector<int> notNumbers;
+    int row = 1;
+    const bool complete = table.RewriteColumnUtf8(
+        column,
+        [&](std::string_view cell, std::string& out) {
+            if (!ConvertPriceText(cell, conversion, out)) {
+                out.append(cell);
+                if (!cell.empty()) {
+                    notNumbers.push_back(row);
+                }
+            }
+            ++row;
+        },
+        progress, 1);
+    if (complete && outcome != nullptr) {
+        outcome->notNumbers = std::move(notNumbers);
+    }
+    return complete;
 }
 
 bool CloneColumn(Grid& table, const QString& columnField, const Progress& progress)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace tabulon {
 
 class Grid;
@@ -44,6 +46,25 @@ bool CleanImageColumn(Grid& table, const QString& columnField, const Progress& p
 
 // Price "Clean": every price of the column in dot-decimal form.
 bool CleanPriceColumn(Grid& table, const QString& columnField, const Progress& progress = {});
+
+// "Bildadresse davor": the address of "Adresse" in front of every image of
+// the column's data cells that has none (PrefixImageAddress); the header
+// stays.
+bool AddImageAddress(Grid& table, const QString& columnField, const QString& addressField,
+                     const Progress& progress = {});
+
+// What a column command found besides the cells it changed.
+struct ColumnOutcome {
+    // The rows whose cell is no number ("Preis umrechnen"), in order.
+    std::vector<int> notNumbers;
+};
+
+// "Preis umrechnen": every price of the column's data cells divided, marked
+// up and rounded (ConvertPriceText); a cell that is no number stays, and
+// its row goes into `outcome`; an empty cell stays empty and counts not.
+bool ConvertPriceColumn(Grid& table, const QString& columnField, const QString& divisorField,
+                        const QString& markupField, const QString& roundingField,
+                        ColumnOutcome* outcome = nullptr, const Progress& progress = {});
 
 // "Clonen": appends a copy of the column, header included.
 bool CloneColumn(Grid& table, const QString& columnField, const Progress& progress = {});

@@ -1,6 +1,8 @@
 #include "commands/command_table.h"
 
 #include "columns/column_tools.h"
+#include "columns/price_convert.h"
+#include "csv/header_numbers.h"
 #include "filters/row_filters.h"
 #include "model/error.h"
 #include "model/grid.h"
@@ -13,6 +15,24 @@ using namespace Qt::Literals::StringLiterals;
 namespace tabulon {
 
 namespace {
+
+// "Preis", the header of a column as its cell shows it without the number
+// the load appended, in quotes.
+QString ColumnName(const Grid& table, int column)
+{
+    return u'"' + RecordedHeader(table, column) + u'"';
+}
+
+// Whether a data cell of `column` is `wanted`.
+template <class Wanted> bool AnyDataCell(const Grid& table, int column, Wanted&& wanted)
+{
+    bool found = false;
+    table.ForEachCell(column, [&](int row, std::string_view cell) {
+        found = row > 0 && wanted(cell);
+        return !found;
+    });
+    return found;
+}
 
 const std::array<Field, kFieldCount> kFields = {{
     {
@@ -120,6 +140,16 @@ const std::array<Field, kFieldCount> kFields = {{
         .column = true,
     },
     {
+        .id = FieldId::ImageAddress,
+        .windowName = "Edit14",
+        .option = u"--bildadresse"_s,
+        .valueName = u"URL"_s,
+        .label = u"Adresse"_s,
+        .usage = u"Adresse des Bildservers für \"Bildadresse davor\" "
+                 "(z. B. https://bilder.lieferant.de/)"_s,
+        .placeholder = u"https://bilder.lieferant.de/"_s,
+    },
+    {
         .id = FieldId::PriceColumn,
         .windowName = "Edit10",
         .option = u"--preisspalte"_s,
@@ -128,6 +158,36 @@ const std::array<Field, kFieldCount> kFields = {{
         .label = u"Preisspalte"_s,
         .usage = u"Preisspalte"_s,
         .column = true,
+    },
+    {
+        .id = FieldId::PriceDivisor,
+        .windowName = "Edit15",
+        .option = u"--preis-teiler"_s,
+        .valueName = u"N"_s,
+        .defaultText = u"1"_s,
+        .label = u"geteilt durch"_s,
+        .usage = u"\"Preis umrechnen\": geteilt durch N (100 für Preise in Cent)"_s,
+    },
+    {
+        .id = FieldId::PriceMarkup,
+        .windowName = "Edit16",
+        .option = u"--preis-aufschlag"_s,
+        .valueName = u"P"_s,
+        .defaultText = u"0"_s,
+        .label = u"Aufschlag %"_s,
+        .usage = u"\"Preis umrechnen\": Aufschlag von P Prozent"_s,
+    },
+    {
+        .id = FieldId::PriceRounding,
+        .windowName = "ComboBox2",
+        .option = u"--preis-runden"_s,
+        .valueName = u"keine|99|95|90|ganz"_s,
+        .defaultText = u"keine"_s,
+        .label = u"runden auf"_s,
+        .usage = u"\"Preis umrechnen\": runden auf zwei Stellen (keine), auf den nächsten "
+                 "Preis mit ,99, ,95 oder ,90 oder auf ganze Beträge"_s,
+        .choices = {u"keine"_s, u"99"_s, u"95"_s, u"90"_s, u"ganz"_s},
+        .choiceCaptions = {u"keine"_s, u",99"_s, u",95"_s, u",90"_s, u"ganze Beträge"_s},
     },
     {
         .id = FieldId::CloneColumn,
@@ -156,6 +216,39 @@ const std::array<Field, kFieldCount> kFields = {{
         .usage = u"Zeile - Ende"_s,
     },
 }};
+
+// Why a command changed no cell of `column`.
+QString ImagesUnchanged(const Grid& table, int column, const FieldTexts&)
+{
+    const QString name = ColumnName(table, column);
+    if (!AnyDataCell(table, column, [](std::string_view cell) { return !cell.empty(); })) {
+        return u"Spalte %1 enthält keine Bilder"_s.arg(name);
+    }
+    return u"Spalte %1: jedes Bild hat schon eine Adresse mit http:// oder https://"_s.arg(name);
+}
+
+bool IsNumber(std::string_view cell)
+{
+    return ReadCellNumber(cell).has_value();
+}
+
+QString CleanPricesUnchanged(const Grid& table, int column, const FieldTexts&)
+{
+    const QString name = ColumnName(table, column);
+    if (!AnyDataCell(table, column, IsNumber)) {
+        return u"Spalte %1 enthält keine Preise"_s.arg(name);
+    }
+    return u"Spalte %1 enthält keine Preise mit Komma oder Tausenderpunkt"_s.arg(name);
+}
+
+QString ConvertPricesUnchanged(const Grid& table, int column, const FieldTexts&)
+{
+    const QString name = ColumnName(table, column);
+    if (!AnyDataCell(table, column, IsNumber)) {
+        return u"Spalte %1 enthält keine Zahlen"_s.arg(name);
+    }
+    return u"Spalte %1: jeder Preis bleibt bei diesen Werten gleich"_s.arg(name);
+}
 
 // "L" or "L-R": the columns from L to R, both in the table.
 std::pair<int, int> ColumnRange(const QString& text, const Grid& table)
@@ -202,6 +295,11 @@ const std::vector<Command>& Table()
                     return ConvertCategoryPaths(t, in.fields[F::CategoryColumn],
                                                 in.fields[F::CategorySeparator], in.progress);
                 },
+            .unchanged =
+                [](const Grid& t, int column, const FieldTexts& fields) {
+                    return u"Spalte %1 enthält kein \"%2\""_s.arg(
+                        ColumnName(t, column), fields[F::CategorySeparator]);
+                },
         },
         {
             .id = CommandId::AddCategory,
@@ -233,6 +331,11 @@ const std::vector<Command>& Table()
                                                in.fields[F::Category], in.fields[F::NewName],
                                                in.progress);
                 },
+            .unchanged =
+                [](const Grid& t, int column, const FieldTexts& fields) {
+                    return u"Spalte %1 enthält \"%2\" nicht"_s.arg(ColumnName(t, column),
+                                                                    fields[F::Category]);
+                },
         },
         {
             .id = CommandId::CleanImages,
@@ -247,6 +350,28 @@ const std::vector<Command>& Table()
                 [](Grid& t, const CommandInput& in) {
                     return CleanImageColumn(t, in.fields[F::ImageColumn], in.progress);
                 },
+            .unchanged =
+                [](const Grid& t, int column, const FieldTexts&) {
+                    return u"Spalte %1 enthält keine Kommas"_s.arg(ColumnName(t, column));
+                },
+        },
+        {
+            .id = CommandId::AddImageAddress,
+            .windowName = "Button17",
+            .option = u"--bildadresse-davor"_s,
+            .caption = u"Bildadresse davor"_s,
+            .title = u"Bildadresse davor"_s,
+            .reads = {F::ImageColumn, F::ImageAddress},
+            .effect = Effect::Cells,
+            .marked = Marked::Nothing,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    return AddImageAddress(t, in.fields[F::ImageColumn],
+                                           in.fields[F::ImageAddress], in.progress);
+                },
+            .unit = u"Zelle"_s,
+            .units = u"Zellen"_s,
+            .unchanged = ImagesUnchanged,
         },
         {
             .id = CommandId::CleanPrices,
@@ -261,6 +386,30 @@ const std::vector<Command>& Table()
                 [](Grid& t, const CommandInput& in) {
                     return CleanPriceColumn(t, in.fields[F::PriceColumn], in.progress);
                 },
+            .unit = u"Preis"_s,
+            .units = u"Preise"_s,
+            .unchanged = CleanPricesUnchanged,
+        },
+        {
+            .id = CommandId::ConvertPrices,
+            .windowName = "Button18",
+            .option = u"--preis-umrechnen"_s,
+            .caption = u"Preis umrechnen"_s,
+            .title = u"Preis umrechnen"_s,
+            .reads = {F::PriceColumn, F::PriceDivisor, F::PriceMarkup, F::PriceRounding},
+            .effect = Effect::Cells,
+            .marked = Marked::Nothing,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    return ConvertPriceColumn(t, in.fields[F::PriceColumn],
+                                              in.fields[F::PriceDivisor],
+                                              in.fields[F::PriceMarkup],
+                                              in.fields[F::PriceRounding], in.outcome,
+                                              in.progress);
+                },
+            .unit = u"Preis"_s,
+            .units = u"Preise"_s,
+            .unchanged = ConvertPricesUnchanged,
         },
         {
             .id = CommandId::Clone,

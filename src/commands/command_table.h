@@ -1,5 +1,6 @@
 #pragma once
 
+#include "columns/column_tools.h"
 #include "columns/tag_generator.h"
 #include "model/progress.h"
 
@@ -33,7 +34,11 @@ enum class FieldId {
     SplitLines,
     KeyColumn,
     ImageColumn,
+    ImageAddress,
     PriceColumn,
+    PriceDivisor,
+    PriceMarkup,
+    PriceRounding,
     CloneColumn,
     Start,
     End,
@@ -53,6 +58,13 @@ struct Field {
     // It names a column of the loaded data by its number; saved steps
     // record that column's header beside the number.
     bool column = false;
+    // The values it may hold, when it is a choice ("runden auf"): the
+    // window lists `choiceCaptions` and the field holds the value of the
+    // one chosen.
+    QStringList choices{};
+    QStringList choiceCaptions{};
+    // Shown in the empty field of the window: what to type.
+    QString placeholder{};
 };
 
 [[nodiscard]] std::span<const Field> Fields();
@@ -78,7 +90,9 @@ enum class CommandId {
     AddCategory,
     ReplaceCategory,
     CleanImages,
+    AddImageAddress,
     CleanPrices,
+    ConvertPrices,
     Clone,
     Tag,
     DeleteColumns,
@@ -114,6 +128,8 @@ struct CommandInput {
     QStringList values;
     TickSource ticks;
     Progress progress;
+    // Where a command tells what it found besides its changes; may be null.
+    ColumnOutcome* outcome = nullptr;
 };
 
 struct Command {
@@ -138,6 +154,15 @@ struct Command {
                                  const CommandInput& input) = nullptr;
     // The window's title then tells the rows found, as after a load.
     bool titleCountsFound = false;
+    // What its report counts of the cells it changed: "Preis", "Preise";
+    // empty: "Zelle", "Zellen".
+    QString unit{};
+    QString units{};
+    // Why a command that changed no cell changed none, from the table as it
+    // found it and the column it looked at ("Spalte "Bilder" enthält keine
+    // Preise"); null: the column's cells were already as the command makes
+    // them.
+    QString (*unchanged)(const Grid& table, int column, const FieldTexts& fields) = nullptr;
 };
 
 [[nodiscard]] std::span<const Command> Commands();

@@ -181,7 +181,7 @@ void Grid::Clear()
 
 bool Grid::RewriteColumnUtf8(
     int col, const std::function<void(std::string_view cell, std::string& out)>& rewrite,
-    const Progress& progress)
+    const Progress& progress, int firstRow)
 {
     CheckIndex(col, 0);
     if (col >= ColCount()) {
@@ -193,6 +193,10 @@ bool Grid::RewriteColumnUtf8(
     for (int r = 0; r < m_rowCount; ++r) {
         if (!GoOn(progress, r, m_rowCount)) {
             return false;
+        }
+        if (r < firstRow) {
+            rebuilt.Set(r, column.Get(r));
+            continue;
         }
         out.clear();
         rewrite(column.Get(r), out);

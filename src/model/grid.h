@@ -108,11 +108,12 @@ public:
     // Replaces the cell text (UTF-8) of every row of column `col` by what
     // `rewrite` makes of it; the column is rebuilt in one pass and replaces
     // the old one at the end. Cancelled through `progress`, the column stays
-    // as it was and false is given back.
+    // as it was and false is given back. Rows above `firstRow` (the header,
+    // for a command on the data only) keep their text and are not rewritten.
     bool
     RewriteColumnUtf8(int col,
                       const std::function<void(std::string_view cell, std::string& out)>& rewrite,
-                      const Progress& progress = {});
+                      const Progress& progress = {}, int firstRow = 0);
 
     // The content stamp of column `col` (TextColumn::ContentStamp): the same
     // as long as the column's cells are, also in a copy of the grid.

@@ -19,13 +19,19 @@ bool RunSessionSteps(Session& session, const std::vector<Step>& steps, FieldText
 }
 
 std::optional<CommandLine> ApplyStepFile(Session& session, const QString& path, FieldTexts& fields,
-                                         const TickSource& ticks, const Progress& progress)
+                                         const TickSource& ticks, const Progress& progress,
+                                         QStringList* reports)
 {
     CommandLine line;
     AddStepFile(path, line);
     const QString feed =
         session.steps.File().isEmpty() ? u"der geladenen Tabelle"_s : session.steps.File();
-    if (!RunSessionSteps(session, line.steps, fields, feed, ticks, {}, progress)) {
+    const auto report = [reports](const QString& text) {
+        if (reports != nullptr) {
+            reports->append(text);
+        }
+    };
+    if (!RunSessionSteps(session, line.steps, fields, feed, ticks, report, progress)) {
         return std::nullopt;
     }
     return line;

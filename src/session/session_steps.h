@@ -20,7 +20,7 @@ namespace tabulon {
 // `feedName` naming the feed). Each command is recorded in the session's
 // steps with the fields it read, which also follows the columns' roles;
 // `fields` start as the caller's and end as the steps left them; `notice`
-// is told of each command's notice. Throws a command's failure. False when
+// is told of each command's report line and notice (RunSteps). Throws a command's failure. False when
 // cancelled; the session may then be changed in part (run it on a copy).
 bool RunSessionSteps(Session& session, const std::vector<Step>& steps, FieldTexts& fields,
                      const QString& feedName, const TickSource& ticks,
@@ -28,9 +28,11 @@ bool RunSessionSteps(Session& session, const std::vector<Step>& steps, FieldText
 
 // Reads the saved steps of `path` (throws the message naming the file, or
 // the line that is wrong) and runs them on `session` as RunSessionSteps
-// does. Answers what the file holds: its steps as written and the shape of
-// the export it asks for; nothing when cancelled.
+// does; `reports` (may be null) gets each command's report line and notice.
+// Answers what the file holds: its steps as written and the shape of the
+// export it asks for; nothing when cancelled.
 std::optional<CommandLine> ApplyStepFile(Session& session, const QString& path, FieldTexts& fields,
-                                         const TickSource& ticks, const Progress& progress);
+                                         const TickSource& ticks, const Progress& progress,
+                                         QStringList* reports = nullptr);
 
 } // namespace tabulon

@@ -519,6 +519,25 @@ std::optional<std::vector<Finding>> CheckTable(const Grid& table, const ColumnRo
         return f.severity == Finding::Severity::Warning && f.row < 0;
     });
     std::vector<Finding> lost;
+    // A column without a header that holds values: no importer maps it (it
+    // goes out headed by its number alone), so its values are lost.
+    for (int c = 0; c < table.ColCount(); ++c) {
+        const bool hasRole = c < static_cast<int>(roles.roles.size()) &&
+                             roles.roles[static_cast<std::size_t>(c)] != Role::None;
+        if (hasRole || !RecordedHeader(table, c).trimmed().isEmpty()) {
+            continue;
+        }
+        bool holdsValues = false;
+        table.ForEachCell(c, [&holdsValues](int row, std::string_view cell) {
+            holdsValues = row > 0 && !cell.empty();
+            return !holdsValues;
+        });
+        if (holdsValues) {
+            lost.push_back({Finding::Severity::Warning, -1, c,
+                            u"hat keine Überschrift: kein Importer ordnet die Spalte zu, ihre "
+                            "Werte gingen verloren"_s});
+        }
+    }
     for (const LostRole& loss : roles.lost) {
         if (loss.column < table.ColCount() && loss.winner < table.ColCount()) {
             lost.push_back(

@@ -42,7 +42,8 @@ struct Finding {
 // line (name, price, categories, images, tags), a text that begins with "=",
 // "+", "-" or "@" and is no number (a spreadsheet runs it as a formula), an
 // image equal to the row's External URL, a column that lost its role to
-// another column.
+// another column, a column with values but no header and no role (no
+// importer maps it).
 //
 // Of each kind in each column the first kKeptFindings are listed one by one
 // and the rest in one finding that counts them. A table with an empty header

@@ -1,6 +1,8 @@
 #include "steps/step_run.h"
 
+#include "commands/command_report.h"
 #include "model/error.h"
+#include "model/grid.h"
 #include "steps/column_layout.h"
 #include "steps/step_file.h"
 
@@ -41,7 +43,9 @@ bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vecto
         }
         const Command& command = *step.command;
         const Progress part = PartOf(progress, i, count);
-        const CommandInput input{fields, step.values, ticks, part};
+        ColumnOutcome outcome;
+        const CommandInput input{fields, step.values, ticks, part, &outcome};
+        const Grid before = loaded; // shares its text: the report compares
         try {
             if (command.change != nullptr) {
                 if (!command.change(loaded, input)) {
@@ -63,8 +67,15 @@ bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vecto
         if (progress && !progress(i + 1, count)) {
             return false;
         }
-        if (notice && !command.notice.isEmpty()) {
-            notice(command.notice);
+        if (notice) {
+            const CommandReport report =
+                ReportCommand(command, fields, before, loaded, filtered, outcome);
+            if (!report.line.isEmpty()) {
+                notice(report.line);
+            }
+            if (!command.notice.isEmpty()) {
+                notice(command.notice);
+            }
         }
     }
     return true;

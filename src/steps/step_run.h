@@ -22,7 +22,8 @@ class Grid;
 // when a column is missing or stands twice; the steps are then unchanged.
 void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& feedName);
 
-// Runs `steps` on the tables; `notice` is told of each command's notice,
+// Runs `steps` on the tables; `notice` is told of each command's report
+// line (ReportCommand: what it changed, or why nothing) and its notice,
 // `done` of each command that ran, with the fields it read. Throws the
 // command's message when one fails, for a step of a file with the file and
 // the line before it. False when cancelled; the tables may then be changed

@@ -42,9 +42,11 @@ void FollowCommand(TableRoles& roles, const Command& command, const FieldTexts& 
         loaded.ByCommand(ColumnOf(fields[FieldId::CategoryColumn]), Role::Categories);
         break;
     case CommandId::CleanImages:
+    case CommandId::AddImageAddress:
         loaded.ByCommand(ColumnOf(fields[FieldId::ImageColumn]), Role::Images);
         break;
     case CommandId::CleanPrices:
+    case CommandId::ConvertPrices:
         loaded.ByCommand(ColumnOf(fields[FieldId::PriceColumn]), Role::RegularPrice);
         break;
     default:

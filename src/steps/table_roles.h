@@ -18,8 +18,9 @@ struct TableRoles {
 // Follows `command`, which ran with `fields` and its own `values` (columns
 // by number), on the roles: the columns it deleted and appended; the role
 // it gives the column it read or appended ("Konvertiere" the category
-// column "Categories", "Clean Bildspalte" the image column "Images",
-// "Clean Preisspalte" the price column "Regular price", "Tagge Daten" the
+// column "Categories", "Clean Bildspalte" and "Bildadresse davor" the image
+// column "Images", "Clean Preisspalte" and "Preis umrechnen" the price
+// column "Regular price", "Tagge Daten" the
 // product-name column "Name" and its new column "Tags", "DB erweitern" its
 // columns "Type" and "Button text"); a filter's table gets the roles of the
 // loaded data; --rolle gives its column the role in both tables.

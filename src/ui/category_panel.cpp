@@ -1,5 +1,6 @@
 #include "ui/category_panel.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -63,9 +64,22 @@ CategoryPanelGroup::CategoryPanelGroup(QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->verticalScrollBar()->setTracking(true);
+    // The column grows by the scroll bar while it shows, so that the bar
+    // never covers a control of the panels.
+    m_scroll->verticalScrollBar()->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
+}
+
+bool CategoryPanelGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->verticalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        const int bar = event->type() == QEvent::Show ? m_scroll->verticalScrollBar()->width() : 0;
+        setFixedWidth(kColumnWidth + bar);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 CategoryPanel* CategoryPanelGroup::AddPanel(const QString& caption, int expandedHeight, bool open)

@@ -31,14 +31,18 @@ private:
     int m_expandedHeight;
 };
 
-// The column of panels, 224 pixels wide; it scrolls when the panels are
-// taller than it, and an opened panel is scrolled into view.
+// The column of panels, 224 pixels wide (and the scroll bar's width more
+// while it shows); it scrolls when the panels are taller than it, and an
+// opened panel is scrolled into view.
 class CategoryPanelGroup final : public QWidget {
     Q_OBJECT
 public:
     explicit CategoryPanelGroup(QWidget* parent = nullptr);
 
     CategoryPanel* AddPanel(const QString& caption, int expandedHeight, bool open);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QScrollArea* m_scroll;

@@ -1,6 +1,9 @@
 #include "ui/unit1.h"
 
+#include "commands/command_report.h"
 #include "csv/feed_file.h"
+#include "csv/header_numbers.h"
+#include "model/integer_text.h"
 #include "model/error.h"
 #include "session/export_folder.h"
 #include "session/session_steps.h"
@@ -20,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
@@ -27,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTabWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -99,8 +104,12 @@ TForm1::TForm1(Options options)
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->installEventFilter(this);
     }
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    // What the last command did is told below the tables.
+    statusBar()->setObjectName(u"StatusBar1"_s);
+    resize(kClientWidth,
+           kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     FormCreate();
+    ShowColumnNames();
 }
 
 TForm1::~TForm1()
@@ -126,9 +135,35 @@ FieldTexts TForm1::FieldValues() const
 {
     FieldTexts texts;
     for (const Field& field : Fields()) {
-        texts.Set(field.id, m_fields[static_cast<std::size_t>(field.id)]->text());
+        texts.Set(field.id, FieldText(field.id));
     }
     return texts;
+}
+
+QString TForm1::FieldText(FieldId id) const
+{
+    const auto k = static_cast<std::size_t>(id);
+    if (m_choiceFields[k] != nullptr) {
+        return m_choiceFields[k]->currentData().toString();
+    }
+    return m_fields[k]->text();
+}
+
+void TForm1::SetField(FieldId id, const QString& text)
+{
+    const auto k = static_cast<std::size_t>(id);
+    if (m_choiceFields[k] != nullptr) {
+        // A value not offered stays in the list as typed, so that the
+        // command names it when it refuses it.
+        int index = m_choiceFields[k]->findData(text);
+        if (index < 0) {
+            m_choiceFields[k]->addItem(text, text);
+            index = m_choiceFields[k]->count() - 1;
+        }
+        m_choiceFields[k]->setCurrentIndex(index);
+    } else {
+        m_fields[k]->setText(text);
+    }
 }
 
 Session TForm1::Take() const
@@ -148,6 +183,9 @@ void TForm1::Show(Session next, Changes changes)
             view->ShowNew(std::move(table), std::move(state));
         }
     };
+    if (changes.loaded == Change::NewTable) {
+        statusBar()->clearMessage(); // it spoke of the table before
+    }
     show(m_gridView1, changes.loaded, next.loaded, next.loadedView);
     show(m_gridView2, changes.filtered, next.filtered, next.filteredView);
     m_session.separator = std::move(next.separator);
@@ -155,6 +193,7 @@ void TForm1::Show(Session next, Changes changes)
     m_session.steps = std::move(next.steps);
     setWindowTitle(next.title);
     m_pageControl1->setCurrentIndex(next.page);
+    ShowColumnNames();
 }
 
 void TForm1::StepDone(const QString& name, Session before)
@@ -320,11 +359,14 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
         filter ? Changes{Change::None, Change::NewTable}
                : Changes{Change::Cells, Change::None, command.effect == Effect::FittedColumns};
     std::optional<int> found;
+    CommandReport report;
     if (!RunOnCopy(filter ? u"Filtere Daten ..."_s : u"Bearbeite Daten ..."_s, command.title,
                    changes, [&](Session& next, const Progress& progress) {
                        quint32 tick = next.steps.NextTick(m_ticks);
                        const TickSource ticks = [&tick] { return tick++; };
-                       const CommandInput input{fields, values, ticks, progress};
+                       ColumnOutcome outcome;
+                       const CommandInput input{fields, values, ticks, progress, &outcome};
+                       const Grid before = next.loaded; // shares its text
                        if (!filter) {
                            if (!command.change(next.loaded, input)) {
                                return false;
@@ -344,9 +386,17 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
                        }
                        next.steps.CommandDone(command, fields, values);
                        next.steps.TicksUsedUpTo(tick);
+                       report = ReportCommand(command, fields, before, next.loaded,
+                                              next.filtered, outcome);
                        return true;
                    })) {
         return std::nullopt;
+    }
+    // What it did goes to the status bar; that it did nothing is a notice
+    // (it stays a step: next week's feed may need it).
+    statusBar()->showMessage(report.line);
+    if (report.unchanged) {
+        m_boxes->ShowNotice(this, report.line);
     }
     if (!command.notice.isEmpty()) {
         m_boxes->ShowNotice(this, command.notice);
@@ -402,6 +452,51 @@ void TForm1::Button14Click()
 void TForm1::Button15Click()
 {
     ClickCommand(CommandId::ReplaceCategory);
+}
+
+void TForm1::Button17Click()
+{
+    ClickCommand(CommandId::AddImageAddress);
+}
+
+void TForm1::Button18Click()
+{
+    ClickCommand(CommandId::ConvertPrices);
+}
+
+void TForm1::SpalteVerwendenAls1Click(FieldId id)
+{
+    // The column marked in the table in front: the filtered data has the
+    // columns of the loaded data.
+    const GridViewState& shown =
+        m_pageControl1->currentIndex() == 1 ? m_session.filteredView : m_session.loadedView;
+    SetField(id, QString::number(shown.Col()));
+}
+
+void TForm1::ShowColumnName(FieldId id)
+{
+    QLabel* label = m_columnNames[static_cast<std::size_t>(id)];
+    const std::optional<int> column = TryParseInteger(FieldText(id));
+    if (column && *column >= 0 && *column < m_session.loaded.ColCount()) {
+        const QString header = RecordedHeader(m_session.loaded, *column);
+        const QString text = header.isEmpty() ? u"= (ohne Überschrift)"_s : u"= "_s + header;
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+        label->setToolTip(text);
+        label->setStyleSheet(QString());
+    } else {
+        label->setText(u"keine Spalte"_s);
+        label->setToolTip(u"Die Nummer nennt keine Spalte der Original-Daten."_s);
+        label->setStyleSheet(u"color: #c00000;"_s);
+    }
+}
+
+void TForm1::ShowColumnNames()
+{
+    for (const Field& field : Fields()) {
+        if (m_columnNames[static_cast<std::size_t>(field.id)] != nullptr) {
+            ShowColumnName(field.id);
+        }
+    }
 }
 
 Importer TForm1::ExportFor() const
@@ -603,12 +698,14 @@ void TForm1::ApplySteps(const QString& path)
 {
     FieldTexts fields = FieldValues();
     std::optional<CommandLine> line;
+    QStringList reports;
     if (!RunOnCopy(u"Bearbeite Daten ..."_s, u"Arbeitsschritte "_s + QFileInfo(path).fileName(),
                    {Change::NewTable, Change::NewTable, true},
                    [&](Session& next, const Progress& progress) {
                        quint32 tick = next.steps.NextTick(m_ticks);
+                       reports.clear();
                        line = ApplyStepFile(
-                           next, path, fields, [&tick] { return tick++; }, progress);
+                           next, path, fields, [&tick] { return tick++; }, progress, &reports);
                        next.steps.TicksUsedUpTo(tick);
                        return line.has_value();
                    })) {
@@ -617,7 +714,7 @@ void TForm1::ApplySteps(const QString& path)
     // The fields and the export's controls as the steps left them.
     for (const Step& step : line->steps) {
         if (step.field != nullptr) {
-            m_fields[static_cast<std::size_t>(step.field->id)]->setText(fields[step.field->id]);
+            SetField(step.field->id, fields[step.field->id]);
         }
     }
     if (line->split) {
@@ -629,6 +726,10 @@ void TForm1::ApplySteps(const QString& path)
     if (line->importer) {
         m_comboBox1->setCurrentIndex(m_comboBox1->findData(static_cast<int>(*line->importer)));
     }
+    const QString name = QFileInfo(path).fileName();
+    statusBar()->showMessage(u"Arbeitsschritte %1 angewendet"_s.arg(name));
+    m_boxes->ShowNotice(this, u"Arbeitsschritte %1 angewendet:\n"_s.arg(name) +
+                                  (reports.isEmpty() ? u"keine Befehle"_s : reports.join(u'\n')));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

@@ -26,6 +26,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressDialog;
@@ -122,6 +123,16 @@ public:
     void Button14Click(); // "Filter"
     void Button15Click(); // "austauschen"
     void Button16Click(); // "Prüfen"
+    void Button17Click(); // "Bildadresse davor"
+    void Button18Click(); // "Preis umrechnen"
+    // "Spalte verwenden als" (popup menu and "Bearbeiten"): the number of
+    // the marked column into column field `id`.
+    void SpalteVerwendenAls1Click(FieldId id);
+    // The label beside a column field ("= Preis", "keine Spalte").
+    [[nodiscard]] QLabel* ColumnNameOf(FieldId id) const
+    {
+        return m_columnNames[static_cast<std::size_t>(id)];
+    }
     void alleDaten1Click();
     void gefilterteDaten1Click();
     void abellespeichern1Click();
@@ -189,9 +200,22 @@ private:
     // The edit field of `id`, placed in `parent` with its text at start.
     QLineEdit* MakeField(QWidget* parent, FieldId id, int x, int y, int width, int height);
     // The button of command `id`, placed in `parent` and wired to `handler`.
+    // The list of a field that is a choice ("runden auf").
+    QComboBox* MakeChoice(QWidget* parent, FieldId id, int x, int y, int width, int height);
+    // The label beside column field `id` that shows the header its number
+    // names now ("= Preis"), or "keine Spalte" in red.
+    QLabel* MakeColumnName(QWidget* parent, FieldId id, int x, int y, int width);
+    void ShowColumnName(FieldId id);
+    void ShowColumnNames();
+    // "Spalte verwenden als": one item per column field.
+    QMenu* ColumnUseMenu();
     QPushButton* MakeButton(QWidget* parent, CommandId id, void (TForm1::*handler)(), int x, int y,
                             int width, int height);
     [[nodiscard]] FieldTexts FieldValues() const;
+    // The text of one field: an edit field's, or the value of the item
+    // chosen in a list ("runden auf").
+    [[nodiscard]] QString FieldText(FieldId id) const;
+    void SetField(FieldId id, const QString& text);
 
     // How a piece of work changes a table of the session: not at all, as a
     // change of the table shown (a command), or as a new table (a load, a
@@ -261,7 +285,10 @@ private:
     QTabWidget* m_pageControl1 = nullptr;
     GridView* m_gridView1 = nullptr;
     GridView* m_gridView2 = nullptr;
-    std::array<QLineEdit*, kFieldCount> m_fields{};
+    std::array<QLineEdit*, kFieldCount> m_fields{};       // null for a choice
+    std::array<QComboBox*, kFieldCount> m_choiceFields{}; // a choice's list
+    std::array<QLabel*, kFieldCount> m_columnNames{};     // beside a column field
+    QMenu* m_spalteVerwendenAls1 = nullptr;
     QRadioButton* m_radioButton1 = nullptr;
     QRadioButton* m_radioButton2 = nullptr;
     QCheckBox* m_checkBox1 = nullptr;

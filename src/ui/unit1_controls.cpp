@@ -97,6 +97,32 @@ QLineEdit* TForm1::MakeField(QWidget* parent, FieldId id, int x, int y, int widt
     return edit;
 }
 
+QComboBox* TForm1::MakeChoice(QWidget* parent, FieldId id, int x, int y, int width, int height)
+{
+    const Field& field = FieldOf(id);
+    auto* list = Place(new QComboBox(parent), field.windowName, x, y, width, height);
+    for (qsizetype k = 0; k < field.choices.size(); ++k) {
+        list->addItem(field.choiceCaptions.value(k, field.choices[k]), field.choices[k]);
+    }
+    list->setCurrentIndex(list->findData(field.defaultText));
+    list->setAccessibleName(field.label);
+    m_choiceFields[static_cast<std::size_t>(id)] = list;
+    return list;
+}
+
+QLabel* TForm1::MakeColumnName(QWidget* parent, FieldId id, int x, int y, int width)
+{
+    // Not widened to its text: a long header is cut short with "…" (the
+    // whole header is its tooltip), so it never runs into a button.
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(FieldOf(id).windowName) + u"Spalte"_s);
+    label->setGeometry(x, y, width, 13 + 4);
+    m_columnNames[static_cast<std::size_t>(id)] = label;
+    connect(m_fields[static_cast<std::size_t>(id)], &QLineEdit::textChanged, this,
+            [this, id] { ShowColumnName(id); });
+    return label;
+}
+
 QPushButton* TForm1::MakeButton(QWidget* parent, CommandId id, void (TForm1::*handler)(), int x,
                                 int y, int width, int height)
 {
@@ -125,6 +151,8 @@ void TForm1::BuildMenus()
     m_wiederholen1->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     Wire(m_wiederholen1, &TForm1::Redo);
+    bearbeiten1->addSeparator();
+    bearbeiten1->addMenu(ColumnUseMenu());
 
     QMenu* datei1 = menuBar()->addMenu(u"Datei"_s);
     datei1->setObjectName(u"Datei1"_s);
@@ -149,6 +177,29 @@ void TForm1::BuildMenus()
             this, &TForm1::UeberTabulonconverter1Click);
 }
 
+QMenu* TForm1::ColumnUseMenu()
+{
+    if (m_spalteVerwendenAls1 != nullptr) {
+        return m_spalteVerwendenAls1; // one menu, in "Bearbeiten" and in the popup menu
+    }
+    m_spalteVerwendenAls1 = new QMenu(u"Spalte verwenden als"_s, this);
+    m_spalteVerwendenAls1->setObjectName(u"SpalteVerwendenAls1"_s);
+    m_spalteVerwendenAls1->menuAction()->setObjectName(u"SpalteVerwendenAls1Action"_s);
+    const std::pair<FieldId, QString> uses[] = {
+        {FieldId::NameColumn, u"Produktname - Spalte"_s},
+        {FieldId::CategoryColumn, u"Kategorie-Spalte"_s},
+        {FieldId::ImageColumn, u"Bildspalte"_s},
+        {FieldId::PriceColumn, u"Preisspalte"_s},
+        {FieldId::CloneColumn, u"Spalte zum Clonen"_s},
+    };
+    for (const auto& [id, caption] : uses) {
+        QAction* item = m_spalteVerwendenAls1->addAction(caption);
+        item->setObjectName(u"Als"_s + QString::fromLatin1(FieldOf(id).windowName));
+        connect(item, &QAction::triggered, this, [this, id] { SpalteVerwendenAls1Click(id); });
+    }
+    return m_spalteVerwendenAls1;
+}
+
 void TForm1::BuildPopupMenu()
 {
     m_popupMenu1 = new QMenu(this);
@@ -164,6 +215,8 @@ void TForm1::BuildPopupMenu()
          &TForm1::zurcksetzenOriginal1Click);
     Wire(Item(m_popupMenu1, u"Tabelle speichern"_s, "abellespeichern1"),
          &TForm1::abellespeichern1Click);
+    m_popupMenu1->addSeparator();
+    m_popupMenu1->addMenu(ColumnUseMenu());
 
     // One menu for both tables; its items always work on the loaded data.
     for (GridView* view : {m_gridView1, m_gridView2}) {
@@ -191,7 +244,7 @@ QWidget* TForm1::BuildPanel2()
     gestaltung->setObjectName(u"CategoryPanel1"_s);
     CategoryPanel* kategorien = group->AddPanel(u"Kategorien"_s, 259, false);
     kategorien->setObjectName(u"CategoryPanel2"_s);
-    CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 409, false);
+    CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 630, false);
     tabelle->setObjectName(u"Tabelle"_s);
     BuildLadenPanel(laden);
     BuildGestaltungPanel(gestaltung);
@@ -245,6 +298,7 @@ void TForm1::BuildGestaltungPanel(CategoryPanel* panel)
     MakeButton(p, CommandId::AddShopLinks, &TForm1::Button2Click, 59, 55, 75, 25);
     QLineEdit* edit7 = MakeField(p, FieldId::NameColumn, 5, 105, 49, 21);
     Label(p, "Label7", u"Produktname - Spalte"_s, 6, 86, 103, 13, edit7);
+    MakeColumnName(p, FieldId::NameColumn, 60, 107, 158);
     MakeField(p, FieldId::TagMin, 5, 132, 34, 21);
     Label(p, "Label52", u"bis:"_s, 55, 135, 17, 13);
     MakeField(p, FieldId::TagMax, 83, 132, 34, 21);
@@ -257,6 +311,7 @@ void TForm1::BuildKategorienPanel(CategoryPanel* panel)
     QWidget* p = panel->Client();
     QLineEdit* edit4 = MakeField(p, FieldId::CategoryColumn, 8, 28, 49, 21);
     Label(p, "Label4", u"Kategorie-Spalte"_s, 8, 9, 80, 13, edit4);
+    MakeColumnName(p, FieldId::CategoryColumn, 63, 30, 155);
     QLineEdit* edit5 = MakeField(p, FieldId::CategorySeparator, 8, 73, 49, 21);
     Label(p, "Label5", u"Kategorie-Trennzeichen"_s, 8, 54, 114, 13, edit5);
     MakeButton(p, CommandId::ConvertCategories, &TForm1::Button3Click, 63, 72, 75, 25);
@@ -287,20 +342,43 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
     QLineEdit* edit13 = MakeField(p, FieldId::KeyColumn, 100, 131, 49, 21);
     Label(p, "Label14", u"Schlüsselspalte"_s, 12, 135, 86, 13, edit13);
     MakeButton(p, CommandId::DeleteColumns, &TForm1::Button8Click, 6, 58 + kBelow, 138, 25);
-    QLineEdit* edit9 = MakeField(p, FieldId::ImageColumn, 5, 107 + kBelow, 53, 21);
-    Label(p, "Label8", u"Bildspalte"_s, 8, 89 + kBelow, 45, 13, edit9);
-    MakeButton(p, CommandId::CleanImages, &TForm1::Button10Click, 5, 129 + kBelow, 53, 25);
-    QLineEdit* edit10 = MakeField(p, FieldId::PriceColumn, 65, 107 + kBelow, 53, 21);
-    Label(p, "Label9", u"Preisspalte"_s, 68, 89 + kBelow, 52, 13, edit10);
-    MakeButton(p, CommandId::CleanPrices, &TForm1::Button12Click, 64, 129 + kBelow, 54, 25);
-    QLineEdit* edit11 = MakeField(p, FieldId::CloneColumn, 123, 107 + kBelow, 53, 21);
-    Label(p, "Label10", u"Spalte"_s, 126, 89 + kBelow, 30, 13, edit11);
-    MakeButton(p, CommandId::Clone, &TForm1::Button13Click, 124, 129 + kBelow, 52, 25);
-    QLineEdit* start = MakeField(p, FieldId::Start, 10, 189 + kBelow, 121, 21);
-    Label(p, "Label11", u"Zeile - Beginn"_s, 14, 170 + kBelow, 64, 13, start);
-    QLineEdit* schluss = MakeField(p, FieldId::End, 10, 233 + kBelow, 121, 21);
-    Label(p, "Label12", u"Zeile - Ende"_s, 14, 214 + kBelow, 56, 13, schluss);
-    MakeButton(p, CommandId::FilterRows, &TForm1::Button14Click, 137, 232 + kBelow, 44, 25);
+    // Each column field on a line of its own, with the header it names now
+    // beside it and its commands below; the captions have room to the right
+    // in any font, and nothing stands where the column's scroll bar goes.
+    constexpr int kField = 60;  // where a field stands right of its caption
+    constexpr int kRight = 217; // the right edge of the buttons
+    QLineEdit* edit9 = MakeField(p, FieldId::ImageColumn, 5, 209, 40, 21);
+    Label(p, "Label8", u"Bildspalte"_s, 8, 191, 45, 13, edit9);
+    MakeColumnName(p, FieldId::ImageColumn, 50, 211, 108);
+    MakeButton(p, CommandId::CleanImages, &TForm1::Button10Click, kRight - 53, 207, 53, 25);
+    QLineEdit* edit14 = MakeField(p, FieldId::ImageAddress, kField, 238, kRight - kField, 21);
+    Label(p, "Label15", u"Adresse"_s, 8, 241, 45, 13, edit14);
+    edit14->setPlaceholderText(FieldOf(FieldId::ImageAddress).placeholder);
+    MakeButton(p, CommandId::AddImageAddress, &TForm1::Button17Click, kRight - 110, 264, 110, 25);
+
+    QLineEdit* edit10 = MakeField(p, FieldId::PriceColumn, 5, 316, 40, 21);
+    Label(p, "Label9", u"Preisspalte"_s, 8, 298, 52, 13, edit10);
+    MakeColumnName(p, FieldId::PriceColumn, 50, 318, 108);
+    MakeButton(p, CommandId::CleanPrices, &TForm1::Button12Click, kRight - 53, 314, 53, 25);
+    constexpr int kNumber = 110; // the fields of "Preis umrechnen"
+    QLineEdit* edit15 = MakeField(p, FieldId::PriceDivisor, kNumber, 345, 50, 21);
+    Label(p, "Label16", u"geteilt durch"_s, 8, 348, 64, 13, edit15);
+    QLineEdit* edit16 = MakeField(p, FieldId::PriceMarkup, kNumber, 370, 50, 21);
+    Label(p, "Label17", u"Aufschlag %"_s, 8, 373, 60, 13, edit16);
+    QComboBox* comboBox2 = MakeChoice(p, FieldId::PriceRounding, kNumber, 395, kRight - kNumber, 22);
+    Label(p, "Label18", u"runden auf"_s, 8, 399, 52, 13, comboBox2);
+    MakeButton(p, CommandId::ConvertPrices, &TForm1::Button18Click, kRight - 110, 422, 110, 25);
+
+    QLineEdit* edit11 = MakeField(p, FieldId::CloneColumn, 5, 474, 40, 21);
+    Label(p, "Label10", u"Spalte"_s, 8, 456, 30, 13, edit11);
+    MakeColumnName(p, FieldId::CloneColumn, 50, 476, 108);
+    MakeButton(p, CommandId::Clone, &TForm1::Button13Click, kRight - 53, 472, 53, 25);
+
+    QLineEdit* start = MakeField(p, FieldId::Start, 10, 529, 121, 21);
+    Label(p, "Label11", u"Zeile - Beginn"_s, 14, 510, 64, 13, start);
+    QLineEdit* schluss = MakeField(p, FieldId::End, 10, 573, 121, 21);
+    Label(p, "Label12", u"Zeile - Ende"_s, 14, 554, 56, 13, schluss);
+    MakeButton(p, CommandId::FilterRows, &TForm1::Button14Click, 137, 572, 44, 25);
     // The image download behind it is not part of this tool; the button is never shown.
     Button(p, "Button11", u"Download"_s, 142, 21, 75, 25)->hide();
 }

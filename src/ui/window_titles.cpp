@@ -1,6 +1,7 @@
 #include "ui/window_titles.h"
 
 #include "model/integer_text.h"
+#include "version.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -8,7 +9,8 @@ namespace tabulon {
 
 QString TitleText()
 {
-    return u"Karvestad Tabulonconverter 0.6b FINAL"_s;
+    // The version the "Über" box, --version and the packages show.
+    return u"Karvestad Tabulonconverter "_s + QString::fromLatin1(kVersion);
 }
 
 QString StatusTitle(int rowCount)

@@ -37,7 +37,13 @@ private Q_SLOTS:
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, QString());
         // The feed has no article number: no state for "nur Änderungen".
-        QCOMPARE(run.out, u"Verschlagwortung beendet ...\nDaten gesplittet abgelegt ... 3 Teile\n"
+        // Each command's line: the feed's six rows, five of them with a
+        // category path, four with a price in German form ("12.50" is not).
+        QCOMPARE(run.out, u"DB erweitern: 2 Spalten angehängt (je 6 Zellen)\n"
+                          "Konvertiere: 5 Zellen geändert\n"
+                          "Clean Preisspalte: 4 Preise geändert\n"
+                          "Tagge Daten: 1 Spalte angehängt (6 Zellen)\n"
+                          "Verschlagwortung beendet ...\nDaten gesplittet abgelegt ... 3 Teile\n"
                           "Datei unter :%1  gespeichert ...\n%2\n"_s.arg(
                               QDir::toNativeSeparators(out.filePath(u"export.csv"_s)), kNoState));
         const QStringList files = {u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
@@ -71,7 +77,7 @@ private Q_SLOTS:
                    u"42"_s, u"--konvertiere"_s, kFixtures + u"/feed.csv"_s});
         QCOMPARE(run.code, 1);
         QCOMPARE(run.err, u"Listenindex überschreitet das Maximum (42)\n"_s);
-        QCOMPARE(run.out, QString());
+        QCOMPARE(run.out, u"DB erweitern: 2 Spalten angehängt (je 6 Zellen)\n"_s);
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
 
         const BatchRun notANumber =

@@ -72,8 +72,8 @@ private Q_SLOTS:
     void statusTitleCountsRowsBelowTheHeader()
     {
         QCOMPARE(StatusTitle(120),
-                 u"Karvestad Tabulonconverter 0.6b FINAL 119 Elemente geladen ..."_s);
-        QCOMPARE(StatusTitle(1), u"Karvestad Tabulonconverter 0.6b FINAL 0 Elemente geladen ..."_s);
+                 u"Karvestad Tabulonconverter 0.7 119 Elemente geladen ..."_s);
+        QCOMPARE(StatusTitle(1), u"Karvestad Tabulonconverter 0.7 0 Elemente geladen ..."_s);
     }
 
     void exportFolderIsCreatedOnceAndKept()
@@ -124,7 +124,7 @@ private Q_SLOTS:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.objectName(), u"Form1"_s);
-        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.6b FINAL"_s);
+        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.7"_s);
         QVERIFY(QFileInfo(dir.filePath(u"export"_s)).isDir());
         QCOMPARE(form.AppDir(), dir.path() + u'/');
         QCOMPARE(form.centralWidget()->size(), QSize(749, 583));
@@ -158,7 +158,7 @@ private Q_SLOTS:
         form.StringGrid1().SetRowCount(1);
         form.UpdateStatusTitle();
         QCOMPARE(form.windowTitle(),
-                 u"Karvestad Tabulonconverter 0.6b FINAL 0 Elemente geladen ..."_s);
+                 u"Karvestad Tabulonconverter 0.7 0 Elemente geladen ..."_s);
     }
 
     void aFailingCommandShowsTheErrorBoxAndTheWindowGoesOn()

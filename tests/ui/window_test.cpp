@@ -19,6 +19,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextStream>
@@ -116,7 +117,7 @@ private Q_SLOTS:
         LoadSample(w);
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(form.windowTitle(),
-                 u"Karvestad Tabulonconverter 0.6b FINAL 40 Elemente geladen ..."_s);
+                 u"Karvestad Tabulonconverter 0.7 40 Elemente geladen ..."_s);
         QCOMPARE(form.StringGrid1().Cells(1, 0), u"Produktname (1)"_s);
         QCOMPARE(form.StringGrid1().Cells(1, 1), u"Sneaker Classic (Gr. 38)"_s);
         QCOMPARE(form.Edit1(), u";"_s);
@@ -358,13 +359,13 @@ private Q_SLOTS:
             QCOMPARE(filtered.Cells(2, r), u"Lederwerk"_s);
         }
         QCOMPARE(form.windowTitle(),
-                 u"Karvestad Tabulonconverter 0.6b FINAL 5 Elemente geladen ..."_s);
+                 u"Karvestad Tabulonconverter 0.7 5 Elemente geladen ..."_s);
         QCOMPARE(tabs->currentIndex(), 1);
         QCOMPARE(form.StringGrid1().RowCount(), 41);
 
         Trigger(form, "zurcksetzenOriginal1");
         QCOMPARE(form.windowTitle(),
-                 u"Karvestad Tabulonconverter 0.6b FINAL 40 Elemente geladen ..."_s);
+                 u"Karvestad Tabulonconverter 0.7 40 Elemente geladen ..."_s);
         QCOMPARE(filtered.RowCount(), 6);
 
         tabs->setCurrentIndex(0);
@@ -375,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(filtered.Cells(0, 3), u"A-1002"_s);
         QCOMPARE(tabs->currentIndex(), 1);
         QCOMPARE(form.windowTitle(),
-                 u"Karvestad Tabulonconverter 0.6b FINAL 40 Elemente geladen ..."_s);
+                 u"Karvestad Tabulonconverter 0.7 40 Elemente geladen ..."_s);
 
         Type(form, "Start", u""_s);
         Click(form, "Button14");
@@ -427,6 +428,13 @@ private Q_SLOTS:
         quint32 tick = 1;
         TestWindow w([&tick] { return tick++; });
         TForm1& form = *w.form;
+        QStringList status;
+        connect(form.statusBar(), &QStatusBar::messageChanged, this,
+                [&status](const QString& text) {
+                    if (!text.isEmpty()) {
+                        status += text;
+                    }
+                });
         form.findChild<QRadioButton*>(u"RadioButton1"_s)->setChecked(true);
         w.chosen = feed;
         Click(form, "Button1");
@@ -452,8 +460,9 @@ private Q_SLOTS:
             QCOMPARE(ReadAll(QDir(windowFolder).filePath(file)),
                      ReadAll(QDir(batchFolder.path()).filePath(file)));
         }
-        // The window shows as notices what the batch prints.
-        QCOMPARE(w.boxes.notices.join(u'\n') + u'\n',
+        // The window shows in its status bar and as notices what the batch
+        // prints: here each command's line, then the notices.
+        QCOMPARE((status + w.boxes.notices).join(u'\n') + u'\n',
                  QString(batch.out).replace(QDir::toNativeSeparators(batchFolder.path()),
                                             QDir::toNativeSeparators(windowFolder)));
     }

@@ -1,0 +1,102 @@
+#include "columns/image_address.h"
+
+#include "model/error.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+namespace {
+
+bool IsSpace(char ch) noexcept
+{
+    return ch == ' ' || ch == '\t';
+}
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) noexcept
+{
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char ch = text[i];
+        if (ch >= 'A' && ch <= 'Z') {
+            ch = static_cast<char>(ch - 'A' + 'a');
+        }
+        if (ch != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AppendImage(std::string_view image, std::string_view address, std::string& out)
+{
+    std::string_view name = image;
+    while (!name.empty() && IsSpace(name.front())) {
+        name.remove_prefix(1);
+    }
+    while (!name.empty() && IsSpace(name.back())) {
+        name.remove_suffix(1);
+    }
+    if (name.empty() || IsWebAddress(name)) {
+        out.append(image);
+        return;
+    }
+    while (!name.empty() && name.front() == '/') {
+        name.remove_prefix(1);
+    }
+    out.append(address);
+    out.push_back('/');
+    for (const char ch : name) {
+        if (ch == ' ') {
+            out.append("%20");
+        } else {
+            out.push_back(ch);
+        }
+    }
+}
+
+} // namespace
+
+std::string ImageAddressOf(const QString& field)
+{
+    std::string address = field.trimmed().toStdString();
+    while (!address.empty() && address.back() == '/') {
+        address.pop_back();
+    }
+    const std::size_t scheme = address.find("://");
+    if (!IsWebAddress(address) || address.size() <= scheme + 3) {
+        throw Error(u"\"Adresse\": ''%1'' ist keine Adresse eines Bildservers; sie beginnt mit "
+                    "http:// oder https://, z. B. https://bilder.lieferant.de/"_s.arg(field));
+    }
+    if (address.find_first_of(" \t") != std::string::npos) {
+        throw Error(u"\"Adresse\": ''%1'' enthält ein Leerzeichen"_s.arg(field));
+    }
+    return address;
+}
+
+bool IsWebAddress(std::string_view image) noexcept
+{
+    return StartsWithIgnoreCase(image, "http://") || StartsWithIgnoreCase(image, "https://");
+}
+
+void PrefixImageAddress(std::string_view cell, std::string_view address, std::string& out)
+{
+    // A list cleaned for the shop is separated by "|", and a comma in it is
+    // part of a name or an address; a list as it came is separated by ",".
+    const char separator = cell.find('|') != std::string_view::npos ? '|' : ',';
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = cell.find(separator, start);
+        AppendImage(cell.substr(start, end == std::string_view::npos ? end : end - start),
+                    address, out);
+        if (end == std::string_view::npos) {
+            return;
+        }
+        out.push_back(cell[end]);
+        start = end + 1;
+    }
+}
+
+} // namespace tabulon

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+// "Bildadresse davor": the image server's address put in front of the
+// images of a list that have none, so that the shop can fetch them.
+
+// The address as typed, without spaces around it; throws the German message
+// when it is empty or no http:// or https:// address.
+[[nodiscard]] std::string ImageAddressOf(const QString& field);
+
+// Whether `image` is an address already: it begins with http:// or https://
+// (any case).
+[[nodiscard]] bool IsWebAddress(std::string_view image) noexcept;
+
+// `cell`, a list of images separated by "|" (or by "," when it holds no
+// "|"), into `out`: each image
+// that is no web address yet becomes `address`, one "/", and the image
+// (without spaces around it, a space in it written %20); web addresses,
+// empty places and the separators stay as they are.
+void PrefixImageAddress(std::string_view cell, std::string_view address, std::string& out);
+
+} // namespace tabulon
