@@ -578,7 +578,11 @@ QString FindingColumnText(const Grid& table, int column)
     if (column < 0) {
         return {};
     }
-    return u"Spalte %1 (%2)"_s.arg(column).arg(RecordedHeader(table, column));
+    const QString header = RecordedHeader(table, column);
+    if (header.trimmed().isEmpty()) {
+        return u"Spalte %1"_s.arg(column); // "()" would say nothing
+    }
+    return u"Spalte %1 (%2)"_s.arg(column).arg(header);
 }
 
 QString FindingLine(const Grid& table, const Finding& finding)

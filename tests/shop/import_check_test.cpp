@@ -189,6 +189,27 @@ TEST(Check, AnExternalProductNeedsItsLinkAndTakesNoLinkForAPicture)
                            u"Fehler: Zeile 2, Spalte 3 (external): "_s + none}));
 }
 
+// No importer maps a column whose header is empty: with values and no
+// role, they would be lost; an empty column or one with a role is no loss.
+TEST(Check, AColumnWithValuesButNoHeaderIsWarnedOf)
+{
+    const Grid table = MakeTable({
+        {u"Artikelnummer (0)"_s, u" (1)"_s, u" (2)"_s, u" (3)"_s, u"Produktname (4)"_s},
+        {u"A-1"_s, u"rot"_s, QString(), u"9.99"_s, u"Sneaker"_s},
+        {u"A-2"_s, QString(), QString(), u"19.99"_s, u"Stiefel"_s},
+    });
+    const std::optional<std::vector<Finding>> findings = CheckTable(
+        table, ColumnRoles{{Role::Sku, Role::None, Role::None, Role::RegularPrice, Role::Name}, {}},
+        Importer::WooCommerce);
+    ASSERT_TRUE(findings);
+    QStringList lines;
+    for (const Finding& finding : *findings) {
+        lines += FindingLine(table, finding);
+    }
+    EXPECT_EQ(lines, QStringList({u"Warnung: Spalte 1: hat keine Überschrift: kein Importer "
+                                  "ordnet die Spalte zu, ihre Werte gingen verloren"_s}));
+}
+
 TEST(Check, NothingLoadedIsNothingToCheck)
 {
     EXPECT_EQ(Lines(Grid(5, 5)), QStringList());
