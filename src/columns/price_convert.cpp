@@ -113,17 +113,15 @@ void AppendWide(Wide value, std::string& out)
     }
 }
 
-// The price in hundredths, rounded half up, to the nearest amount of the
-// ending `ending` (hundredths past a whole amount); a tie goes up, and an
-// amount never becomes negative.
-Wide RoundToEnding(Wide cents, unsigned ending)
+// The price in hundredths rounded up to the next amount with the ending
+// `ending` (hundredths past a whole amount): a mark-up is never rounded
+// away.
+Wide RoundUpToEnding(Wide cents, unsigned ending)
 {
-    if (cents < ending) {
+    if (cents <= ending) {
         return ending;
     }
-    const Wide lower = (cents - ending) / 100 * 100 + ending;
-    const Wide upper = lower + 100;
-    return cents - lower < upper - cents ? lower : upper;
+    return (cents - ending + 99) / 100 * 100 + ending;
 }
 
 } // namespace
@@ -187,16 +185,16 @@ bool ConvertPriceText(std::string_view cell, const PriceConversion& conversion, 
         case PriceRounding::None:
             break;
         case PriceRounding::To99:
-            cents = RoundToEnding(cents, 99);
+            cents = RoundUpToEnding(cents, 99);
             break;
         case PriceRounding::To95:
-            cents = RoundToEnding(cents, 95);
+            cents = RoundUpToEnding(cents, 95);
             break;
         case PriceRounding::To90:
-            cents = RoundToEnding(cents, 90);
+            cents = RoundUpToEnding(cents, 90);
             break;
         case PriceRounding::Whole:
-            cents = RoundToEnding(cents, 0);
+            cents = RoundUpToEnding(cents, 0);
             break;
         }
     }

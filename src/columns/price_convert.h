@@ -13,8 +13,8 @@ namespace tabulon {
 // places. Worked in exact decimals: 19.99 with 25 % is 24.9875, which is
 // 24.99 (half up), never 24.98 as binary floating point would have it.
 
-// What "runden auf" offers: two places only, or the nearest price ending in
-// ,99 / ,95 / ,90, or the nearest whole amount.
+// What "runden auf" offers: two places only (half up), or up to the next
+// price ending in ,99 / ,95 / ,90 / ,00 (a mark-up is never rounded away).
 enum class PriceRounding { None, To99, To95, To90, Whole };
 
 // The values of "runden auf" as the batch's --preis-runden takes them, in

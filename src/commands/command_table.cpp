@@ -184,8 +184,8 @@ const std::array<Field, kFieldCount> kFields = {{
         .valueName = u"keine|99|95|90|ganz"_s,
         .defaultText = u"keine"_s,
         .label = u"runden auf"_s,
-        .usage = u"\"Preis umrechnen\": runden auf zwei Stellen (keine), auf den nächsten "
-                 "Preis mit ,99, ,95 oder ,90 oder auf ganze Beträge"_s,
+        .usage = u"\"Preis umrechnen\": runden auf zwei Stellen (keine) oder aufrunden auf den "
+                 "nächsten Preis mit ,99, ,95, ,90 oder auf ganze Beträge"_s,
         .choices = {u"keine"_s, u"99"_s, u"95"_s, u"90"_s, u"ganz"_s},
         .choiceCaptions = {u"keine"_s, u",99"_s, u",95"_s, u",90"_s, u"ganze Beträge"_s},
     },

@@ -476,6 +476,15 @@ void TForm1::SpalteVerwendenAls1Click(FieldId id)
 void TForm1::ShowColumnName(FieldId id)
 {
     QLabel* label = m_columnNames[static_cast<std::size_t>(id)];
+    bool loaded = false; // a table with a header to name
+    for (int c = 0; c < m_session.loaded.ColCount() && !loaded; ++c) {
+        loaded = !m_session.loaded.CellUtf8(c, 0).empty();
+    }
+    if (!loaded) {
+        label->clear();
+        label->setToolTip(QString());
+        return;
+    }
     const std::optional<int> column = TryParseInteger(FieldText(id));
     if (column && *column >= 0 && *column < m_session.loaded.ColCount()) {
         const QString header = RecordedHeader(m_session.loaded, *column);

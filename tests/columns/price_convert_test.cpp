@@ -33,7 +33,7 @@ QString FailureOf(const QString& divisor, const QString& markup, const QString& 
 } // namespace
 
 // Each result worked out by hand: cell / divisor * (1 + markup / 100), half
-// up to two places, then to the nearest ending.
+// up to two places, then up to the next price with the ending.
 TEST(PriceConvert, PricesAreConvertedInExactDecimals)
 {
     const Case cases[] = {
@@ -57,18 +57,20 @@ TEST(PriceConvert, PricesAreConvertedInExactDecimals)
         {u"1,19", u"0", u"keine", "119", "100.00"},
         {u"100", u"25", u"keine", "123456789012345678", "1543209862654320.98"},
         {u"1", u"0", u"keine", "-5,00", "-5.00"},
-        // endings: the nearest price with it, a tie going up, never below 0
+        // endings: up to the next price with it
         {u"1", u"25", u"99", "19.99", "24.99"},
-        {u"1", u"25", u"95", "19.99", "24.95"},
-        {u"1", u"25", u"90", "19.99", "24.90"},
+        {u"1", u"25", u"95", "19.99", "25.95"},
+        {u"1", u"25", u"90", "19.99", "25.90"},
         {u"1", u"25", u"ganz", "19.99", "25.00"},
         {u"1", u"10", u"99", "1.299,90", "1429.99"}, // 1429.89
-        {u"1", u"0", u"99", "25.40", "24.99"},
-        {u"1", u"0", u"99", "25.50", "25.99"},
+        {u"1", u"0", u"99", "25.00", "25.99"},
+        {u"1", u"0", u"99", "25.99", "25.99"},
+        {u"1", u"0", u"95", "26.96", "27.95"},
         {u"1", u"0", u"99", "0.30", "0.99"},
-        {u"1", u"0", u"ganz", "24.50", "25.00"},
-        {u"1", u"0", u"ganz", "24.49", "24.00"},
-        {u"1", u"0", u"GANZ", "0.20", "0.00"},
+        {u"1", u"0", u"ganz", "24.00", "24.00"},
+        {u"1", u"0", u"ganz", "24.01", "25.00"},
+        {u"1", u"0", u"GANZ", "0.20", "1.00"},
+        {u"1", u"0", u"ganz", "0", "0.00"},
         // no number: stays
         {u"100", u"0", u"keine", "auf Anfrage", ""},
         {u"100", u"0", u"keine", "ab 9,99", ""},
