@@ -30,15 +30,32 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) noexce
     return true;
 }
 
+std::string_view Trimmed(std::string_view text) noexcept
+{
+    while (!text.empty() && IsSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// "https://a/1.jpg,https://a/2.jpg": addresses listed with commas.
+bool JoinsAddressesByComma(std::string_view cell) noexcept
+{
+    for (std::size_t comma = cell.find(','); comma != std::string_view::npos;
+         comma = cell.find(',', comma + 1)) {
+        if (IsWebAddress(Trimmed(cell.substr(comma + 1)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void AppendImage(std::string_view image, std::string_view address, std::string& out)
 {
-    std::string_view name = image;
-    while (!name.empty() && IsSpace(name.front())) {
-        name.remove_prefix(1);
-    }
-    while (!name.empty() && IsSpace(name.back())) {
-        name.remove_suffix(1);
-    }
+    std::string_view name = Trimmed(image);
     if (name.empty() || IsWebAddress(name)) {
         out.append(image);
         return;
@@ -85,7 +102,13 @@ void PrefixImageAddress(std::string_view cell, std::string_view address, std::st
 {
     // A list cleaned for the shop is separated by "|", and a comma in it is
     // part of a name or an address; a list as it came is separated by ",".
-    const char separator = cell.find('|') != std::string_view::npos ? '|' : ',';
+    // A single address with a comma in it is one image.
+    const bool cleaned = cell.find('|') != std::string_view::npos;
+    if (!cleaned && IsWebAddress(Trimmed(cell)) && !JoinsAddressesByComma(cell)) {
+        out.append(cell);
+        return;
+    }
+    const char separator = cleaned ? '|' : ',';
     std::size_t start = 0;
     while (true) {
         const std::size_t end = cell.find(separator, start);
@@ -94,7 +117,7 @@ void PrefixImageAddress(std::string_view cell, std::string_view address, std::st
         if (end == std::string_view::npos) {
             return;
         }
-        out.push_back(cell[end]);
+        out.push_back('|'); // the list as both importers read it
         start = end + 1;
     }
 }

@@ -19,10 +19,11 @@ namespace tabulon {
 [[nodiscard]] bool IsWebAddress(std::string_view image) noexcept;
 
 // `cell`, a list of images separated by "|" (or by "," when it holds no
-// "|"), into `out`: each image
-// that is no web address yet becomes `address`, one "/", and the image
-// (without spaces around it, a space in it written %20); web addresses,
-// empty places and the separators stay as they are.
+// "|"), into `out` as a list separated by "|", the form both importers
+// read: each image that is no web address yet becomes `address`, one "/",
+// and the image (without spaces around it, a space in it written %20); web
+// addresses and empty places stay as they are. A cell that is one web
+// address with a comma in it ("https://cdn.de/a,b.jpg") is one image.
 void PrefixImageAddress(std::string_view cell, std::string_view address, std::string& out);
 
 } // namespace tabulon

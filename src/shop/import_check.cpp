@@ -163,6 +163,19 @@ bool StartsWithNoCase(std::string_view text, std::string_view start)
            });
 }
 
+// "https://a/1.jpg,https://a/2.jpg": a list with commas, not one address.
+bool JoinsAddressesByComma(std::string_view image)
+{
+    for (std::size_t comma = image.find(','); comma != std::string_view::npos;
+         comma = image.find(',', comma + 1)) {
+        const std::string_view rest = image.substr(comma + 1);
+        if (StartsWithNoCase(rest, "http://") || StartsWithNoCase(rest, "https://")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool EqualsNoCase(std::string_view text, std::string_view lower)
 {
     return text.size() == lower.size() && StartsWithNoCase(text, lower);
@@ -423,6 +436,14 @@ private:
                     found.Add(Kind::Image, row, column, [&] {
                         return u"Bild %1 ist keine Adresse mit http:// oder https://"_s.arg(
                             Quoted(image));
+                    });
+                } else if (JoinsAddressesByComma(image)) {
+                    // The export writes a comma of an image as %2C: the
+                    // importer would fetch one address that is none.
+                    found.Add(Kind::Image, row, column, [&] {
+                        return u"Bild %1 sind mehrere Adressen, durch Komma getrennt: der "
+                               "Importer nähme sie als eine (\"Clean\" unter \"Bildspalte\" "
+                               "trennt sie mit \"|\")"_s.arg(Quoted(image));
                     });
                 } else if (image.find(' ') != std::string_view::npos) {
                     found.Add(Kind::Image, row, column, [&] {

@@ -39,7 +39,12 @@ TEST(ImageAddress, EveryImageWithoutAnAddressGetsIt)
         {"a.jpg|b.jpg|c.jpg",
          "https://bilder.lieferant.de/a.jpg|https://bilder.lieferant.de/b.jpg|"
          "https://bilder.lieferant.de/c.jpg"},
-        {"a.jpg,b.jpg", "https://bilder.lieferant.de/a.jpg,https://bilder.lieferant.de/b.jpg"},
+        // A list as it came, with commas, leaves as the shop's list, with "|".
+        {"a.jpg,b.jpg", "https://bilder.lieferant.de/a.jpg|https://bilder.lieferant.de/b.jpg"},
+        {"https://cdn.shop.de/1.jpg, https://cdn.shop.de/2.jpg",
+         "https://cdn.shop.de/1.jpg| https://cdn.shop.de/2.jpg"},
+        // One address with a comma in it is one image.
+        {"https://cdn.shop.de/a,b.jpg", "https://cdn.shop.de/a,b.jpg"},
         {"https://cdn.shop.de/a.jpg", "https://cdn.shop.de/a.jpg"},
         {"HTTP://CDN.SHOP.DE/A.JPG", "HTTP://CDN.SHOP.DE/A.JPG"},
         {"http://cdn.shop.de/a.jpg|b.jpg", "http://cdn.shop.de/a.jpg|https://bilder.lieferant.de/b.jpg"},
@@ -90,7 +95,7 @@ TEST(ImageAddress, TheColumnCommandLeavesTheHeader)
               (std::vector<QStringList>{
                   {u"SKU (0)"_s, u"Bilder (1)"_s},
                   {u"A1"_s,
-                   u"https://bilder.lieferant.de/a.jpg,https://bilder.lieferant.de/b.jpg"_s},
+                   u"https://bilder.lieferant.de/a.jpg|https://bilder.lieferant.de/b.jpg"_s},
                   {u"A2"_s, u""_s},
                   {u"A3"_s, u"https://cdn.shop.de/c.jpg"_s},
               }));

@@ -78,6 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
                   u"https://bilder.example/mein bild.jpg"_s,
                   {u"Fehler: Zeile 2, Spalte 4 (Bilder): Bild "
                    "\"https://bilder.example/mein bild.jpg\" enthält ein Leerzeichen"_s}},
+        // The export writes a comma of an image as %2C: one address that is
+        // none. A comma inside one address is no list.
+        CheckCase{4,
+                  u"https://bilder.example/1.jpg,https://bilder.example/2.jpg"_s,
+                  {u"Fehler: Zeile 2, Spalte 4 (Bilder): Bild \"https://bilder.example/1.jpg,"
+                   "https://bilder.example/2.jpg\" sind mehrere Adressen, durch Komma getrennt: "
+                   "der Importer nähme sie als eine (\"Clean\" unter \"Bildspalte\" trennt sie "
+                   "mit \"|\")"_s}},
+        CheckCase{4, u"https://bilder.example/w_200,h_100/1.jpg"_s, {}},
         CheckCase{4, u""_s, {}},
         CheckCase{1, u" "_s, {u"Fehler: Zeile 2, Spalte 1 (Produktname): Produktname ist leer"_s}},
         CheckCase{0,

@@ -193,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(form.StringGrid1().Cells(5, 1),
                  u"https://bilder.lieferant.de/sneaker-0-0.jpg"_s);
         QCOMPARE(form.StringGrid1().Cells(5, 2),
-                 u"https://bilder.lieferant.de/lederstiefel-1-0.jpg,"
+                 u"https://bilder.lieferant.de/lederstiefel-1-0.jpg|"
                  "https://bilder.lieferant.de/lederstiefel-1-1.jpg"_s);
         QCOMPARE(form.StringGrid1().Cells(5, 0), u"Bilder (5)"_s);
         Type(form, "Edit10", u"4"_s);
