@@ -4,12 +4,17 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,6 +23,8 @@ namespace tabulon {
 namespace {
 
 constexpr int kShownValues = 3;
+// A value wider than this is cut in the list (its text is whole in its tooltip).
+constexpr int kMaxValueWidth = 240;
 
 enum ListColumn { kColumn, kRole, kHeader, kNote, kFirstValue };
 
@@ -35,11 +42,13 @@ RolesDialog::RolesDialog(const Grid& table, const ColumnRoles& roles, QWidget* p
     setObjectName(u"RolesDialog"_s);
     setWindowTitle(u"Export für den WooCommerce-Importer"_s);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
+    auto* intro = new QLabel(
         u"So liest der WooCommerce-Importer die Spalten, und nur so. Eine Rolle lässt sich in "
         "der Liste ändern; eine Spalte ohne Rolle behält ihre Nummer in der Überschrift, und "
         "der Importer übergeht sie."_s,
-        this));
+        this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
     m_list = new QTableWidget(table.ColCount(), kFirstValue + kShownValues, this);
     m_list->setObjectName(u"Rollen"_s);
     QStringList headers = {u"Spalte"_s, u"Rolle"_s, u"Überschrift im Export"_s, u"Hinweis"_s};
@@ -71,7 +80,6 @@ RolesDialog::RolesDialog(const Grid& table, const ColumnRoles& roles, QWidget* p
                                 table.Cells(loss.winner, 0))));
         }
     }
-    m_list->resizeColumnsToContents();
     layout->addWidget(m_list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(u"Exportieren"_s);
@@ -79,7 +87,40 @@ RolesDialog::RolesDialog(const Grid& table, const ColumnRoles& roles, QWidget* p
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(860, 480);
+    FitToContent(parent);
+}
+
+void RolesDialog::FitToContent(QWidget* parent)
+{
+    // Every column of the list as wide as its heading and its texts (a long
+    // value cut at kMaxValueWidth), every row shown, up to the screen; what
+    // does not fit there scrolls.
+    m_list->resizeColumnsToContents();
+    for (int k = kFirstValue; k < m_list->columnCount(); ++k) { // wider than their headings
+        m_list->setColumnWidth(k, std::min(m_list->columnWidth(k), kMaxValueWidth));
+    }
+    const int frame = 2 * m_list->frameWidth();
+    int width = frame + m_list->verticalScrollBar()->sizeHint().width();
+    for (int k = 0; k < m_list->columnCount(); ++k) {
+        width += m_list->columnWidth(k);
+    }
+    int height = frame + m_list->horizontalHeader()->sizeHint().height() +
+                 m_list->horizontalScrollBar()->sizeHint().height();
+    for (int r = 0; r < m_list->rowCount(); ++r) {
+        height += m_list->rowHeight(r);
+    }
+    const QScreen* screen = parent != nullptr && parent->screen() != nullptr
+                                ? parent->screen()
+                                : QGuiApplication::primaryScreen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The list's room: the screen less the frame, the text and the buttons.
+    m_list->setMinimumSize(0, 0);
+    const QSize others = sizeHint() - m_list->sizeHint();
+    const int frameMargin = 40; // the window's own frame and title
+    m_list->setMinimumSize(std::min(width, room.width() - others.width() - frameMargin),
+                           std::min(height, room.height() - others.height() - 2 * frameMargin));
+    resize(sizeHint().boundedTo(room.size()));
+    m_list->setMinimumSize(0, 0); // the user may make it smaller
 }
 
 void RolesDialog::SetRole(int column, Role role)
@@ -113,8 +154,9 @@ void RolesDialog::ShowColumn(int column)
     for (int i = 0; i < kShownValues; ++i) {
         std::string written;
         AppendWooCommerceCell(role, m_table.CellUtf8(column, i + 1), written);
-        m_list->setItem(column, kFirstValue + i,
-                        new QTableWidgetItem(QString::fromStdString(written)));
+        auto* value = new QTableWidgetItem(QString::fromStdString(written));
+        value->setToolTip(value->text());
+        m_list->setItem(column, kFirstValue + i, value);
     }
 }
 

@@ -31,6 +31,8 @@ public:
 
 private:
     void ShowColumn(int column);
+    // Sizes the dialog to its list, up to the screen `parent` is on.
+    void FitToContent(QWidget* parent);
 
     const Grid& m_table;
     std::vector<Role> m_roles;

@@ -1,8 +1,9 @@
 // Builds the real window, loads a product list the way "Laden" does, opens
 // the panel "Gestaltungsoptionen" (or the one named) and saves a picture of
-// the window; with "Anleitung", of the guide's window.
+// the window; with "Anleitung", of the guide's window; with "nur" after the
+// panel, of that panel alone, whole (also where the column scrolls).
 //
-//   tabulonconverter-screenshot OUT.png [LIST.csv [PANEL]]
+//   tabulonconverter-screenshot OUT.png [LIST.csv [PANEL [nur]]]
 //
 // Runs offscreen (QT_QPA_PLATFORM=offscreen) or on a display.
 
@@ -25,9 +26,10 @@ int main(int argc, char* argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) {
         std::fprintf(stderr,
-                     "usage: tabulonconverter-screenshot OUT.png [LIST.csv [PANEL]]\n"
+                     "usage: tabulonconverter-screenshot OUT.png [LIST.csv [PANEL [nur]]]\n"
                      "PANEL: Laden, CategoryPanel1 (the default), CategoryPanel2, Tabelle;\n"
-                     "Anleitung: the guide's window instead of the main window\n");
+                     "Anleitung: the guide's window instead of the main window;\n"
+                     "nur: the panel alone\n");
         return 2;
     }
     const QString out = args[1];
@@ -52,6 +54,9 @@ int main(int argc, char* argv[])
         return 2;
     }
     open->SetOpen(true);
+    if (args.size() > 4 && args[4] == u"nur"_s) {
+        shown = open;
+    }
 
     int status = 0;
     QTimer::singleShot(200, &form, [&] {

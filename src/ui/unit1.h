@@ -209,8 +209,10 @@ private:
     void ShowColumnNames();
     // "Spalte verwenden als": one item per column field.
     QMenu* ColumnUseMenu();
+    // A button widened to its text grows to the right, or to the left when
+    // it stands `alignRight` at the panel's right edge.
     QPushButton* MakeButton(QWidget* parent, CommandId id, void (TForm1::*handler)(), int x, int y,
-                            int width, int height);
+                            int width, int height, bool alignRight = false);
     [[nodiscard]] FieldTexts FieldValues() const;
     // The text of one field: an edit field's, or the value of the item
     // chosen in a list ("runden auf").

@@ -34,7 +34,7 @@ Widget* Place(Widget* widget, const char* name, int x, int y, int width, int hei
     widget->setObjectName(QString::fromLatin1(name));
     // Texts keep their full length where the font on this system is wider.
     if constexpr (std::is_same_v<Widget, QLabel> || std::is_same_v<Widget, QCheckBox> ||
-                  std::is_same_v<Widget, QRadioButton>) {
+                  std::is_same_v<Widget, QRadioButton> || std::is_same_v<Widget, QPushButton>) {
         width = std::max(width, widget->sizeHint().width());
     }
     widget->setGeometry(x, y, width, height);
@@ -124,10 +124,13 @@ QLabel* TForm1::MakeColumnName(QWidget* parent, FieldId id, int x, int y, int wi
 }
 
 QPushButton* TForm1::MakeButton(QWidget* parent, CommandId id, void (TForm1::*handler)(), int x,
-                                int y, int width, int height)
+                                int y, int width, int height, bool alignRight)
 {
     const Command& command = CommandOf(id);
     QPushButton* button = Button(parent, command.windowName, command.caption, x, y, width, height);
+    if (alignRight && button->width() > width) { // widened to its text: to the left
+        button->move(x + width - button->width(), y);
+    }
     if (command.title != command.caption) {
         button->setAccessibleName(command.title);
     }
@@ -337,7 +340,9 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
         m_comboBox1->addItem(ImporterCaption(importer), static_cast<int>(importer));
     }
     Label(p, "Label13", exportFor.caption, 12, 62, 60, 13, m_comboBox1);
-    Wire(Button(p, "Button16", u"Prüfen"_s, 150, 55, 67, 25), &TForm1::Button16Click);
+    QPushButton* button16 = Button(p, "Button16", u"Prüfen"_s, 150, 55, 67, 25);
+    button16->move(150 + 67 - button16->width(), 55); // its right edge stays
+    Wire(button16, &TForm1::Button16Click);
     m_checkBox2 = MakeSetting<QCheckBox>(p, SettingId::OnlyChanges, 10, 110, 120, 17);
     QLineEdit* edit13 = MakeField(p, FieldId::KeyColumn, 100, 131, 49, 21);
     Label(p, "Label14", u"Schlüsselspalte"_s, 12, 135, 86, 13, edit13);
@@ -349,30 +354,36 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
     constexpr int kRight = 217; // the right edge of the buttons
     QLineEdit* edit9 = MakeField(p, FieldId::ImageColumn, 5, 209, 40, 21);
     Label(p, "Label8", u"Bildspalte"_s, 8, 191, 45, 13, edit9);
-    MakeColumnName(p, FieldId::ImageColumn, 50, 211, 108);
-    MakeButton(p, CommandId::CleanImages, &TForm1::Button10Click, kRight - 53, 207, 53, 25);
+    QPushButton* button10 = MakeButton(p, CommandId::CleanImages, &TForm1::Button10Click,
+                                       kRight - 53, 207, 53, 25, true);
+    MakeColumnName(p, FieldId::ImageColumn, 50, 211, button10->x() - 4 - 50);
     QLineEdit* edit14 = MakeField(p, FieldId::ImageAddress, kField, 238, kRight - kField, 21);
     Label(p, "Label15", u"Adresse"_s, 8, 241, 45, 13, edit14);
     edit14->setPlaceholderText(FieldOf(FieldId::ImageAddress).placeholder);
-    MakeButton(p, CommandId::AddImageAddress, &TForm1::Button17Click, kRight - 110, 264, 110, 25);
+    MakeButton(p, CommandId::AddImageAddress, &TForm1::Button17Click, kRight - 110, 264, 110, 25,
+               true);
 
     QLineEdit* edit10 = MakeField(p, FieldId::PriceColumn, 5, 316, 40, 21);
     Label(p, "Label9", u"Preisspalte"_s, 8, 298, 52, 13, edit10);
-    MakeColumnName(p, FieldId::PriceColumn, 50, 318, 108);
-    MakeButton(p, CommandId::CleanPrices, &TForm1::Button12Click, kRight - 53, 314, 53, 25);
+    QPushButton* button12 = MakeButton(p, CommandId::CleanPrices, &TForm1::Button12Click,
+                                       kRight - 53, 314, 53, 25, true);
+    MakeColumnName(p, FieldId::PriceColumn, 50, 318, button12->x() - 4 - 50);
     constexpr int kNumber = 110; // the fields of "Preis umrechnen"
     QLineEdit* edit15 = MakeField(p, FieldId::PriceDivisor, kNumber, 345, 50, 21);
     Label(p, "Label16", u"geteilt durch"_s, 8, 348, 64, 13, edit15);
     QLineEdit* edit16 = MakeField(p, FieldId::PriceMarkup, kNumber, 370, 50, 21);
     Label(p, "Label17", u"Aufschlag %"_s, 8, 373, 60, 13, edit16);
-    QComboBox* comboBox2 = MakeChoice(p, FieldId::PriceRounding, kNumber, 395, kRight - kNumber, 22);
+    QComboBox* comboBox2 =
+        MakeChoice(p, FieldId::PriceRounding, kNumber, 395, kRight - kNumber, 22);
     Label(p, "Label18", u"runden auf"_s, 8, 399, 52, 13, comboBox2);
-    MakeButton(p, CommandId::ConvertPrices, &TForm1::Button18Click, kRight - 110, 422, 110, 25);
+    MakeButton(p, CommandId::ConvertPrices, &TForm1::Button18Click, kRight - 110, 422, 110, 25,
+               true);
 
     QLineEdit* edit11 = MakeField(p, FieldId::CloneColumn, 5, 474, 40, 21);
     Label(p, "Label10", u"Spalte"_s, 8, 456, 30, 13, edit11);
-    MakeColumnName(p, FieldId::CloneColumn, 50, 476, 108);
-    MakeButton(p, CommandId::Clone, &TForm1::Button13Click, kRight - 53, 472, 53, 25);
+    QPushButton* button13 =
+        MakeButton(p, CommandId::Clone, &TForm1::Button13Click, kRight - 53, 472, 53, 25, true);
+    MakeColumnName(p, FieldId::CloneColumn, 50, 476, button13->x() - 4 - 50);
 
     QLineEdit* start = MakeField(p, FieldId::Start, 10, 529, 121, 21);
     Label(p, "Label11", u"Zeile - Beginn"_s, 14, 510, 64, 13, start);

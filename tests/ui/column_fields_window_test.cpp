@@ -23,10 +23,7 @@ using namespace tabulon;
 class ColumnFieldsWindowTest : public QObject {
     Q_OBJECT
 
-    static GridView* View(TForm1& form)
-    {
-        return form.findChild<GridView*>(u"StringGrid1"_s);
-    }
+    static GridView* View(TForm1& form) { return form.findChild<GridView*>(u"StringGrid1"_s); }
 
     static void LoadSample(TestWindow& w)
     {
@@ -79,9 +76,9 @@ private Q_SLOTS:
         for (QAction* item : use->actions()) {
             captions += item->text();
         }
-        QCOMPARE(captions, QStringList({u"Produktname - Spalte"_s, u"Kategorie-Spalte"_s,
-                                        u"Bildspalte"_s, u"Preisspalte"_s,
-                                        u"Spalte zum Clonen"_s}));
+        QCOMPARE(captions,
+                 QStringList({u"Produktname - Spalte"_s, u"Kategorie-Spalte"_s, u"Bildspalte"_s,
+                              u"Preisspalte"_s, u"Spalte zum Clonen"_s}));
         // The same items in "Bearbeiten".
         auto* edit = form.menuBar()->findChild<QMenu*>(u"Bearbeiten1"_s);
         QVERIFY(edit->actions().contains(use->menuAction()));
@@ -190,8 +187,7 @@ private Q_SLOTS:
         Type(form, "Edit14", u"https://bilder.lieferant.de/"_s);
         Click(form, "Button17");
         QCOMPARE(form.statusBar()->currentMessage(), u"Bildadresse davor: 40 Zellen geändert"_s);
-        QCOMPARE(form.StringGrid1().Cells(5, 1),
-                 u"https://bilder.lieferant.de/sneaker-0-0.jpg"_s);
+        QCOMPARE(form.StringGrid1().Cells(5, 1), u"https://bilder.lieferant.de/sneaker-0-0.jpg"_s);
         QCOMPARE(form.StringGrid1().Cells(5, 2),
                  u"https://bilder.lieferant.de/lederstiefel-1-0.jpg|"
                  "https://bilder.lieferant.de/lederstiefel-1-1.jpg"_s);
@@ -200,9 +196,8 @@ private Q_SLOTS:
         Click(form, "Button12");
         w.boxes.notices.clear();
         Click(form, "Button16");
-        QCOMPARE(w.boxes.notices,
-                 QStringList({u"Prüfen: nichts gefunden (Original-Daten für "
-                              "WooCommerce-Importer)."_s}));
+        QCOMPARE(w.boxes.notices, QStringList({u"Prüfen: nichts gefunden (Original-Daten für "
+                                               "WooCommerce-Importer)."_s}));
         QVERIFY(w.boxes.errors.isEmpty());
 
         // Once more: every image has its address now.
@@ -234,8 +229,8 @@ private Q_SLOTS:
         for (int k = 0; k < rounding->count(); ++k) {
             captions += rounding->itemText(k);
         }
-        QCOMPARE(captions, QStringList({u"keine"_s, u",99"_s, u",95"_s, u",90"_s,
-                                        u"ganze Beträge"_s}));
+        QCOMPARE(captions,
+                 QStringList({u"keine"_s, u",99"_s, u",95"_s, u",90"_s, u"ganze Beträge"_s}));
         rounding->setCurrentIndex(1);
         Click(form, "Button18");
         QCOMPARE(form.statusBar()->currentMessage(), u"Preis umrechnen: 40 Preise geändert"_s);
@@ -262,9 +257,9 @@ private Q_SLOTS:
                                "\n--bildadresse-davor\n"_s));
 
         QTemporaryDir out;
-        const BatchOutput batch = RunBatchHere(
-            {u"--ausgabe"_s, out.path(), u"--schritte"_s, w.stepsToSave,
-             QStringLiteral(TABULON_SAMPLE_FEED)});
+        const BatchOutput batch =
+            RunBatchHere({u"--ausgabe"_s, out.path(), u"--schritte"_s, w.stepsToSave,
+                          QStringLiteral(TABULON_SAMPLE_FEED)});
         QCOMPARE(batch.code, 0);
         QVERIFY(batch.out.startsWith(u"Clean Preisspalte: 40 Preise geändert\n"
                                      "Preis umrechnen: 40 Preise geändert\n"
@@ -277,11 +272,10 @@ private Q_SLOTS:
         LoadSample(again);
         again.stepsToApply = w.stepsToSave;
         Trigger(*again.form, "ArbeitsschritteAnwenden1");
-        QCOMPARE(again.boxes.notices,
-                 QStringList({u"Arbeitsschritte preise.schritte angewendet:\n"
-                              "Clean Preisspalte: 40 Preise geändert\n"
-                              "Preis umrechnen: 40 Preise geändert\n"
-                              "Bildadresse davor: 40 Zellen geändert"_s}));
+        QCOMPARE(again.boxes.notices, QStringList({u"Arbeitsschritte preise.schritte angewendet:\n"
+                                                   "Clean Preisspalte: 40 Preise geändert\n"
+                                                   "Preis umrechnen: 40 Preise geändert\n"
+                                                   "Bildadresse davor: 40 Zellen geändert"_s}));
         QCOMPARE(again.form->StringGrid1().Cells(4, 2), u"62.99"_s);
         QCOMPARE(again.form->findChild<QComboBox*>(u"ComboBox2"_s)->currentData().toString(),
                  u"99"_s);

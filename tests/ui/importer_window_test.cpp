@@ -11,6 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -357,6 +360,52 @@ private Q_SLOTS:
         QCOMPARE(list->item(1, 2)->text(), u"Name"_s);
         QCOMPARE(qobject_cast<QComboBox*>(list->cellWidget(0, 1))->currentData().toInt(),
                  static_cast<int>(Role::None));
+    }
+
+    // The dialog opens as big as its list, up to the screen: every heading
+    // and every row in view where the screen has room, else all the room.
+    void theRolesDialogIsSizedToItsList()
+    {
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        const auto check = [&room](RolesDialog& dialog) {
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(dialog.width() <= room.width() && dialog.height() <= room.height());
+            auto* list = dialog.findChild<QTableWidget*>(u"Rollen"_s);
+            QHeaderView* across = list->horizontalHeader();
+            const int last = list->columnCount() - 1;
+            const int bottom = list->rowCount() - 1;
+            // The list's room is the screen less what is around it.
+            const int roomAround = 200;
+            if (across->length() + roomAround <= room.width()) {
+                QVERIFY(across->sectionViewportPosition(last) + across->sectionSize(last) <=
+                        list->viewport()->width());
+            } else {
+                QVERIFY(dialog.width() >= room.width() - roomAround);
+            }
+            if (list->rowViewportPosition(bottom) + list->rowHeight(bottom) >
+                list->viewport()->height()) {
+                QVERIFY(dialog.height() >= room.height() - roomAround);
+            }
+        };
+        Grid small(3, 2);
+        small.SetCells(0, 0, u"Artikelnummer (0)"_s);
+        small.SetCells(1, 0, u"Produktname (1)"_s);
+        small.SetCells(2, 0, u"Beschreibung (2)"_s);
+        small.SetCells(2, 1, QString(400, u'x')); // cut in the list, whole in its tooltip
+        RolesDialog three(small, {{Role::Sku, Role::Name, Role::Description}, {}});
+        check(three);
+        auto* list = three.findChild<QTableWidget*>(u"Rollen"_s);
+        QVERIFY(list->columnWidth(4) < 400 * list->fontMetrics().horizontalAdvance(u'x'));
+        QCOMPARE(list->item(2, 4)->toolTip(), QString(400, u'x'));
+        // 36 columns: as many rows as the screen holds.
+        Grid wide(36, 2);
+        for (int c = 0; c < 36; ++c) {
+            wide.SetCells(c, 0, u"Spalte %1 (%1)"_s.arg(c));
+            wide.SetCells(c, 1, u"Wert %1"_s.arg(c));
+        }
+        RolesDialog many(wide, {std::vector<Role>(36, Role::None), {}});
+        check(many);
     }
 
     void checkListsTheFindingsAndLeadsToTheCell()

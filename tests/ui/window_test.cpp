@@ -19,6 +19,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -108,6 +110,50 @@ private Q_SLOTS:
         QCOMPARE(w.form->findChild<QLineEdit*>(u"Edit3"_s)->text(), u"Jetzt kaufen"_s);
     }
 
+    // Every caption, field and button of every panel stands whole inside
+    // the column and apart from the others, in this system's font; the
+    // scroll bar of the column stands beside the panels, never over them.
+    void nothingOverlapsAndNothingIsUnderTheScrollBar()
+    {
+        TestWindow w;
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+        LoadSample(w); // the fields' column names show
+        for (auto* panel : w.form->findChildren<CategoryPanel*>()) {
+            panel->SetOpen(true);
+            QWidget* client = panel->Client();
+            QList<QWidget*> shown;
+            for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isVisibleTo(client)) {
+                    shown += child;
+                }
+            }
+            for (QWidget* a : shown) {
+                const QRect place = a->geometry();
+                QVERIFY2(place.left() >= 0 && place.right() < 224,
+                         qPrintable(a->objectName() + u" leaves the column"_s));
+                // A pixel at the edges is frame, not text (the radio buttons
+                // touch so, by their places).
+                const QRect inner = place.adjusted(1, 1, -1, -1);
+                for (QWidget* b : shown) {
+                    QVERIFY2(a == b || !inner.intersects(b->geometry().adjusted(1, 1, -1, -1)),
+                             qPrintable(a->objectName() + u" runs into "_s + b->objectName()));
+                }
+            }
+        }
+        // All four open are taller than the window: the column scrolls, and
+        // its bar takes room of its own.
+        auto* group = w.form->findChild<CategoryPanelGroup*>(u"CategoryPanelGroup1"_s);
+        auto* scroll = group->findChild<QScrollArea*>();
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(scroll->viewport()->width() >= 224);
+        for (auto* panel : w.form->findChildren<CategoryPanel*>()) {
+            panel->SetOpen(false);
+        }
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+        QCOMPARE(group->width(), 224);
+    }
+
     void loadAndCancel()
     {
         TestWindow w;
@@ -116,8 +162,7 @@ private Q_SLOTS:
         tabs->setCurrentIndex(1);
         LoadSample(w);
         QCOMPARE(tabs->currentIndex(), 0);
-        QCOMPARE(form.windowTitle(),
-                 u"Karvestad Tabulonconverter 0.7 40 Elemente geladen ..."_s);
+        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.7 40 Elemente geladen ..."_s);
         QCOMPARE(form.StringGrid1().Cells(1, 0), u"Produktname (1)"_s);
         QCOMPARE(form.StringGrid1().Cells(1, 1), u"Sneaker Classic (Gr. 38)"_s);
         QCOMPARE(form.Edit1(), u";"_s);
@@ -358,14 +403,12 @@ private Q_SLOTS:
         for (int r = 1; r < filtered.RowCount(); ++r) {
             QCOMPARE(filtered.Cells(2, r), u"Lederwerk"_s);
         }
-        QCOMPARE(form.windowTitle(),
-                 u"Karvestad Tabulonconverter 0.7 5 Elemente geladen ..."_s);
+        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.7 5 Elemente geladen ..."_s);
         QCOMPARE(tabs->currentIndex(), 1);
         QCOMPARE(form.StringGrid1().RowCount(), 41);
 
         Trigger(form, "zurcksetzenOriginal1");
-        QCOMPARE(form.windowTitle(),
-                 u"Karvestad Tabulonconverter 0.7 40 Elemente geladen ..."_s);
+        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.7 40 Elemente geladen ..."_s);
         QCOMPARE(filtered.RowCount(), 6);
 
         tabs->setCurrentIndex(0);
@@ -375,8 +418,7 @@ private Q_SLOTS:
         QCOMPARE(filtered.RowCount(), 4);
         QCOMPARE(filtered.Cells(0, 3), u"A-1002"_s);
         QCOMPARE(tabs->currentIndex(), 1);
-        QCOMPARE(form.windowTitle(),
-                 u"Karvestad Tabulonconverter 0.7 40 Elemente geladen ..."_s);
+        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.7 40 Elemente geladen ..."_s);
 
         Type(form, "Start", u""_s);
         Click(form, "Button14");
