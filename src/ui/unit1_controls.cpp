@@ -347,16 +347,19 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
     QLineEdit* edit13 = MakeField(p, FieldId::KeyColumn, 100, 131, 49, 21);
     Label(p, "Label14", u"Schlüsselspalte"_s, 12, 135, 86, 13, edit13);
     MakeButton(p, CommandId::DeleteColumns, &TForm1::Button8Click, 6, 58 + kBelow, 138, 25);
-    // Each column field on a line of its own, with the header it names now
-    // beside it and its commands below; the captions have room to the right
-    // in any font, and nothing stands where the column's scroll bar goes.
+    // Each column field on a line of its own below its caption, the header
+    // it names now beside the caption and its commands beside and below it;
+    // the captions have room to the right in any font, and nothing stands
+    // where the column's scroll bar goes.
     constexpr int kField = 60;  // where a field stands right of its caption
     constexpr int kRight = 217; // the right edge of the buttons
+    const auto NameBeside = [this, p](QLabel* caption, FieldId id) {
+        const int x = caption->geometry().right() + 6;
+        MakeColumnName(p, id, x, caption->y() - 2, kRight - x);
+    };
     QLineEdit* edit9 = MakeField(p, FieldId::ImageColumn, 5, 209, 40, 21);
-    Label(p, "Label8", u"Bildspalte"_s, 8, 191, 45, 13, edit9);
-    QPushButton* button10 = MakeButton(p, CommandId::CleanImages, &TForm1::Button10Click,
-                                       kRight - 53, 207, 53, 25, true);
-    MakeColumnName(p, FieldId::ImageColumn, 50, 211, button10->x() - 4 - 50);
+    NameBeside(Label(p, "Label8", u"Bildspalte"_s, 8, 191, 45, 13, edit9), FieldId::ImageColumn);
+    MakeButton(p, CommandId::CleanImages, &TForm1::Button10Click, kRight - 53, 207, 53, 25, true);
     QLineEdit* edit14 = MakeField(p, FieldId::ImageAddress, kField, 238, kRight - kField, 21);
     Label(p, "Label15", u"Adresse"_s, 8, 241, 45, 13, edit14);
     edit14->setPlaceholderText(FieldOf(FieldId::ImageAddress).placeholder);
@@ -364,10 +367,8 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
                true);
 
     QLineEdit* edit10 = MakeField(p, FieldId::PriceColumn, 5, 316, 40, 21);
-    Label(p, "Label9", u"Preisspalte"_s, 8, 298, 52, 13, edit10);
-    QPushButton* button12 = MakeButton(p, CommandId::CleanPrices, &TForm1::Button12Click,
-                                       kRight - 53, 314, 53, 25, true);
-    MakeColumnName(p, FieldId::PriceColumn, 50, 318, button12->x() - 4 - 50);
+    NameBeside(Label(p, "Label9", u"Preisspalte"_s, 8, 298, 52, 13, edit10), FieldId::PriceColumn);
+    MakeButton(p, CommandId::CleanPrices, &TForm1::Button12Click, kRight - 53, 314, 53, 25, true);
     constexpr int kNumber = 110; // the fields of "Preis umrechnen"
     QLineEdit* edit15 = MakeField(p, FieldId::PriceDivisor, kNumber, 345, 50, 21);
     Label(p, "Label16", u"geteilt durch"_s, 8, 348, 64, 13, edit15);
@@ -380,10 +381,8 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
                true);
 
     QLineEdit* edit11 = MakeField(p, FieldId::CloneColumn, 5, 474, 40, 21);
-    Label(p, "Label10", u"Spalte"_s, 8, 456, 30, 13, edit11);
-    QPushButton* button13 =
-        MakeButton(p, CommandId::Clone, &TForm1::Button13Click, kRight - 53, 472, 53, 25, true);
-    MakeColumnName(p, FieldId::CloneColumn, 50, 476, button13->x() - 4 - 50);
+    NameBeside(Label(p, "Label10", u"Spalte"_s, 8, 456, 30, 13, edit11), FieldId::CloneColumn);
+    MakeButton(p, CommandId::Clone, &TForm1::Button13Click, kRight - 53, 472, 53, 25, true);
 
     QLineEdit* start = MakeField(p, FieldId::Start, 10, 529, 121, 21);
     Label(p, "Label11", u"Zeile - Beginn"_s, 14, 510, 64, 13, start);
