@@ -7,7 +7,7 @@
 # dist/Tabulonconverter-<version>.zip; installs the installer silently under
 # Wine, starts the installed window, prepares the sample list with the
 # installed batch program and compares the bytes with the Linux batch
-# program's; uninstalls. SCREENSHOT=1 also saves docs/windows.png.
+# program's; uninstalls. SCREENSHOT=1 also saves docs/windows.png and the panels.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -219,12 +219,15 @@ fi
 echo "uninstalled"
 
 if [ "${SCREENSHOT:-0}" = 1 ]; then
-  step "screenshots of the real Windows window and its guide: docs/windows.png, docs/anleitung-windows.png"
-  for shot in windows.png: anleitung-windows.png:Anleitung; do
+  step "screenshots of the real Windows window and its guide: docs/windows.png, docs/anleitung-windows.png; the four panels at 100 % and 150 %: docs/panels-windows-100.png, docs/panels-windows-150.png"
+  for shot in windows.png: anleitung-windows.png:Anleitung panels-windows-100.png:alle; do
     QT_QPA_PLATFORM=windows xvfb-run -a -s "-screen 0 1280x900x24" "${wine[@]}" \
       "$build/bin/tabulonconverter-screenshot.exe" "Z:$(echo "$root/docs/${shot%%:*}" | tr / '\\')" \
       "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" ${shot##*:}
   done
+  QT_SCALE_FACTOR=1.5 QT_QPA_PLATFORM=windows xvfb-run -a -s "-screen 0 1920x1200x24" "${wine[@]}" \
+    "$build/bin/tabulonconverter-screenshot.exe" "Z:$(echo "$root/docs/panels-windows-150.png" | tr / '\\')" \
+    "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" alle
 fi
 
 step "done"

@@ -1,7 +1,8 @@
 // Builds the real window, loads a product list the way "Laden" does, opens
 // the panel "Gestaltungsoptionen" (or the one named) and saves a picture of
 // the window; with "Anleitung", of the guide's window; with "nur" after the
-// panel, of that panel alone, whole (also where the column scrolls).
+// panel, of that panel alone, whole (also where the column scrolls); with
+// "alle", of the four panels side by side.
 //
 //   tabulonconverter-screenshot OUT.png [LIST.csv [PANEL [nur]]]
 //
@@ -12,6 +13,8 @@
 #include "ui/window_font.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -29,7 +32,7 @@ int main(int argc, char* argv[])
                      "usage: tabulonconverter-screenshot OUT.png [LIST.csv [PANEL [nur]]]\n"
                      "PANEL: Laden, CategoryPanel1 (the default), CategoryPanel2, Tabelle;\n"
                      "Anleitung: the guide's window instead of the main window;\n"
-                     "nur: the panel alone\n");
+                     "nur: the panel alone; PANEL alle: the four panels side by side\n");
         return 2;
     }
     const QString out = args[1];
@@ -46,6 +49,35 @@ int main(int argc, char* argv[])
     if (panel == u"Anleitung"_s) {
         form.Anleitung1Click();
         shown = form.Guide();
+    }
+    if (panel == u"alle"_s) {
+        // Every panel open, side by side: each label of each panel at once.
+        const QString names[] = {u"Laden"_s, u"CategoryPanel1"_s, u"CategoryPanel2"_s,
+                                 u"Tabelle"_s};
+        QList<QPixmap> shots;
+        for (const QString& name : names) {
+            auto* each = form.findChild<tabulon::CategoryPanel*>(name);
+            each->SetOpen(true);
+            QApplication::processEvents();
+            shots += each->grab();
+        }
+        int width = 0;
+        int height = 0;
+        for (const QPixmap& shot : shots) {
+            width += shot.width();
+            height = std::max(height, shot.height());
+        }
+        QPixmap all(width, height);
+        all.setDevicePixelRatio(shots.front().devicePixelRatio());
+        all.fill(form.palette().color(QPalette::Window));
+        QPainter paint(&all);
+        int x = 0;
+        for (const QPixmap& shot : shots) {
+            paint.drawPixmap(QPointF(x / shot.devicePixelRatio(), 0), shot);
+            x += shot.width();
+        }
+        paint.end();
+        return all.save(out) ? 0 : 1;
     }
     auto* open =
         form.findChild<tabulon::CategoryPanel*>(shown == &form ? panel : u"CategoryPanel1"_s);
