@@ -87,8 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     quint32 tick = 1;
     TableRoles given{GivenRoles(loaded.ColCount()), GivenRoles()};
     try {
+        // Each command's report is made as the batch prints it.
+        const auto report = [](const QString& line) {
+            if (line.isEmpty()) {
+                Fail("an empty report line");
+            }
+        };
         if (!RunSteps(
-                loaded, filtered, fields, steps, [&tick] { return tick++; }, {}, {},
+                loaded, filtered, fields, steps, [&tick] { return tick++; }, report, {},
                 [&given](const Step& step, const FieldTexts& read) {
                     FollowCommand(given, *step.command, read, step.values);
                 })) {

@@ -112,8 +112,8 @@ void PrefixImageAddress(std::string_view cell, std::string_view address, std::st
     std::size_t start = 0;
     while (true) {
         const std::size_t end = cell.find(separator, start);
-        AppendImage(cell.substr(start, end == std::string_view::npos ? end : end - start),
-                    address, out);
+        AppendImage(cell.substr(start, end == std::string_view::npos ? end : end - start), address,
+                    out);
         if (end == std::string_view::npos) {
             return;
         }

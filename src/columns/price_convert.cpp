@@ -92,8 +92,7 @@ long long Signed(const CellNumber& number)
 
 CellNumber ReadField(const QString& text, const QString& name)
 {
-    const std::optional<CellNumber> number =
-        ReadNumber(text.toStdString(), kMaxFieldDigits);
+    const std::optional<CellNumber> number = ReadNumber(text.toStdString(), kMaxFieldDigits);
     if (!number || number->scale > kMaxFieldScale) {
         throw Error(u"\"%1\": ''%2'' ist keine gültige Zahl"_s.arg(name, text));
     }
@@ -144,14 +143,14 @@ PriceConversion ParsePriceConversion(const QString& divisor, const QString& mark
     conversion.markup = Signed(up);
     conversion.markupScale = up.scale;
     const QString ending = rounding.trimmed();
-    const auto found = std::find_if(std::begin(kRoundingValues), std::end(kRoundingValues),
-                                    [&ending](const char16_t* value) {
-                                        return ending.compare(QStringView(value),
-                                                              Qt::CaseInsensitive) == 0;
-                                    });
+    const auto found = std::find_if(
+        std::begin(kRoundingValues), std::end(kRoundingValues), [&ending](const char16_t* value) {
+            return ending.compare(QStringView(value), Qt::CaseInsensitive) == 0;
+        });
     if (found == std::end(kRoundingValues)) {
-        throw Error(u"\"runden auf\": ''%1'' ist keine der Möglichkeiten keine, 99, 95, 90, ganz"_s
-                        .arg(rounding));
+        throw Error(
+            u"\"runden auf\": ''%1'' ist keine der Möglichkeiten keine, 99, 95, 90, ganz"_s.arg(
+                rounding));
     }
     conversion.rounding = static_cast<PriceRounding>(found - std::begin(kRoundingValues));
     return conversion;
@@ -171,11 +170,10 @@ bool ConvertPriceText(std::string_view cell, const PriceConversion& conversion, 
     // value = n / 10^s / (d / 10^ds) * (100 * 10^ms + m) / (100 * 10^ms);
     // in hundredths: n * (100 * 10^ms + m) * 10^ds / (d * 10^(s + ms)).
     const Wide hundred = 100 * PowerOfTen(conversion.markupScale);
-    const auto markup = static_cast<unsigned long long>(
-        conversion.markup < 0 ? -conversion.markup : conversion.markup);
+    const auto markup = static_cast<unsigned long long>(conversion.markup < 0 ? -conversion.markup
+                                                                              : conversion.markup);
     const Wide factor = conversion.markup < 0 ? hundred - markup : hundred + markup;
-    const Wide numerator =
-        Wide(number->digits) * factor * PowerOfTen(conversion.divisorScale);
+    const Wide numerator = Wide(number->digits) * factor * PowerOfTen(conversion.divisorScale);
     const Wide denominator = Wide(static_cast<unsigned long long>(conversion.divisor)) *
                              PowerOfTen(number->scale + conversion.markupScale);
     Wide cents = (2 * numerator + denominator) / (2 * denominator);

@@ -21,7 +21,7 @@ QString Count(int count, const QString& one, const QString& many)
 }
 
 struct CellChanges {
-    int data = 0;     // data cells whose text changed
+    int data = 0;        // data cells whose text changed
     bool header = false; // a header cell changed
 };
 
@@ -59,8 +59,8 @@ QString NotNumbers(const std::vector<int>& rows)
         text += (i == 0 ? u""_s : u", "_s) + QString::number(rows[i]);
     }
     if (rows.size() > kRowsNamed) {
-        text += u" und "_s + FormatInteger(static_cast<int>(rows.size() - kRowsNamed)) +
-                u" weitere"_s;
+        text +=
+            u" und "_s + FormatInteger(static_cast<int>(rows.size() - kRowsNamed)) + u" weitere"_s;
     }
     return text;
 }

@@ -297,8 +297,8 @@ const std::vector<Command>& Table()
                 },
             .unchanged =
                 [](const Grid& t, int column, const FieldTexts& fields) {
-                    return u"Spalte %1 enthält kein \"%2\""_s.arg(
-                        ColumnName(t, column), fields[F::CategorySeparator]);
+                    return u"Spalte %1 enthält kein \"%2\""_s.arg(ColumnName(t, column),
+                                                                  fields[F::CategorySeparator]);
                 },
         },
         {
@@ -334,7 +334,7 @@ const std::vector<Command>& Table()
             .unchanged =
                 [](const Grid& t, int column, const FieldTexts& fields) {
                     return u"Spalte %1 enthält \"%2\" nicht"_s.arg(ColumnName(t, column),
-                                                                    fields[F::Category]);
+                                                                   fields[F::Category]);
                 },
         },
         {
@@ -366,8 +366,8 @@ const std::vector<Command>& Table()
             .marked = Marked::Nothing,
             .change =
                 [](Grid& t, const CommandInput& in) {
-                    return AddImageAddress(t, in.fields[F::ImageColumn],
-                                           in.fields[F::ImageAddress], in.progress);
+                    return AddImageAddress(t, in.fields[F::ImageColumn], in.fields[F::ImageAddress],
+                                           in.progress);
                 },
             .unit = u"Zelle"_s,
             .units = u"Zellen"_s,
@@ -402,10 +402,8 @@ const std::vector<Command>& Table()
             .change =
                 [](Grid& t, const CommandInput& in) {
                     return ConvertPriceColumn(t, in.fields[F::PriceColumn],
-                                              in.fields[F::PriceDivisor],
-                                              in.fields[F::PriceMarkup],
-                                              in.fields[F::PriceRounding], in.outcome,
-                                              in.progress);
+                                              in.fields[F::PriceDivisor], in.fields[F::PriceMarkup],
+                                              in.fields[F::PriceRounding], in.outcome, in.progress);
                 },
             .unit = u"Preis"_s,
             .units = u"Preise"_s,

@@ -20,8 +20,8 @@ namespace tabulon {
 // `feedName` naming the feed). Each command is recorded in the session's
 // steps with the fields it read, which also follows the columns' roles;
 // `fields` start as the caller's and end as the steps left them; `notice`
-// is told of each command's report line and notice (RunSteps). Throws a command's failure. False when
-// cancelled; the session may then be changed in part (run it on a copy).
+// is told of each command's report line and notice (RunSteps). Throws a command's failure. False
+// when cancelled; the session may then be changed in part (run it on a copy).
 bool RunSessionSteps(Session& session, const std::vector<Step>& steps, FieldTexts& fields,
                      const QString& feedName, const TickSource& ticks,
                      const std::function<void(const QString&)>& notice, const Progress& progress);

@@ -3,8 +3,8 @@
 #include "commands/command_report.h"
 #include "csv/feed_file.h"
 #include "csv/header_numbers.h"
-#include "model/integer_text.h"
 #include "model/error.h"
+#include "model/integer_text.h"
 #include "session/export_folder.h"
 #include "session/session_steps.h"
 #include "ui/findings_dialog.h"
@@ -386,8 +386,8 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
                        }
                        next.steps.CommandDone(command, fields, values);
                        next.steps.TicksUsedUpTo(tick);
-                       report = ReportCommand(command, fields, before, next.loaded,
-                                              next.filtered, outcome);
+                       report = ReportCommand(command, fields, before, next.loaded, next.filtered,
+                                              outcome);
                        return true;
                    })) {
         return std::nullopt;

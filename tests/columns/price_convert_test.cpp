@@ -49,9 +49,9 @@ TEST(PriceConvert, PricesAreConvertedInExactDecimals)
         {u"1", u"25", u"keine", "19,99", "24.99"},
         {u"1", u"25", u"keine", "1.299,90", "1624.88"}, // 1624.875
         {u"1", u"25", u"keine", "10", "12.50"},
-        {u"1", u"19", u"keine", "0.10", "0.12"}, // 0.119
+        {u"1", u"19", u"keine", "0.10", "0.12"},  // 0.119
         {u"1", u"0,5", u"keine", "1.00", "1.01"}, // 1.005: 1.00499999... as a double
-        {u"10", u"0", u"keine", "26.75", "2.68"},  // 2.675: 2.67499999... as a double
+        {u"10", u"0", u"keine", "26.75", "2.68"}, // 2.675: 2.67499999... as a double
         {u"1", u"-10", u"keine", "10.00", "9.00"},
         {u"1", u"7,5", u"keine", "100", "107.50"},
         {u"1,19", u"0", u"keine", "119", "100.00"},
@@ -81,8 +81,9 @@ TEST(PriceConvert, PricesAreConvertedInExactDecimals)
         {u"100", u"0", u"keine", "1234567890123456789", ""}, // 19 digits
     };
     for (const Case& c : cases) {
-        const PriceConversion conversion = ParsePriceConversion(
-            QString::fromUtf16(c.divisor), QString::fromUtf16(c.markup), QString::fromUtf16(c.rounding));
+        const PriceConversion conversion =
+            ParsePriceConversion(QString::fromUtf16(c.divisor), QString::fromUtf16(c.markup),
+                                 QString::fromUtf16(c.rounding));
         std::string out;
         const bool number = ConvertPriceText(c.cell, conversion, out);
         EXPECT_EQ(number, !c.expected.empty()) << c.cell;

@@ -54,8 +54,8 @@ TEST(CommandReport, ACommandTellsWhatItChanged)
     EXPECT_FALSE(report.unchanged);
 
     report = RunCommand(CommandId::AddImageAddress, g,
-                 With({{FieldId::ImageColumn, u"2"_s},
-                       {FieldId::ImageAddress, u"https://bilder.lieferant.de/"_s}}));
+                        With({{FieldId::ImageColumn, u"2"_s},
+                              {FieldId::ImageAddress, u"https://bilder.lieferant.de/"_s}}));
     EXPECT_EQ(report.line, u"Bildadresse davor: 3 Zellen geändert"_s);
 
     report = RunCommand(CommandId::AddShopLinks, g, With({}));
@@ -118,8 +118,8 @@ TEST(CommandReport, CellsThatAreNoNumberAreNamedByRow)
         table.push_back({u"A%1"_s.arg(r), r == 1 || r == 14 ? u"599"_s : u"auf Anfrage"_s});
     }
     Grid g = MakeTable(table);
-    const FieldTexts fields = With({{FieldId::PriceColumn, u"1"_s},
-                                    {FieldId::PriceDivisor, u"100"_s}});
+    const FieldTexts fields =
+        With({{FieldId::PriceColumn, u"1"_s}, {FieldId::PriceDivisor, u"100"_s}});
     EXPECT_EQ(RunCommand(CommandId::ConvertPrices, g, fields).line,
               u"Preis umrechnen: 2 Preise geändert; 12 Zellen sind keine Zahl: Zeile 2, 3, 4, 5, "
               "6, 7, 8, 9, 10, 11 und 2 weitere"_s);
@@ -134,8 +134,8 @@ TEST(CommandReport, CellsThatAreNoNumberAreNamedByRow)
               "10, 11 und 2 weitere."_s);
 
     Grid one = MakeTable({{u"Preis (0)"_s}, {u"599"_s}, {u"frei"_s}});
-    EXPECT_EQ(RunCommand(CommandId::ConvertPrices, one, With({{FieldId::PriceColumn, u"0"_s},
-                                                       {FieldId::PriceDivisor, u"100"_s}}))
+    EXPECT_EQ(RunCommand(CommandId::ConvertPrices, one,
+                         With({{FieldId::PriceColumn, u"0"_s}, {FieldId::PriceDivisor, u"100"_s}}))
                   .line,
               u"Preis umrechnen: 1 Preis geändert; 1 Zelle ist keine Zahl: Zeile 2"_s);
 }

@@ -86,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "https://bilder.example/2.jpg\" sind mehrere Adressen, durch Komma getrennt: "
                    "der Importer nähme sie als eine (\"Clean\" unter \"Bildspalte\" trennt sie "
                    "mit \"|\")"_s}},
-        CheckCase{4, u"https://bilder.example/w_200,h_100/1.jpg"_s, {}},
-        CheckCase{4, u""_s, {}},
+        CheckCase{4, u"https://bilder.example/w_200,h_100/1.jpg"_s, {}}, CheckCase{4, u""_s, {}},
         CheckCase{1, u" "_s, {u"Fehler: Zeile 2, Spalte 1 (Produktname): Produktname ist leer"_s}},
         CheckCase{0,
                   u"A-1"_s,

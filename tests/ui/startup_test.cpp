@@ -71,8 +71,7 @@ private Q_SLOTS:
 
     void statusTitleCountsRowsBelowTheHeader()
     {
-        QCOMPARE(StatusTitle(120),
-                 u"Karvestad Tabulonconverter 0.7 119 Elemente geladen ..."_s);
+        QCOMPARE(StatusTitle(120), u"Karvestad Tabulonconverter 0.7 119 Elemente geladen ..."_s);
         QCOMPARE(StatusTitle(1), u"Karvestad Tabulonconverter 0.7 0 Elemente geladen ..."_s);
     }
 
@@ -157,8 +156,7 @@ private Q_SLOTS:
         TForm1& form = *w.form;
         form.StringGrid1().SetRowCount(1);
         form.UpdateStatusTitle();
-        QCOMPARE(form.windowTitle(),
-                 u"Karvestad Tabulonconverter 0.7 0 Elemente geladen ..."_s);
+        QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.7 0 Elemente geladen ..."_s);
     }
 
     void aFailingCommandShowsTheErrorBoxAndTheWindowGoesOn()
