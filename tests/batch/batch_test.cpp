@@ -65,7 +65,7 @@ private Q_SLOTS:
                    u"Fj|ll"_s, u"--export-gefiltert"_s, kFixtures + u"/feed.csv"_s});
         QCOMPARE(run.code, 0);
         const QString text = QString::fromUtf8(ReadAll(out.filePath(u"export.csv"_s)));
-        QVERIFY(text.contains(u"Damen|Taschen"_s));
+        QVERIFY2(text.contains(u"Damen|Taschen"_s), qPrintable(text + u"\n"_s + run.out));
         QCOMPARE(text.count(u"\r\n"_s), 3); // header and the two Fjell rows
     }
 
