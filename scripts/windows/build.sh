@@ -221,11 +221,14 @@ echo "uninstalled"
 if [ "${SCREENSHOT:-0}" = 1 ]; then
   step "screenshots of the real Windows window and its guide: docs/windows.png, docs/anleitung-windows.png; the four panels at 100 % and 150 %: docs/panels-windows-100.png, docs/panels-windows-150.png"
   for shot in windows.png: anleitung-windows.png:Anleitung panels-windows-100.png:alle; do
-    QT_QPA_PLATFORM=windows xvfb-run -a -s "-screen 0 1280x900x24" "${wine[@]}" \
+    # A window Wine failed to make once kept the program running: a time limit.
+    QT_QPA_PLATFORM=windows timeout 120 xvfb-run -a -s "-screen 0 1280x900x24" "${wine[@]}" \
       "$build/bin/tabulonconverter-screenshot.exe" "Z:$(echo "$root/docs/${shot%%:*}" | tr / '\\')" \
       "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" ${shot##*:}
   done
-  QT_SCALE_FACTOR=1.5 QT_QPA_PLATFORM=windows xvfb-run -a -s "-screen 0 1920x1200x24" "${wine[@]}" \
+  # A program under Wine takes QT_SCALE_FACTOR from WINEQT_SCALE_FACTOR.
+  WINEQT_SCALE_FACTOR=1.5 QT_QPA_PLATFORM=windows timeout 120 \
+    xvfb-run -a -s "-screen 0 1920x1200x24" "${wine[@]}" \
     "$build/bin/tabulonconverter-screenshot.exe" "Z:$(echo "$root/docs/panels-windows-150.png" | tr / '\\')" \
     "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" alle
 fi
