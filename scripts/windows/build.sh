@@ -220,17 +220,28 @@ echo "uninstalled"
 
 if [ "${SCREENSHOT:-0}" = 1 ]; then
   step "screenshots of the real Windows window and its guide: docs/windows.png, docs/anleitung-windows.png; the four panels at 100 % and 150 %: docs/panels-windows-100.png, docs/panels-windows-150.png"
-  for shot in windows.png: anleitung-windows.png:Anleitung panels-windows-100.png:alle; do
-    # A window Wine failed to make once kept the program running: a time limit.
-    QT_QPA_PLATFORM=windows timeout 120 xvfb-run -a -s "-screen 0 1280x900x24" "${wine[@]}" \
-      "$build/bin/tabulonconverter-screenshot.exe" "Z:$(echo "$root/docs/${shot%%:*}" | tr / '\\')" \
-      "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" ${shot##*:}
-  done
-  # A program under Wine takes QT_SCALE_FACTOR from WINEQT_SCALE_FACTOR.
-  WINEQT_SCALE_FACTOR=1.5 QT_QPA_PLATFORM=windows timeout 120 \
-    xvfb-run -a -s "-screen 0 1920x1200x24" "${wine[@]}" \
-    "$build/bin/tabulonconverter-screenshot.exe" "Z:$(echo "$root/docs/panels-windows-150.png" | tr / '\\')" \
-    "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" alle
+  # Each shot in a Wine session of its own, with a time limit: in this
+  # script (not when the same command runs alone) Wine has failed to make
+  # the window ("CreateWindowEx failed"), and the program then kept trying.
+  wineserver="$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver"
+  shoot() { # OUT.png PANEL SCREEN SCALE
+    "$wineserver" -k 2>/dev/null || true
+    # A program under Wine takes QT_SCALE_FACTOR from WINEQT_SCALE_FACTOR.
+    if ! WINEQT_SCALE_FACTOR="$4" QT_QPA_PLATFORM=windows timeout -s KILL 120 \
+      xvfb-run -a -s "-screen 0 $3x24" "${wine[@]}" \
+      "$build/bin/tabulonconverter-screenshot.exe" "Z:$(echo "$root/docs/$1" | tr / '\\')" \
+      "Z:$(echo "$root/samples/produkte.csv" | tr / '\\')" $2 </dev/null; then
+      "$wineserver" -k 2>/dev/null || true
+      pkill -KILL -f tabulonconverter-screenshot.exe || true
+      echo "the screenshot $1 did not end within 120 s; the same command alone, after this script, makes it" >&2
+      return 1
+    fi
+  }
+  shoot windows.png "" 1280x900 1
+  shoot anleitung-windows.png Anleitung 1280x900 1
+  shoot panels-windows-100.png alle 1280x900 1
+  shoot panels-windows-150.png alle 1920x1200 1.5
+  "$wineserver" -k 2>/dev/null || true
 fi
 
 step "done"
