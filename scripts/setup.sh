@@ -5,7 +5,8 @@
 # dpkg-buildflags, Debian's hardening flags of a release build). As root it runs apt-get itself; otherwise
 # it prints the one apt-get line to run and stops. With --windows also what
 # the Windows build needs: the MinGW-w64 compilers (posix threads), Wine to
-# run the tests, NSIS for the installer, Xvfb for the screenshot, zip, zlib
+# run the tests, NSIS for the installer, Xvfb for the screenshot (procps to
+# stop one that hangs), zip, zlib
 # for Windows, and the tools that fetch the Debian source packages of Qt and
 # minizip.
 set -euo pipefail
@@ -22,6 +23,7 @@ if [ "${1:-}" = --windows ]; then
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
     wine64 nsis xvfb xauth zip unzip xz-utils dpkg-dev qt6-base-dev-tools libz-mingw-w64-dev
+    procps
   )
 fi
 
