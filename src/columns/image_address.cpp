@@ -1,5 +1,6 @@
 #include "columns/image_address.h"
 
+#include "model/ascii_text.h"
 #include "model/error.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -8,54 +9,9 @@ namespace tabulon {
 
 namespace {
 
-bool IsSpace(char ch) noexcept
-{
-    return ch == ' ' || ch == '\t';
-}
-
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) noexcept
-{
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char ch = text[i];
-        if (ch >= 'A' && ch <= 'Z') {
-            ch = static_cast<char>(ch - 'A' + 'a');
-        }
-        if (ch != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string_view Trimmed(std::string_view text) noexcept
-{
-    while (!text.empty() && IsSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// "https://a/1.jpg,https://a/2.jpg": addresses listed with commas.
-bool JoinsAddressesByComma(std::string_view cell) noexcept
-{
-    for (std::size_t comma = cell.find(','); comma != std::string_view::npos;
-         comma = cell.find(',', comma + 1)) {
-        if (IsWebAddress(Trimmed(cell.substr(comma + 1)))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void AppendImage(std::string_view image, std::string_view address, std::string& out)
 {
-    std::string_view name = Trimmed(image);
+    std::string_view name = TrimmedSpaces(image);
     if (name.empty() || IsWebAddress(name)) {
         out.append(image);
         return;
@@ -95,7 +51,18 @@ std::string ImageAddressOf(const QString& field)
 
 bool IsWebAddress(std::string_view image) noexcept
 {
-    return StartsWithIgnoreCase(image, "http://") || StartsWithIgnoreCase(image, "https://");
+    return StartsWithNoCase(image, "http://") || StartsWithNoCase(image, "https://");
+}
+
+bool JoinsAddressesByComma(std::string_view cell) noexcept
+{
+    for (std::size_t comma = cell.find(','); comma != std::string_view::npos;
+         comma = cell.find(',', comma + 1)) {
+        if (IsWebAddress(TrimmedSpaces(cell.substr(comma + 1)))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void PrefixImageAddress(std::string_view cell, std::string_view address, std::string& out)
@@ -104,7 +71,7 @@ void PrefixImageAddress(std::string_view cell, std::string_view address, std::st
     // part of a name or an address; a list as it came is separated by ",".
     // A single address with a comma in it is one image.
     const bool cleaned = cell.find('|') != std::string_view::npos;
-    if (!cleaned && IsWebAddress(Trimmed(cell)) && !JoinsAddressesByComma(cell)) {
+    if (!cleaned && IsWebAddress(TrimmedSpaces(cell)) && !JoinsAddressesByComma(cell)) {
         out.append(cell);
         return;
     }

@@ -18,6 +18,10 @@ namespace tabulon {
 // (any case).
 [[nodiscard]] bool IsWebAddress(std::string_view image) noexcept;
 
+// Whether `cell` holds web addresses listed with commas
+// ("https://a/1.jpg,https://a/2.jpg"), not one address.
+[[nodiscard]] bool JoinsAddressesByComma(std::string_view cell) noexcept;
+
 // `cell`, a list of images separated by "|" (or by "," when it holds no
 // "|"), into `out` as a list separated by "|", the form both importers
 // read: each image that is no web address yet becomes `address`, one "/",

@@ -1,6 +1,7 @@
 #include "columns/price_convert.h"
 
 #include "columns/price_text.h"
+#include "model/ascii_text.h"
 #include "model/error.h"
 
 #include <algorithm>
@@ -20,22 +21,6 @@ constexpr int kMaxCellDigits = 18;
 // The fields: at most this many digits, this many after the mark.
 constexpr int kMaxFieldDigits = 12;
 constexpr int kMaxFieldScale = 6;
-
-bool IsSpace(char ch) noexcept
-{
-    return ch == ' ' || ch == '\t';
-}
-
-std::string_view Trimmed(std::string_view text) noexcept
-{
-    while (!text.empty() && IsSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 // "-12.345", "7": an optional minus, digits, at most one "." with digits
 // after it.
@@ -71,7 +56,7 @@ std::optional<CellNumber> ReadPlainNumber(std::string_view text, int maxDigits)
 std::optional<CellNumber> ReadNumber(std::string_view text, int maxDigits)
 {
     std::string clean;
-    CleanPriceText(Trimmed(text), clean);
+    CleanPriceText(TrimmedSpaces(text), clean);
     return ReadPlainNumber(clean, maxDigits);
 }
 
@@ -178,26 +163,12 @@ bool ConvertPriceText(std::string_view cell, const PriceConversion& conversion, 
                              PowerOfTen(number->scale + conversion.markupScale);
     Wide cents = (2 * numerator + denominator) / (2 * denominator);
     const bool negative = number->negative && cents != 0;
-    if (!negative) {
-        switch (conversion.rounding) {
-        case PriceRounding::None:
-            break;
-        case PriceRounding::To99:
-            cents = RoundUpToEnding(cents, 99);
-            break;
-        case PriceRounding::To95:
-            cents = RoundUpToEnding(cents, 95);
-            break;
-        case PriceRounding::To90:
-            cents = RoundUpToEnding(cents, 90);
-            break;
-        case PriceRounding::Whole:
-            cents = RoundUpToEnding(cents, 0);
-            break;
-        }
-    }
+    // The hundredths each ending of "runden auf" stands for, in its order.
+    constexpr unsigned kEndings[] = {0, 99, 95, 90, 0};
     if (negative) {
         out.push_back('-');
+    } else if (conversion.rounding != PriceRounding::None) {
+        cents = RoundUpToEnding(cents, kEndings[static_cast<int>(conversion.rounding)]);
     }
     const auto hundredths = static_cast<unsigned>(cents % 100);
     AppendWide(cents / 100, out);

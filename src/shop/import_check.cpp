@@ -1,6 +1,8 @@
 #include "shop/import_check.h"
 
+#include "columns/image_address.h"
 #include "csv/header_numbers.h"
+#include "model/ascii_text.h"
 #include "model/grid.h"
 #include "model/integer_text.h"
 #include "model/parallel.h"
@@ -152,28 +154,6 @@ bool IsSignedNumber(std::string_view text)
     const std::string_view rest = text.substr(1);
     return !rest.empty() && std::ranges::any_of(rest, IsDigit) &&
            std::ranges::all_of(rest, [](char ch) { return IsDigit(ch) || ch == '.' || ch == ','; });
-}
-
-// `start` in lower case ASCII.
-bool StartsWithNoCase(std::string_view text, std::string_view start)
-{
-    return text.size() >= start.size() &&
-           std::equal(start.begin(), start.end(), text.begin(), [](char lower, char ch) {
-               return lower == (ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
-           });
-}
-
-// "https://a/1.jpg,https://a/2.jpg": a list with commas, not one address.
-bool JoinsAddressesByComma(std::string_view image)
-{
-    for (std::size_t comma = image.find(','); comma != std::string_view::npos;
-         comma = image.find(',', comma + 1)) {
-        const std::string_view rest = image.substr(comma + 1);
-        if (StartsWithNoCase(rest, "http://") || StartsWithNoCase(rest, "https://")) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool EqualsNoCase(std::string_view text, std::string_view lower)
@@ -432,7 +412,7 @@ private:
                     return;
                 }
                 reported = true;
-                if (!StartsWithNoCase(image, "http://") && !StartsWithNoCase(image, "https://")) {
+                if (!IsWebAddress(image)) {
                     found.Add(Kind::Image, row, column, [&] {
                         return u"Bild %1 ist keine Adresse mit http:// oder https://"_s.arg(
                             Quoted(image));
