@@ -163,7 +163,9 @@ bool TagProductNames(Grid& table, const QString& nameColumnField, const QString&
     const int names = ColumnNumber(table, nameColumnField);
     const qint32 min = ParseInteger(minField);
     const qint32 max = ParseInteger(maxField);
-    TagRandom random(ticks);
+    // One number of the source for the whole run; each row draws from its
+    // own sequence, made from it and the row's product name.
+    const quint32 source = ticks();
     return ChangeOnCopy(table, [&](Grid& copy) {
         const int tags = copy.AppendColumn();
         copy.SetCellUtf8(tags, 0, "Tags");
@@ -173,7 +175,10 @@ bool TagProductNames(Grid& table, const QString& nameColumnField, const QString&
                 return false;
             }
             list.clear();
-            PickTagWords(copy.CellUtf8(names, r), min, max, random, list);
+            const std::string_view name = copy.CellUtf8(names, r);
+            quint32 tick = ProductTagSeed(source, name);
+            TagRandom random([&tick] { return tick++; });
+            PickTagWords(name, min, max, random, list);
             copy.SetCellUtf8(tags, r, list);
         }
         return true;

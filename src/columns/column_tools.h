@@ -70,7 +70,9 @@ bool ConvertPriceColumn(Grid& table, const QString& columnField, const QString& 
 bool CloneColumn(Grid& table, const QString& columnField, const Progress& progress = {});
 
 // "Tagge Daten": appends a column "Tags" holding for every data row the tag
-// list of its product name.
+// list of its product name. The run takes one number of `ticks`; each row
+// draws from that number and its product name alone (ProductTagSeed), so a
+// name gets the same tags whatever rows stand around it.
 bool TagProductNames(Grid& table, const QString& nameColumnField, const QString& minField,
                      const QString& maxField, const TickSource& ticks,
                      const Progress& progress = {});

@@ -2,6 +2,9 @@
 
 #include <chrono>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace tabulon {
 
 namespace {
@@ -64,6 +67,11 @@ qint32 TagRandom::Draw(qint32 n) noexcept
     m_state = m_state * kRandomMultiplier + kRandomIncrement;
     const quint64 product = static_cast<quint64>(static_cast<quint32>(n)) * m_state;
     return static_cast<qint32>(static_cast<quint32>(product >> 32));
+}
+
+quint32 ProductTagSeed(quint32 source, std::string_view name) noexcept
+{
+    return static_cast<quint32>(XXH3_64bits_withSeed(name.data(), name.size(), source));
 }
 
 qint32 TargetLength(TagRandom& random, qint32 min, qint32 max)

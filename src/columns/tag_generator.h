@@ -27,6 +27,11 @@ private:
     quint32 m_state = 0;
 };
 
+// The first tick of a product's draws: made from the run's `source` and the
+// product name alone, so that a name gets the same tags whatever rows stand
+// before or after it, and other tags under another source.
+[[nodiscard]] quint32 ProductTagSeed(quint32 source, std::string_view name) noexcept;
+
 // The target length of one word: a draw below `min` is raised by `min`
 // (wrapping in 32 bits), one above `max` set down to `max`.
 [[nodiscard]] qint32 TargetLength(TagRandom& random, qint32 min, qint32 max);

@@ -1,6 +1,7 @@
 #include "csv/csv_export.h"
 
 #include "csv/comma_text.h"
+#include "csv/folder_commit.h"
 #include "csv/pending_file.h"
 #include "model/error.h"
 #include "model/grid.h"
@@ -204,6 +205,14 @@ public:
 
     [[nodiscard]] int Count() const noexcept { return static_cast<int>(m_done.size()); }
 
+    std::optional<Error> Stage(FolderCommit& commit)
+    {
+        for (const auto& file : m_done) {
+            commit.Put(file->Release(), QFileInfo(file->Target()).fileName());
+        }
+        return m_failure;
+    }
+
 private:
     void FinishCurrent()
     {
@@ -299,6 +308,23 @@ void ExportFile::CommitParts()
     if (m_parts && m_dataRows > 0) {
         m_parts->Commit();
     }
+}
+
+std::optional<Error> ExportFile::Stage(FolderCommit& commit)
+{
+    commit.Put(m_file->Release(), QFileInfo(m_file->Target()).fileName());
+    std::optional<Error> failure;
+    if (m_parts && m_dataRows > 0) {
+        failure = m_parts->Stage(commit);
+    }
+    if (m_split) {
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files)) {
+            if (PartNumber(name, m_base) > Parts()) {
+                commit.Remove(name);
+            }
+        }
+    }
+    return failure;
 }
 
 void ExportFile::RemoveStaleParts()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/error.h"
 #include "model/integer_text.h"
 #include "model/progress.h"
 
@@ -16,6 +17,7 @@
 
 namespace tabulon {
 
+class FolderCommit;
 class Grid;
 class PendingFile;
 
@@ -136,6 +138,11 @@ public:
     [[nodiscard]] const QStringList& StaleParts() const noexcept { return m_staleParts; }
     // Removes earlier parts past this export's count (when split).
     void RemoveStaleParts();
+    // Instead of the commits above: hands the file and its parts to `commit`,
+    // with the earlier parts past this export's count to remove. Answers
+    // the split's failure (the size no number, a part that could not be
+    // written): the parts before it are handed over all the same.
+    [[nodiscard]] std::optional<Error> Stage(FolderCommit& commit);
 
 private:
     class SplitParts;

@@ -119,6 +119,25 @@ std::optional<QString> ReplaceFile(const QString& from, const QString& to)
 #endif
 }
 
+void SyncToDisk(const QString& path)
+{
+#if defined(Q_OS_WIN)
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        FlushFileBuffers(file);
+        CloseHandle(file);
+    }
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+#endif
+}
+
 PendingFile::PendingFile(QString target)
     : m_target(std::move(target)),
       m_file(std::make_unique<QTemporaryFile>(m_target + u".XXXXXX.tmp"_s))
@@ -188,7 +207,7 @@ void PendingFile::CheckTarget() const
     }
 }
 
-void PendingFile::Commit()
+void PendingFile::SetPermissions() const
 {
     // The temporary file is private to its owner; the export is meant to be
     // read by others, as a file created the plain way would be.
@@ -198,6 +217,18 @@ void PendingFile::Commit()
                                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadUser | QFileDevice::WriteUser |
                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+QString PendingFile::Release()
+{
+    SetPermissions();
+    m_committed = true;
+    return m_tempPath;
+}
+
+void PendingFile::Commit()
+{
+    SetPermissions();
     if (const std::optional<QString> error = ReplaceFile(m_tempPath, m_target)) {
         throw CannotCreateFileError(m_target, *error);
     }

@@ -35,6 +35,10 @@ public:
     // (on Windows) another program holds it open without sharing it. An
     // export of several files asks each before it moves the first.
     void CheckTarget() const;
+    // Hands the finished file to whoever moves it (a FolderCommit): gives it
+    // the permissions Commit would, and the destructor leaves it from now
+    // on. Answers its temporary path.
+    [[nodiscard]] QString Release();
 
 private:
     void Flush();
@@ -44,11 +48,17 @@ private:
     QString m_tempPath;
     std::string m_buffer;
     bool m_committed = false;
+    void SetPermissions() const;
 };
 
 // Why a file could not be moved over `to` now, in the system's text; nothing
 // when it could (or `to` does not exist).
 [[nodiscard]] std::optional<QString> CannotReplace(const QString& to);
+
+// Asks the system to have what was written to `path` (a file; on Linux also
+// a folder, for the names moved in it) on the disk before it answers, so
+// that a power cut loses none of it; quietly nothing when it cannot.
+void SyncToDisk(const QString& path);
 
 // Moves `from` over `to`, replacing a file there; the system's text for the
 // error when it cannot.

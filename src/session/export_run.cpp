@@ -1,5 +1,7 @@
 #include "session/export_run.h"
 
+#include "csv/folder_commit.h"
+#include "csv/header_numbers.h"
 #include "csv/pending_file.h"
 #include "model/error.h"
 #include "model/grid.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -110,11 +113,17 @@ QString NativePath(const QString& path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-// The state of the last export into `folder` when it fits this one;
-// otherwise nothing, and `why` says why everything is written.
-std::optional<ExportState> LastState(const QString& path, Importer importer, bool filtered,
-                                     std::string_view keyHeader, std::string_view header,
-                                     QString& why)
+// A header without the " (n)" the load appended (the key header of a state
+// of an earlier version, which kept it).
+std::string WithoutNumber(std::string_view header)
+{
+    static const QRegularExpression number(uR"( \(\d+\)$)"_s);
+    return QString::fromUtf8(header).remove(number).toStdString();
+}
+
+// The state of the last export into the folder, as read: nothing when there
+// is none or it cannot be read, and `why` says why.
+std::optional<ExportState> ReadState(const QString& path, QString& why)
 {
     QFile file(path);
     if (!file.exists()) {
@@ -144,29 +153,106 @@ std::optional<ExportState> LastState(const QString& path, Importer importer, boo
                                                                   file.errorString());
         return std::nullopt;
     }
-    std::optional<ExportState> state;
     try {
-        state = ExportState::Read(std::move(bytes));
+        return ExportState::Read(std::move(bytes));
     } catch (const Error& e) {
         why = u"der Exportstand %1 %2"_s.arg(NativePath(path), e.Message());
         return std::nullopt;
     }
-    if (state->importer != importer) {
-        why = u"der letzte Export war für %1"_s.arg(ImporterCaption(state->importer));
-    } else if (state->filtered != filtered) {
+}
+
+// How the last export's state serves this one.
+enum class StateUse {
+    None,    // not at all
+    Keys,    // for its keys: the products gone since are removed
+    Changes, // for an export of the changes
+};
+
+// What the state `last` is good for in this export; `why` says why it is
+// not good for changes.
+StateUse UseOf(const ExportState& last, Importer importer, bool filtered,
+               const std::string& keyHeader, const QString& path, QString& why)
+{
+    if (WithoutNumber(last.keyHeader) != keyHeader) {
+        why = u"der letzte Export hatte eine andere Schlüsselspalte (%1)"_s.arg(
+            QString::fromUtf8(WithoutNumber(last.keyHeader)));
+        return StateUse::None;
+    }
+    // Its keys but for the products a filter left out: those are not gone.
+    const StateUse keys = filtered && !last.filtered ? StateUse::None : StateUse::Keys;
+    if (last.importer != importer) {
+        why = u"der letzte Export war für %1"_s.arg(ImporterCaption(last.importer));
+        return keys;
+    }
+    if (last.filtered != filtered) {
         // Changes of the filtered data against all data would remove every
         // product the filter left out.
-        why = state->filtered ? u"der letzte Export war von den gefilterten Daten"_s
-                              : u"der letzte Export war von allen Daten"_s;
-    } else if (state->keyHeader != keyHeader) {
-        why = u"der letzte Export hatte eine andere Schlüsselspalte (%1)"_s.arg(
-            QString::fromUtf8(state->keyHeader));
-    } else if (state->header != header) {
-        why = u"die Spalten haben sich seit dem letzten Export geändert"_s;
-    } else {
-        return state;
+        why = last.filtered ? u"der letzte Export war von den gefilterten Daten"_s
+                            : u"der letzte Export war von allen Daten"_s;
+        return keys;
     }
-    return std::nullopt;
+    if (!last.comparable) {
+        why = u"der Exportstand %1 stammt von einer früheren Version des Programms"_s.arg(
+            NativePath(path));
+        return keys;
+    }
+    return StateUse::Changes;
+}
+
+// The columns whose cells tell a changed row from an unchanged one, in the
+// order of their names, so that the supplier's order of columns changes
+// nothing: for WooCommerce those it maps (the columns with a role: a
+// column it ignores never changes what the shop stores), for the plugin
+// every column. `names` gets their names, one a line.
+std::vector<int> ComparedColumns(const Grid& written, Importer importer, std::string& names)
+{
+    std::vector<std::pair<std::string, int>> byName;
+    for (int c = 0; c < written.ColCount(); ++c) {
+        if (importer == Importer::WooCommerce) {
+            const std::string header(written.CellUtf8(c, 0));
+            const auto known = KnownRoles();
+            if (std::ranges::any_of(known, [&](Role role) {
+                    return WooCommerceHeader(role).toStdString() == header;
+                })) {
+                byName.emplace_back(header, c);
+            }
+        } else {
+            byName.emplace_back(RecordedHeader(written, c).toStdString(), c);
+        }
+    }
+    std::ranges::stable_sort(byName, {}, &std::pair<std::string, int>::first);
+    std::vector<int> columns;
+    names.clear();
+    for (const auto& [name, column] : byName) {
+        names += name;
+        names += '\n';
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+// For WooCommerce every row carries "Published": 1 where the table has no
+// such column or an empty cell (WooCommerce makes a product with an empty
+// cell a draft), so that a product sent as a draft once is published again.
+void PublishEveryRow(Grid& written)
+{
+    const std::string published = WooCommerceHeader(Role::Published).toStdString();
+    for (int c = 0; c < written.ColCount(); ++c) {
+        if (written.CellUtf8(c, 0) == published) {
+            (void)written.RewriteColumnUtf8(
+                c,
+                [](std::string_view cell, std::string& out) {
+                    out.append(cell.empty() ? std::string_view("1") : cell);
+                },
+                {}, 1);
+            return;
+        }
+    }
+    const int column = written.AppendColumn();
+    written.SetCellUtf8(column, 0, published);
+    for (int r = 1; r < written.RowCount(); ++r) {
+        written.SetCellUtf8(column, r, "1");
+    }
 }
 
 // The rows of the export of removed keys: for WooCommerce "SKU" and
@@ -193,46 +279,91 @@ Grid RemovedTable(const ExportState& last, const std::vector<std::size_t>& gone,
     return removed;
 }
 
+// The names of the files of the two kinds of export.
+bool IsExportFileName(const QString& name)
+{
+    static const QRegularExpression files(
+        uR"(^(export|export_neu|export_geaendert|export_entfernt)(_split[1-9][0-9]*)?\.csv$)"_s);
+    return files.match(name).hasMatch();
+}
+
+// "export_neu" of "export_neu_split2.csv" and of "export_neu.csv".
+QString ExportBaseOf(const QString& name)
+{
+    static const QRegularExpression suffix(uR"((_split[1-9][0-9]*)?\.csv$)"_s);
+    return QString(name).remove(suffix);
+}
+
+// Where the files of an export of changes are kept once the next export
+// replaces them: "frueher/2026-12-09_03-00-00".
+QString KeptFolder(const QDateTime& written)
+{
+    return u"%1/%2"_s.arg(QString::fromUtf16(kKeptFolder),
+                          written.toLocalTime().toString(u"yyyy-MM-dd_HH-mm-ss"_s));
+}
+
+// How many exports of changes "frueher" keeps.
+constexpr int kKeptExports = 10;
+
 // Writes the files of one export and the state for the next.
 class ExportWriter {
 public:
-    ExportWriter(const Grid& table, const Grid& written, const ExportSettings& settings,
+    ExportWriter(const Grid& table, Grid written, const ExportSettings& settings,
                  const QString& folder, KeyColumn key, const QDateTime& now)
-        : m_table(table), m_written(written), m_settings(settings), m_folder(folder),
+        : m_table(table), m_written(std::move(written)), m_settings(settings), m_folder(folder),
           m_key(std::move(key)), m_woo(settings.importer == Importer::WooCommerce),
-          m_header(ExportHeaderLine(written, m_woo)),
           m_statePath(QDir(folder).filePath(QString::fromUtf16(kExportStateFile))), m_now(now)
     {
-        if (m_key.column >= 0) {
-            m_keyHeader = table.CellUtf8(m_key.column, 0);
-        }
-        if (settings.onlyChanges) {
-            m_last = LastState(m_statePath, settings.importer, settings.filtered, m_keyHeader,
-                               m_header, m_outcome.wholeBecause);
-        }
-        if (m_key.column >= 0) {
-            try {
-                // Of this export's keys only the new ones go into the index
-                // beside the last export's; it grows when more come.
-                const int added =
-                    m_last ? std::max(0, written.RowCount() - static_cast<int>(m_last->Size()))
-                           : written.RowCount();
-                m_index.emplace(m_last ? &*m_last : nullptr, added,
-                                [this](int row) { return KeyOf(row); });
-            } catch (const Error& e) {
-                m_outcome.wholeBecause =
-                    u"der Exportstand %1 %2"_s.arg(NativePath(m_statePath), e.Message());
-                m_last.reset();
-                m_index.emplace(nullptr, written.RowCount(),
-                                [this](int row) { return KeyOf(row); });
-            }
-        } else {
-            m_outcome.noStateBecause = m_key.problem;
-        }
+        m_compared = ComparedColumns(m_written, settings.importer, m_columns);
+        m_seed = RowHash(m_columns);
         m_outcome.folder = QFileInfo(folder).absoluteFilePath();
-        if (m_last) {
+        if (m_key.column < 0) {
+            m_outcome.noStateBecause = m_key.problem;
+            return;
+        }
+        m_keyHeader = RecordedHeader(table, m_key.column).toStdString();
+        StateUse use = StateUse::None;
+        if (settings.onlyChanges) {
+            QString why;
+            m_last = ReadState(m_statePath, why);
+            if (m_last && m_last->changes) {
+                m_lastChanges = m_last->written;
+            }
+            if (m_last) {
+                use = UseOf(*m_last, settings.importer, settings.filtered, m_keyHeader,
+                            m_statePath, why);
+            }
+            m_outcome.wholeBecause = why;
+            if (use == StateUse::None) {
+                m_last.reset();
+            }
+        }
+        try {
+            // Of this export's keys only the new ones go into the index
+            // beside the last export's; it grows when more come.
+            const int added = m_last ? std::max(0, m_written.RowCount() -
+                                                       static_cast<int>(m_last->Size()))
+                                     : m_written.RowCount();
+            m_index.emplace(m_last ? &*m_last : nullptr, added,
+                            [this](int row) { return KeyOf(row); });
+        } catch (const Error& e) {
+            m_outcome.wholeBecause =
+                u"der Exportstand %1 %2"_s.arg(NativePath(m_statePath), e.Message());
+            m_last.reset();
+            use = StateUse::None;
+            m_index.emplace(nullptr, m_written.RowCount(), [this](int row) { return KeyOf(row); });
+        }
+        m_changes = use == StateUse::Changes;
+        if (m_changes) {
             m_outcome.changes.emplace();
             m_outcome.since = m_last->written;
+            m_outcome.wholeBecause.clear();
+            m_outcome.columnsChanged = m_last->columns != m_columns;
+        } else if (m_last) {
+            m_outcome.removedSince = m_last->written;
+        }
+        if (m_woo && settings.onlyChanges) {
+            PublishEveryRow(m_written);
         }
     }
 
@@ -242,8 +373,8 @@ public:
         if (m_index) {
             m_state = std::make_unique<PendingFile>(m_statePath);
             m_stateWriter = std::make_unique<ExportStateWriter>(
-                m_settings.importer, m_settings.filtered, m_now, m_keyHeader, m_header,
-                [this](std::string_view bytes) { m_state->Write(bytes); });
+                m_settings.importer, m_settings.filtered, m_changes, m_now, m_keyHeader,
+                m_columns, [this](std::string_view bytes) { m_state->Write(bytes); });
         }
         std::function<void(LineBlock&)> hashLines;
         if (m_key.column >= 0) {
@@ -254,7 +385,7 @@ public:
                 hashLines)) {
             return std::nullopt;
         }
-        if (m_last) {
+        if (m_index) {
             WriteRemoved();
         }
         for (const auto& file : m_files) {
@@ -281,39 +412,49 @@ private:
                                                            m_settings.splitLines));
             return m_files.back().get();
         };
-        if (!m_last) {
+        if (!m_changes) {
             m_added = m_changed = open(kWhole);
-            m_otherKind = {kNew, kChanged, kRemoved};
+            if (m_last) {
+                m_removed = open(kRemoved);
+            }
         } else if (m_woo) {
             m_added = open(kNew);
             m_changed = open(kChanged);
             m_removed = open(kRemoved);
-            m_otherKind = {kWhole};
         } else {
             m_added = m_changed = open(kWhole);
             m_removed = open(kRemoved);
-            m_otherKind = {kNew, kChanged};
         }
-        if (!m_last) {
+        if (!m_changes) {
             m_outcome.file = m_added->Path();
         }
     }
 
-    // On the formatting thread: per line the hash of the line and of its key.
+    // On the formatting thread: per line the hash of its compared cells and
+    // of its key.
     void HashLines(LineBlock& block) const
     {
         block.marks.resize(2 * static_cast<std::size_t>(block.Count()));
+        std::string cells;
         for (int i = 0; i < block.Count(); ++i) {
+            const int row = block.first + i;
+            cells.clear();
+            for (const int c : m_compared) {
+                const std::string_view cell = m_written.CellUtf8(c, row);
+                const auto length = static_cast<std::uint32_t>(cell.size());
+                cells.append(reinterpret_cast<const char*>(&length), sizeof length);
+                cells.append(cell);
+            }
             const auto at = 2 * static_cast<std::size_t>(i);
-            block.marks[at] = RowHash(block.Line(i));
-            block.marks[at + 1] = KeyIndex::KeyHash(KeyOf(block.first + i));
+            block.marks[at] = RowHash(cells) ^ m_seed;
+            block.marks[at + 1] = KeyIndex::KeyHash(KeyOf(row));
         }
     }
 
     void Take(const LineBlock& block)
     {
         const int from = block.first == 0 ? 1 : 0;
-        if (!m_last) {
+        if (!m_changes) {
             m_added->WriteBlock(block);
             if (!m_index) {
                 return;
@@ -343,23 +484,26 @@ private:
                                             ? KeyIndex::Seen::Repeated
                                             : m_index->Take(row, key, keyHashOf(i), hashOf(i));
             if (seen == KeyIndex::Seen::Repeated) {
-                if (m_last) {
+                if (m_settings.onlyChanges) {
                     throw KeyProblemError(m_table, m_key.column);
                 }
                 NoState(row, key.empty());
                 return;
             }
-            if (m_last) {
+            ++m_rows;
+            if (m_changes) {
                 ChangeCounts& counts = *m_outcome.changes;
                 if (seen == KeyIndex::Seen::New) {
                     m_added->WriteRow(block.Line(i));
                     ++counts.added;
-                } else if (seen == KeyIndex::Seen::Changed) {
+                } else if (seen == KeyIndex::Seen::Changed || seen == KeyIndex::Seen::Back) {
                     m_changed->WriteRow(block.Line(i));
-                    ++counts.changed;
+                    ++(seen == KeyIndex::Seen::Back ? counts.back : counts.changed);
                 } else {
                     ++counts.unchanged;
                 }
+            } else if (seen == KeyIndex::Seen::Back) {
+                ++m_outcome.back;
             }
             m_stateWriter->Add(key, hashOf(i));
         }
@@ -381,17 +525,39 @@ private:
 
     void WriteRemoved()
     {
+        if (!m_last) {
+            return;
+        }
         const std::vector<std::size_t> gone = m_index->Gone();
-        m_outcome.changes->removed = static_cast<qint64>(gone.size());
+        const auto products = static_cast<qint64>(m_last->Products());
+        const auto removing = static_cast<qint64>(gone.size());
+        if (removing > 0 && removing * 100 > products * m_settings.removeLimit) {
+            throw RemovalRefused(removing, products, m_rows == 0, m_settings.removeLimit);
+        }
+        if (m_changes) {
+            m_outcome.changes->removed = removing;
+        } else {
+            m_outcome.removed = removing;
+        }
         const Grid removed = RemovedTable(*m_last, gone, m_settings.importer, m_keyHeader);
         (void)FormatExportRows(removed, false, {},
                                [this](const LineBlock& block) { m_removed->WriteBlock(block); });
+        // The shop holds them as drafts from now on: when they come back
+        // they go with the changed rows, published again.
+        for (const std::size_t row : gone) {
+            m_stateWriter->Add(m_last->Key(row), 0, true);
+        }
+        for (const std::size_t row : m_index->StillRemoved()) {
+            m_stateWriter->Add(m_last->Key(row), 0, true);
+        }
     }
 
-    // The files into place, then their parts; the other kind's files go;
-    // then the state. A part that failed is raised after that, without the
-    // state: the next export of changes compares with the last state, whose
-    // changes include this one's.
+    // All files into place in one commit (FolderCommit): the files of the
+    // last export of changes into "frueher" first, then this export's
+    // files, then its parts; the files of the other kind go; the state last.
+    // A part that failed is raised after that, without the state: the next
+    // export of changes compares with the last state, whose changes include
+    // this one's.
     void Commit()
     {
         // A file that cannot be replaced (open in Excel, say) stops the
@@ -403,54 +569,93 @@ private:
         if (m_state) {
             m_state->CheckTarget();
         }
-        for (const auto& file : m_files) {
-            file->CommitFile();
-        }
+        FolderCommit commit(m_folder);
+        KeepLastChanges(commit);
         std::optional<Error> failure;
+        QStringList bases;
         for (const auto& file : m_files) {
-            try {
-                file->CommitParts();
-            } catch (const Error& e) {
-                failure = failure.value_or(e);
+            if (std::optional<Error> partFailure = file->Stage(commit)) {
+                failure = failure.value_or(*partFailure);
+            }
+            m_outcome.splitParts += file->Parts();
+            bases += QFileInfo(file->Path()).completeBaseName();
+        }
+        // The files of the other kind go with their parts, so that the
+        // folder holds exactly this export's files (the parts of this kind
+        // go when split, see ExportFile).
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files)) {
+            if (IsExportFileName(name) && !bases.contains(ExportBaseOf(name))) {
+                commit.Remove(name);
             }
         }
-        for (const auto& file : m_files) {
-            file->RemoveStaleParts();
-            m_outcome.splitParts += file->Parts();
-            m_outcome.staleParts += file->StaleParts();
+        if (m_state && !failure) {
+            commit.Put(m_state->Release(), QFileInfo(m_statePath).fileName());
+        } else if (!m_state) {
+            // A whole export without a key starts over: no state of an
+            // earlier one stays.
+            commit.Remove(QFileInfo(m_statePath).fileName());
         }
-        for (const QString& base : m_otherKind) {
-            m_outcome.staleParts += RemoveExportFiles(m_folder, base);
-        }
+        m_outcome.staleParts += commit.Run();
         if (failure) {
             throw *failure;
         }
         if (m_state) {
-            m_state->Commit();
             m_outcome.statePath = QFileInfo(m_statePath).absoluteFilePath();
-        } else {
-            // A whole export starts over: no state of an earlier one stays.
-            QFile::remove(m_statePath);
+        }
+    }
+
+    // Before this export replaces the files of the last export of changes,
+    // they go into "frueher" (an import that failed can take them still);
+    // the oldest beyond ten go.
+    void KeepLastChanges(FolderCommit& commit)
+    {
+        if (!m_lastChanges) {
+            return;
+        }
+        const QString into = KeptFolder(*m_lastChanges);
+        bool kept = false;
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files)) {
+            if (IsExportFileName(name)) {
+                commit.Keep(name, into);
+                kept = true;
+            }
+        }
+        if (!kept) {
+            return;
+        }
+        m_outcome.keptIn = QDir(m_folder).filePath(into);
+        QStringList earlier =
+            QDir(QDir(m_folder).filePath(QString::fromUtf16(kKeptFolder)))
+                .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        earlier.removeAll(QFileInfo(into).fileName());
+        while (earlier.size() >= kKeptExports) {
+            commit.RemoveFolder(QString::fromUtf16(kKeptFolder) + u'/' + earlier.takeFirst());
         }
     }
 
     const Grid& m_table;
-    const Grid& m_written;
+    Grid m_written;
     const ExportSettings& m_settings;
     QString m_folder;
     KeyColumn m_key;
     bool m_woo;
-    std::string m_header;
+    std::vector<int> m_compared;
+    std::string m_columns;
+    std::uint64_t m_seed = 0;
     std::string m_keyHeader;
     QString m_statePath;
     QDateTime m_now;
     std::optional<ExportState> m_last;
+    // The time of the last export when it wrote only changes: its files are
+    // kept in "frueher" before they are replaced.
+    std::optional<QDateTime> m_lastChanges;
+    bool m_changes = false;
     std::optional<KeyIndex> m_index;
+    qint64 m_rows = 0;
     std::vector<std::unique_ptr<ExportFile>> m_files;
     ExportFile* m_added = nullptr;
     ExportFile* m_changed = nullptr;
     ExportFile* m_removed = nullptr;
-    QStringList m_otherKind;
     std::unique_ptr<PendingFile> m_state;
     std::unique_ptr<ExportStateWriter> m_stateWriter;
     ExportOutcome m_outcome;
@@ -461,23 +666,43 @@ QString ChangesText(Importer importer, const ExportOutcome& outcome)
     const ChangeCounts& c = *outcome.changes;
     QString text = u"Nur Änderungen seit dem Export vom %1: "_s.arg(
         outcome.since.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s));
-    if (c.added == 0 && c.changed == 0 && c.removed == 0) {
+    if (c.added == 0 && c.changed == 0 && c.removed == 0 && c.back == 0) {
         return text + u"keine Änderungen, %1 unverändert; die Dateien enthalten nur die "
                       "Überschriften."_s.arg(GroupedNumber(c.unchanged));
     }
+    const QString back =
+        c.back > 0 ? u", %1 wieder da"_s.arg(GroupedNumber(c.back)) : QString();
     if (importer == Importer::WooCommerce) {
         return text + u"%1 neu (export_neu.csv, ohne \"Vorhandene Produkte aktualisieren\" "
-                      "importieren), %2 geändert, %3 entfernt (beide mit \"Vorhandene Produkte "
-                      "aktualisieren\"), %4 unverändert."_s.arg(
-                          GroupedNumber(c.added), GroupedNumber(c.changed),
-                          GroupedNumber(c.removed), GroupedNumber(c.unchanged));
+                      "importieren), %2 geändert%3, %4 entfernt (%5 mit \"Vorhandene Produkte "
+                      "aktualisieren\"), %6 unverändert."_s.arg(
+                          GroupedNumber(c.added), GroupedNumber(c.changed), back,
+                          GroupedNumber(c.removed), c.back > 0 ? u"alle drei"_s : u"beide"_s,
+                          GroupedNumber(c.unchanged));
     }
-    return text + u"%1 neu und %2 geändert (export.csv), %3 entfernt (export_entfernt.csv), %4 "
-                  "unverändert."_s.arg(GroupedNumber(c.added), GroupedNumber(c.changed),
-                                       GroupedNumber(c.removed), GroupedNumber(c.unchanged));
+    return text + u"%1 neu und %2 geändert%3 (export.csv), %4 entfernt (export_entfernt.csv), "
+                  "%5 unverändert."_s.arg(GroupedNumber(c.added), GroupedNumber(c.changed), back,
+                                          GroupedNumber(c.removed), GroupedNumber(c.unchanged));
 }
 
 } // namespace
+
+RemovalRefused::RemovalRefused(qint64 removing, qint64 products, bool noRows, int limit)
+    : Error(RefusalText(removing, products, noRows, limit)), m_removing(removing),
+      m_products(products)
+{
+}
+
+QString RemovalRefused::RefusalText(qint64 removing, qint64 products, bool noRows, int limit)
+{
+    const QString why =
+        noRows ? u"die Tabelle hat keine Datenzeile: eine abgebrochene Übertragung oder eine "
+                 "gekürzte Datei?"_s
+               : u"mehr als %1 % der Produkte des letzten Exports"_s.arg(limit);
+    return u"%1 von %2 Produkten würden entfernt (%3). Es wurde nichts exportiert; der "
+           "Exportstand bleibt, wie er war."_s.arg(GroupedNumber(removing),
+                                                   GroupedNumber(products), why);
+}
 
 std::optional<ExportOutcome> RunExport(const Grid& table, const ExportSettings& settings,
                                        const QString& folder, const Progress& progress,
@@ -498,9 +723,15 @@ std::optional<ExportOutcome> RunExport(const Grid& table, const ExportSettings& 
         writing = PartOf(progress, 1, 2);
     }
     QDir().mkpath(folder);
-    ExportWriter writer(table, converted ? *converted : table, settings, folder, std::move(key),
-                        now);
-    return writer.Run(writing);
+    // What a killed export left is finished or discarded first.
+    const QStringList stale = RecoverExportFolder(folder);
+    ExportWriter writer(table, converted ? std::move(*converted) : table, settings, folder,
+                        std::move(key), now);
+    std::optional<ExportOutcome> outcome = writer.Run(writing);
+    if (outcome) {
+        outcome->staleParts += stale;
+    }
+    return outcome;
 }
 
 QStringList ExportNotices(const ExportSettings& settings, const ExportOutcome& outcome)
@@ -509,16 +740,38 @@ QStringList ExportNotices(const ExportSettings& settings, const ExportOutcome& o
     if (settings.split) {
         notices += SplitNotice({outcome.file, outcome.splitParts, outcome.staleParts});
     }
+    const bool woo = settings.importer == Importer::WooCommerce;
     QString text;
     if (outcome.changes) {
-        text =
-            ChangesText(settings.importer, outcome) + u'\n' +
-            u"Dateien unter :%1  gespeichert ..."_s.arg(QDir::toNativeSeparators(outcome.folder));
+        text = ChangesText(settings.importer, outcome);
+        if (outcome.columnsChanged) {
+            text += u" Die Spalten haben sich seit dem letzten Export geändert: jede Zeile, "
+                    "deren Produkt noch da ist, zählt als geändert."_s;
+        }
+        text += u'\n' + u"Dateien unter :%1  gespeichert ..."_s.arg(
+                             QDir::toNativeSeparators(outcome.folder));
     } else {
         if (!outcome.wholeBecause.isEmpty()) {
             text = u"Alles exportiert statt nur der Änderungen: %1.\n"_s.arg(outcome.wholeBecause);
         }
         text += ExportNotice(outcome.file);
+        if (outcome.removedSince.isValid()) {
+            text += u"\nSeit dem Export vom %1 entfernt: %2 (export_entfernt.csv%3)."_s.arg(
+                outcome.removedSince.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s),
+                GroupedNumber(outcome.removed),
+                woo ? u", mit \"Vorhandene Produkte aktualisieren\" importieren"_s : QString());
+        }
+        if (woo && settings.onlyChanges) {
+            text += u"\nIn einen Shop, der die Produkte schon hat, export.csv zweimal "
+                    "importieren: einmal ohne und einmal mit \"Vorhandene Produkte "
+                    "aktualisieren\" (das erste Mal kommen die neuen Produkte hinzu, das "
+                    "zweite Mal werden die vorhandenen aktualisiert)."_s;
+        }
+    }
+    if (!outcome.keptIn.isEmpty()) {
+        text += u"\nDie Dateien des Exports davor liegen unter %1 (falls ihr Import nicht "
+                "gelaufen ist: erst sie importieren)."_s.arg(
+                    QDir::toNativeSeparators(outcome.keptIn));
     }
     if (!outcome.statePath.isEmpty()) {
         text += u"\nExportstand für \"nur Änderungen\": %1"_s.arg(

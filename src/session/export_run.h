@@ -20,7 +20,12 @@ struct ChangeCounts {
     qint64 changed = 0;
     qint64 removed = 0;
     qint64 unchanged = 0;
+    qint64 back = 0; // removed by an earlier export and here again: with the changed rows
 };
+
+// The folder in the export folder that keeps the files of earlier exports
+// of changes, one folder each, named by the export's time.
+inline constexpr char16_t kKeptFolder[] = u"frueher";
 
 // How an export went, for what the user is told.
 struct ExportOutcome {
@@ -31,12 +36,36 @@ struct ExportOutcome {
     // Only the changes were written (against the export of `since`).
     std::optional<ChangeCounts> changes;
     QDateTime since;
+    // The columns compared differ from the last export's: every row counts
+    // as changed.
+    bool columnsChanged = false;
+    // A whole export with the state of the last one still read for its keys:
+    // the products gone since it (in export_entfernt.csv) and those back.
+    QDateTime removedSince;
+    qint64 removed = 0;
+    qint64 back = 0;
+    // Where the files of the last export of changes were kept; empty: none.
+    QString keptIn;
     // Changes were asked for but everything was written: why.
     QString wholeBecause;
     // The state written for the next export of changes, absolute; empty when
     // none could be written, then `noStateBecause` says why.
     QString statePath;
     QString noStateBecause;
+};
+
+// An export that would remove more of the last export's products than
+// ExportSettings::removeLimit allows: nothing was written.
+class RemovalRefused : public Error {
+public:
+    RemovalRefused(qint64 removing, qint64 products, bool noRows, int limit);
+    [[nodiscard]] qint64 Removing() const noexcept { return m_removing; }
+    [[nodiscard]] qint64 Products() const noexcept { return m_products; }
+
+private:
+    static QString RefusalText(qint64 removing, qint64 products, bool noRows, int limit);
+    qint64 m_removing;
+    qint64 m_products;
 };
 
 // Writes `table` into `folder` as `settings` ask: for WooCommerce in its

@@ -19,11 +19,16 @@ bool RunSessionSteps(Session& session, const std::vector<Step>& steps, FieldText
 }
 
 std::optional<CommandLine> ApplyStepFile(Session& session, const QString& path, FieldTexts& fields,
-                                         const TickSource& ticks, const Progress& progress,
+                                         const TickSource& clock, const Progress& progress,
                                          QStringList* reports)
 {
     CommandLine line;
     AddStepFile(path, line);
+    if (line.firstTick) {
+        session.steps.TakeSource(*line.firstTick);
+    }
+    quint32 tick = session.steps.NextTick(clock);
+    const TickSource ticks = [&tick] { return tick++; };
     const QString feed =
         session.steps.File().isEmpty() ? u"der geladenen Tabelle"_s : session.steps.File();
     const auto report = [reports](const QString& text) {
@@ -34,6 +39,7 @@ std::optional<CommandLine> ApplyStepFile(Session& session, const QString& path, 
     if (!RunSessionSteps(session, line.steps, fields, feed, ticks, report, progress)) {
         return std::nullopt;
     }
+    session.steps.TicksUsedUpTo(tick);
     return line;
 }
 

@@ -29,10 +29,13 @@ bool RunSessionSteps(Session& session, const std::vector<Step>& steps, FieldText
 // Reads the saved steps of `path` (throws the message naming the file, or
 // the line that is wrong) and runs them on `session` as RunSessionSteps
 // does; `reports` (may be null) gets each command's report line and notice.
-// Answers what the file holds: its steps as written and the shape of the
-// export it asks for; nothing when cancelled.
+// "Tagge Daten" draws from the session's random source; a session that has
+// none yet takes the file's (--zufall), so that the same file on the same
+// feed gives the same tags every time, as the batch does, or else the
+// first tick of `clock`. Answers what the file holds: its steps as written
+// and the shape of the export it asks for; nothing when cancelled.
 std::optional<CommandLine> ApplyStepFile(Session& session, const QString& path, FieldTexts& fields,
-                                         const TickSource& ticks, const Progress& progress,
+                                         const TickSource& clock, const Progress& progress,
                                          QStringList* reports = nullptr);
 
 } // namespace tabulon

@@ -4,9 +4,31 @@
 #include "model/grid.h"
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace tabulon {
+
+namespace {
+
+// A feed in Google Shopping's own columns: "title", "link" and "image_link".
+bool IsGoogleShoppingFeed(const Grid& table)
+{
+    int found = 0;
+    for (const QString& name : {u"title"_s, u"link"_s, u"image_link"_s}) {
+        for (int c = 0; c < table.ColCount(); ++c) {
+            if (RecordedHeader(table, c).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                ++found;
+                break;
+            }
+        }
+    }
+    return found == 3;
+}
+
+} // namespace
 
 GivenRoles::GivenRoles(int columns) : m_columns(static_cast<std::size_t>(std::max(columns, 0))) {}
 
@@ -104,6 +126,16 @@ ColumnRoles FindRoles(const Grid& table, const GivenRoles& given)
         const HeaderRole named = RoleOfHeaderRanked(RecordedHeader(table, c));
         if (named.role != Role::None) {
             byHeader.emplace_back(named.rank, c, named.role);
+        }
+    }
+    // In a Google Shopping feed "id" is the merchant's own item number: its
+    // SKU. Elsewhere an "ID" is the shop's own number and gets no role.
+    if (IsGoogleShoppingFeed(table)) {
+        for (int c = 0; c < columns; ++c) {
+            if (RecordedHeader(table, c).trimmed().compare(u"id"_s, Qt::CaseInsensitive) == 0) {
+                byHeader.emplace_back(std::numeric_limits<int>::max(), c, Role::Sku);
+                break;
+            }
         }
     }
     std::ranges::sort(byHeader);

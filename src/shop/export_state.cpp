@@ -13,17 +13,21 @@ using namespace Qt::Literals::StringLiterals;
 namespace tabulon {
 
 // A state file, all numbers little-endian:
-//   "Tabulonconverter Exportstand\n", a version byte (1), the importer byte
+//   "Tabulonconverter Exportstand\n", a version byte (2), the importer byte
 //   (0 plugin, 1 WooCommerce), the table byte (0 all data, 1 the filtered
-//   data), the time written (seconds since 1970, UTC,
-//   8 bytes), the key header and the header line (each a 4-byte length and
-//   the bytes), then per row the key's length (4 bytes, never 0), the key
-//   and the row's hash (8 bytes); a length 0 ends the rows; then the count
-//   of rows (8 bytes) and the hash of every byte before (8 bytes).
+//   data), the kind byte (0 a whole export, 1 only the changes), the time
+//   written (seconds since 1970, UTC, 8 bytes), the key header and the
+//   compared columns (each a 4-byte length and the bytes), then per row the
+//   key's length (4 bytes, never 0), the key, the row's hash (8 bytes) and
+//   its mark (0 a product, 1 a removed key); a length 0 ends the rows; then
+//   the count of rows (8 bytes) and the hash of every byte before (8 bytes).
+// Version 1 had no kind byte and no marks, and the header line as written in
+// place of the columns.
 namespace {
 
 constexpr std::string_view kMagic = "Tabulonconverter Exportstand\n";
-constexpr unsigned char kVersion = 1;
+constexpr unsigned char kVersion = 2;
+constexpr unsigned char kFirstVersion = 1;
 
 Error NotAState()
 {
@@ -97,6 +101,17 @@ std::uint64_t ExportState::Hash(std::size_t row) const
     return reader.TakeNumber<std::uint64_t>();
 }
 
+bool ExportState::Removed(std::size_t row) const
+{
+    if (m_version == kFirstVersion) {
+        return false;
+    }
+    Reader reader(std::string_view(m_bytes).substr(m_rows[row]));
+    (void)reader.TakeText();
+    (void)reader.TakeNumber<std::uint64_t>();
+    return reader.TakeNumber<unsigned char>() == 1;
+}
+
 ExportState ExportState::Read(std::string bytes)
 {
     if (!bytes.starts_with(kMagic)) {
@@ -111,9 +126,11 @@ ExportState ExportState::Read(std::string bytes)
     Reader reader(state.m_bytes);
     (void)reader.Take(kMagic.size());
     const auto version = reader.TakeNumber<unsigned char>();
-    if (version != kVersion) {
+    if (version != kVersion && version != kFirstVersion) {
         throw Error(u"stammt von einer anderen Version des Programms"_s);
     }
+    state.m_version = version;
+    state.comparable = version == kVersion;
     const auto importer = reader.TakeNumber<unsigned char>();
     if (importer > 1) {
         throw Damaged();
@@ -124,13 +141,20 @@ ExportState ExportState::Read(std::string bytes)
         throw Damaged();
     }
     state.filtered = filtered == 1;
+    if (version == kVersion) {
+        const auto kind = reader.TakeNumber<unsigned char>();
+        if (kind > 1) {
+            throw Damaged();
+        }
+        state.changes = kind == 1;
+    }
     const auto written = reader.TakeNumber<qint64>();
     state.written = QDateTime::fromSecsSinceEpoch(written, Qt::UTC);
     if (!state.written.isValid() || state.written.toSecsSinceEpoch() != written) {
         throw Damaged();
     }
     state.keyHeader = reader.TakeText();
-    state.header = reader.TakeText();
+    state.columns = reader.TakeText();
     while (true) {
         const auto row = static_cast<std::uint32_t>(reader.At());
         const auto length = reader.TakeNumber<std::uint32_t>();
@@ -138,7 +162,17 @@ ExportState ExportState::Read(std::string bytes)
             break;
         }
         (void)reader.Take(length);
-        (void)reader.TakeNumber<std::uint64_t>();
+        const auto hash = reader.TakeNumber<std::uint64_t>();
+        bool removed = false;
+        if (version == kVersion) {
+            const auto mark = reader.TakeNumber<unsigned char>();
+            // A removed key has no hash.
+            if (mark > 1 || (mark == 1 && hash != 0)) {
+                throw Damaged();
+            }
+            removed = mark == 1;
+        }
+        state.m_products += removed ? 0 : 1;
         state.m_rows.push_back(row);
     }
     const auto count = reader.TakeNumber<std::uint64_t>();
@@ -155,8 +189,9 @@ struct ExportStateWriter::Checksum {
     XXH3_state_t state{};
 };
 
-ExportStateWriter::ExportStateWriter(Importer importer, bool filtered, const QDateTime& written,
-                                     std::string_view keyHeader, std::string_view header, Sink sink)
+ExportStateWriter::ExportStateWriter(Importer importer, bool filtered, bool changes,
+                                     const QDateTime& written, std::string_view keyHeader,
+                                     std::string_view columns, Sink sink)
     : m_sink(std::move(sink)), m_checksum(std::make_unique<Checksum>())
 {
     XXH3_64bits_reset(&m_checksum->state);
@@ -164,11 +199,12 @@ ExportStateWriter::ExportStateWriter(Importer importer, bool filtered, const QDa
     AppendNumber(start, kVersion);
     AppendNumber(start, static_cast<unsigned char>(importer == Importer::WooCommerce ? 1 : 0));
     AppendNumber(start, static_cast<unsigned char>(filtered ? 1 : 0));
+    AppendNumber(start, static_cast<unsigned char>(changes ? 1 : 0));
     AppendNumber(start, written.toSecsSinceEpoch());
     AppendNumber(start, static_cast<std::uint32_t>(keyHeader.size()));
     start += keyHeader;
-    AppendNumber(start, static_cast<std::uint32_t>(header.size()));
-    start += header;
+    AppendNumber(start, static_cast<std::uint32_t>(columns.size()));
+    start += columns;
     Put(start);
 }
 
@@ -180,14 +216,15 @@ void ExportStateWriter::Put(std::string_view bytes)
     m_sink(bytes);
 }
 
-void ExportStateWriter::Add(std::string_view key, std::uint64_t hash)
+void ExportStateWriter::Add(std::string_view key, std::uint64_t hash, bool removed)
 {
     std::string length;
     AppendNumber(length, static_cast<std::uint32_t>(key.size()));
     Put(length);
     Put(key);
     std::string number;
-    AppendNumber(number, hash);
+    AppendNumber(number, removed ? 0 : hash);
+    AppendNumber(number, static_cast<unsigned char>(removed ? 1 : 0));
     Put(number);
     ++m_count;
 }
@@ -305,27 +342,44 @@ KeyIndex::Seen KeyIndex::Take(int row, std::string_view key, std::uint64_t keyHa
         return Seen::Repeated;
     }
     m_taken[ref - 1] = true;
-    return m_previous->Hash(ref - 1) == hash ? Seen::Unchanged : Seen::Changed;
+    if (m_previous->Removed(ref - 1)) {
+        return Seen::Back;
+    }
+    return m_previous->comparable && m_previous->Hash(ref - 1) == hash ? Seen::Unchanged
+                                                                       : Seen::Changed;
 }
 
 std::vector<std::size_t> KeyIndex::Gone() const
 {
     std::vector<std::size_t> gone;
     for (std::uint32_t row = 0; row < m_previousRows; ++row) {
-        if (!m_taken[row]) {
+        if (!m_taken[row] && !m_previous->Removed(row)) {
             gone.push_back(row);
         }
     }
     return gone;
 }
 
+std::vector<std::size_t> KeyIndex::StillRemoved() const
+{
+    std::vector<std::size_t> removed;
+    for (std::uint32_t row = 0; row < m_previousRows; ++row) {
+        if (!m_taken[row] && m_previous->Removed(row)) {
+            removed.push_back(row);
+        }
+    }
+    return removed;
+}
+
 std::string ExportStateBytes(const ExportState& state)
 {
     std::string bytes;
-    ExportStateWriter writer(state.importer, state.filtered, state.written, state.keyHeader,
-                             state.header, [&bytes](std::string_view part) { bytes += part; });
+    ExportStateWriter writer(state.importer, state.filtered, state.changes, state.written,
+                             state.keyHeader, state.columns,
+                             [&bytes](std::string_view part) { bytes += part; });
     for (std::size_t row = 0; row < state.Size(); ++row) {
-        writer.Add(state.Key(row), state.Hash(row));
+        const bool removed = state.Removed(row);
+        writer.Add(state.Key(row), removed ? 0 : state.Hash(row), removed);
     }
     writer.Finish();
     return bytes;

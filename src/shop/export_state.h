@@ -21,20 +21,32 @@ inline constexpr char16_t kExportStateFile[] = u"exportstand.tabulon";
 // The 64-bit hash by which a row as written is told from another.
 [[nodiscard]] std::uint64_t RowHash(std::string_view line) noexcept;
 
-// What an export wrote: for which importer, of which table and when, the header of its key
-// column and its header line as written, and per data row its key and the
-// hash of its line as written, in the order written.
+// What an export wrote: for which importer, of which table and when,
+// whether it held only the changes, the header of its key column and the
+// columns its rows were compared by, and per row its key and the hash of
+// its compared cells, in the order written; then the keys it or an earlier
+// export removed (the shop holds them as drafts) that have not come back.
 class ExportState {
 public:
     Importer importer = Importer::Plugin;
     bool filtered = false; // "gefilterte Daten" rather than "alle Daten"
+    bool changes = false;  // the export wrote only the changes
     QDateTime written;     // to the second
-    std::string keyHeader; // UTF-8
-    std::string header;    // the header line as written, with its CR LF
+    std::string keyHeader; // UTF-8, without the " (n)" of the load
+    // The names of the columns the hashes cover, one a line, in the order
+    // hashed; a state of an earlier version holds its header line here.
+    std::string columns;
+    // False for a state of an earlier version: its keys count, its hashes
+    // were made another way and compare with none.
+    bool comparable = true;
 
     [[nodiscard]] std::size_t Size() const noexcept { return m_rows.size(); }
     [[nodiscard]] std::string_view Key(std::size_t row) const;
     [[nodiscard]] std::uint64_t Hash(std::size_t row) const;
+    // The key was removed (sent as a draft) and is not in the shop's feed.
+    [[nodiscard]] bool Removed(std::size_t row) const;
+    // The rows that are products of the export (not removed ones).
+    [[nodiscard]] std::size_t Products() const noexcept { return m_products; }
     // Where the row lies in memory.
     [[nodiscard]] const char* RowBytes(std::size_t row) const noexcept
     {
@@ -49,6 +61,8 @@ public:
 private:
     std::string m_bytes;               // the file as read: the rows lie in it
     std::vector<std::uint32_t> m_rows; // where each row starts in m_bytes
+    std::size_t m_products = 0;
+    unsigned char m_version = 0;
 };
 
 // Writes a state file's bytes as the rows come, so that a state of a million
@@ -57,13 +71,14 @@ class ExportStateWriter {
 public:
     // Every byte written goes to `sink`, in pieces.
     using Sink = std::function<void(std::string_view bytes)>;
-    ExportStateWriter(Importer importer, bool filtered, const QDateTime& written,
-                      std::string_view keyHeader, std::string_view header, Sink sink);
+    ExportStateWriter(Importer importer, bool filtered, bool changes, const QDateTime& written,
+                      std::string_view keyHeader, std::string_view columns, Sink sink);
     ExportStateWriter(const ExportStateWriter&) = delete;
     ExportStateWriter& operator=(const ExportStateWriter&) = delete;
     ~ExportStateWriter();
 
-    void Add(std::string_view key, std::uint64_t hash);
+    // A row of the export; a key removed (Removed) with no hash.
+    void Add(std::string_view key, std::uint64_t hash, bool removed = false);
     // Writes the end: the count of rows and a checksum of all before.
     void Finish();
 
@@ -93,6 +108,7 @@ public:
         Changed,   // in it with another line
         Unchanged, // in it with this line
         Repeated,  // an earlier row of this export had it
+        Back,      // removed by an earlier export, and here again
     };
     // The hash by which a key is found.
     [[nodiscard]] static std::uint64_t KeyHash(std::string_view key) noexcept
@@ -109,8 +125,10 @@ public:
     void PrefetchPlace(std::uint64_t keyHash) const noexcept;
     void PrefetchRow(std::uint64_t keyHash) const noexcept;
 
-    // The rows of the last export whose key no row took, in its order.
+    // The products of the last export whose key no row took, in its order.
     [[nodiscard]] std::vector<std::size_t> Gone() const;
+    // The keys removed before that no row took: they stay removed.
+    [[nodiscard]] std::vector<std::size_t> StillRemoved() const;
 
 private:
     [[nodiscard]] std::string_view KeyOfRef(std::uint32_t ref) const;
@@ -129,7 +147,8 @@ private:
     std::vector<bool> m_taken; // per row of the last export
 };
 
-// The bytes of a state, whole (for tests and the fuzzer).
+// The bytes of a state, whole, as this version writes it (for tests and the
+// fuzzer).
 [[nodiscard]] std::string ExportStateBytes(const ExportState& state);
 
 } // namespace tabulon

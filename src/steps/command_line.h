@@ -46,6 +46,9 @@ struct CommandLine {
     // --pruefen: the table is checked before the export.
     bool check = false;
     std::optional<quint32> firstTick;
+    // --entfernen-bis: the share of the last export's products an export may
+    // remove, in percent; a decision of the job, never of saved steps.
+    std::optional<int> removeLimit;
     std::vector<Step> steps;
 };
 
@@ -53,8 +56,11 @@ struct CommandLine {
 [[nodiscard]] inline ExportSettings ExportSettingsOf(const CommandLine& line,
                                                      const FieldTexts& fields)
 {
-    return MakeExportSettings(line.importer.value_or(Importer::Plugin), line.exportFiltered,
-                              line.split, line.onlyChanges, fields);
+    ExportSettings settings = MakeExportSettings(line.importer.value_or(Importer::Plugin),
+                                                 line.exportFiltered, line.split,
+                                                 line.onlyChanges, fields);
+    settings.removeLimit = line.removeLimit.value_or(kDefaultRemoveLimit);
+    return settings;
 }
 
 // Reads `args` into `line`, "--schritte DATEI" as the options of that file

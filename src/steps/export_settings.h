@@ -11,6 +11,8 @@ namespace tabulon {
 // What an export is asked to do, from the window's controls ("Export für:",
 // the menu item, "teile die Daten bei:") or from the command line, and what
 // saved steps record of it.
+inline constexpr int kDefaultRemoveLimit = 25;
+
 struct ExportSettings {
     Importer importer = Importer::Plugin;
     bool filtered = false; // the filtered data ("gefilterte Daten")
@@ -22,6 +24,10 @@ struct ExportSettings {
     // "Schlüsselspalte": the column whose text tells the rows apart, by
     // number as typed; empty: the column with the role SKU.
     QString keyColumn;
+    // An export that would remove more than this share (in percent) of the
+    // last export's products, or that has no data row while the last had
+    // some, writes nothing (a feed cut short must not empty the shop).
+    int removeLimit = kDefaultRemoveLimit;
     // The role of each column of the table, for WooCommerce's headers and
     // for the key (not recorded:
     // the steps carry the roles as they were given).
@@ -36,7 +42,7 @@ struct ExportSettings {
     return {importer,    filtered,
             split,       SplitLines::Of(fields[FieldId::SplitLines]),
             onlyChanges, fields[FieldId::KeyColumn].trimmed(),
-            {}};
+            kDefaultRemoveLimit, {}};
 }
 
 } // namespace tabulon

@@ -1,6 +1,7 @@
 #include "steps/settings_table.h"
 
 #include "model/error.h"
+#include "model/integer_text.h"
 
 #include <algorithm>
 
@@ -191,6 +192,24 @@ const std::vector<Setting>& Settings()
                     }
                     return QStringList{FieldOf(FieldId::KeyColumn).option,
                                        r.exportSettings.keyColumn};
+                },
+        },
+        {
+            .id = SettingId::RemoveLimit,
+            .option = u"--entfernen-bis"_s,
+            .valueNames = u"PROZENT"_s,
+            .usage =
+                u"\"nur Änderungen\" darf bis zu PROZENT der Produkte des letzten Exports "
+                "entfernen (ohne die Option 25); ein Export, der mehr entfernen würde, schreibt "
+                "nichts (Rückgabe 1)"_s,
+            .apply =
+                [](CommandLine& line, const QStringList& values) {
+                    const std::optional<int> percent = TryParseInteger(values[0].trimmed());
+                    if (!percent || *percent < 0 || *percent > 100) {
+                        throw Error(u"--entfernen-bis braucht eine Zahl von 0 bis 100: %1"_s.arg(
+                            values[0]));
+                    }
+                    line.removeLimit = *percent;
                 },
         },
         {

@@ -21,6 +21,7 @@ enum class SettingId {
     ExportFor,
     OnlyChanges,
     KeyColumn,
+    RemoveLimit,
     Check,
     Random,
     StepFile

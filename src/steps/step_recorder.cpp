@@ -35,6 +35,14 @@ quint32 StepRecorder::NextTick(const TickSource& clock)
     return m_nextTick;
 }
 
+void StepRecorder::TakeSource(quint32 first)
+{
+    if (!m_firstTick) {
+        m_firstTick = first;
+        m_nextTick = first;
+    }
+}
+
 void StepRecorder::CommandDone(const Command& command, const FieldTexts& fields,
                                const QStringList& values)
 {

@@ -51,6 +51,9 @@ public:
     // with the count from NextTick on and tells TicksUsedUpTo where it
     // stopped.
     [[nodiscard]] quint32 NextTick(const TickSource& clock);
+    // Starts the count at `first` when no command has drawn from it yet
+    // since the load (a file of steps applied with its --zufall).
+    void TakeSource(quint32 first);
     void TicksUsedUpTo(quint32 next) { m_nextTick = next; }
 
     [[nodiscard]] const std::vector<Recorded>& Steps() const noexcept { return m_steps; }

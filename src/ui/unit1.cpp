@@ -711,11 +711,8 @@ void TForm1::ApplySteps(const QString& path)
     if (!RunOnCopy(u"Bearbeite Daten ..."_s, u"Arbeitsschritte "_s + QFileInfo(path).fileName(),
                    {Change::NewTable, Change::NewTable, true},
                    [&](Session& next, const Progress& progress) {
-                       quint32 tick = next.steps.NextTick(m_ticks);
                        reports.clear();
-                       line = ApplyStepFile(
-                           next, path, fields, [&tick] { return tick++; }, progress, &reports);
-                       next.steps.TicksUsedUpTo(tick);
+                       line = ApplyStepFile(next, path, fields, m_ticks, progress, &reports);
                        return line.has_value();
                    })) {
         return;
