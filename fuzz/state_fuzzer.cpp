@@ -2,9 +2,10 @@
 // the export folder: bytes in, read as a state, its keys indexed. The first
 // byte picks the form: 0 the bytes as they are; any other the bytes with
 // their right checksum appended, so that the fuzzer reaches past it. Checks,
-// not just "no crash": a state that is read gives its bytes back when
-// written again, and its index finds every key of it unchanged with its own
-// hash, changed with another, and then none gone.
+// not just "no crash": a state of this version that is read gives its bytes
+// back when written again, and its index finds every key of it unchanged
+// with its own hash, changed with another (a state of an earlier version:
+// changed with either), back when it was removed, and then none gone.
 
 #include "model/error.h"
 #include "shop/export_state.h"
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     } catch (const Error&) {
         return 0;
     }
-    if (ExportStateBytes(*state) != bytes) {
+    if (state->comparable && ExportStateBytes(*state) != bytes) {
         Fail("a state written again gives other bytes");
     }
     std::optional<KeyIndex> index;
@@ -59,11 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         const std::uint64_t hash = state->Hash(row) + (row % 2);
         const KeyIndex::Seen seen = index->Take(static_cast<int>(row), state->Key(row),
                                                 KeyIndex::KeyHash(state->Key(row)), hash);
-        if (seen != (row % 2 == 0 ? KeyIndex::Seen::Unchanged : KeyIndex::Seen::Changed)) {
+        const KeyIndex::Seen expected = state->Removed(row) ? KeyIndex::Seen::Back
+                                        : row % 2 == 0 && state->comparable
+                                            ? KeyIndex::Seen::Unchanged
+                                            : KeyIndex::Seen::Changed;
+        if (seen != expected) {
             Fail("a key of the state was not found as it is");
         }
     }
-    if (!index->Gone().empty()) {
+    if (!index->Gone().empty() || !index->StillRemoved().empty()) {
         Fail("a key taken counts as gone");
     }
     if (state->Size() > 0 && index->Take(0, state->Key(0), KeyIndex::KeyHash(state->Key(0)),

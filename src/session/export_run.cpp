@@ -539,7 +539,8 @@ private:
         } else {
             m_outcome.removed = removing;
         }
-        const Grid removed = RemovedTable(*m_last, gone, m_settings.importer, m_keyHeader);
+        const Grid removed = RemovedTable(*m_last, gone, m_settings.importer,
+                                          m_table.CellUtf8(m_key.column, 0));
         (void)FormatExportRows(removed, false, {},
                                [this](const LineBlock& block) { m_removed->WriteBlock(block); });
         // The shop holds them as drafts from now on: when they come back

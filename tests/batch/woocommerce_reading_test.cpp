@@ -141,7 +141,10 @@ private Q_SLOTS:
                           "https://shop.example/2.jpg;29.90;19.90;Lederwerk;4006381333931;LW-1;187;"
                           "Herren > Schuhe\r\n")
             << QStringList{}
-            << Stored{{u"name"_s, u"Sneaker"_s},
+            // "id" beside title, link and image_link is the merchant's own
+            // item number: its SKU
+            << Stored{{u"sku"_s, u"SH-1"_s},
+                      {u"name"_s, u"Sneaker"_s},
                       {u"description"_s, u"Bequem"_s},
                       {u"product_url"_s, u"https://shop.example/p/1"_s},
                       {u"images"_s, u"https://shop.example/1.jpg"_s},

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
 
@@ -129,15 +132,59 @@ TEST(ColumnTools, CloneCopiesHeaderAndEmptyCells)
 TEST(ColumnTools, TagsWithAFixedClock)
 {
     Grid g = Products();
-    // Every seed 0: the draw is (max * 1) >> 32 = 0 for these bounds, so the
-    // length is min.
-    TagProductNames(g, u"1"_s, u"7"_s, u"10"_s, [] { return 0u; });
+    // From 7 to 7 every draw gives 7, whatever the source: the words of
+    // seven characters.
+    int calls = 0;
+    TagProductNames(g, u"1"_s, u"7"_s, u"7"_s, [&calls] { return static_cast<quint32>(++calls); });
     ASSERT_EQ(g.ColCount(), 6);
     EXPECT_EQ(Column(g, 5), (QStringList{u"Tags"_s, u"Sneaker|Classic"_s, u""_s, u""_s}));
+    EXPECT_EQ(calls, 1); // one number of the source for the whole run
 
     Grid header = MakeTable({{u"a (0)"_s, u"b (1)"_s}});
     TagProductNames(header, u"1"_s, u"5"_s, u"10"_s, SystemTicks());
     EXPECT_EQ(RowTexts(header, 0), (QStringList{u"a (0)"_s, u"b (1)"_s, u"Tags"_s}));
+}
+
+// A product's tags come from its name and the source alone: rows inserted
+// or removed before it, or the rows reordered, change none of them; another
+// source draws others.
+TEST(ColumnTools, TagsBelongToTheProductName)
+{
+    std::vector<QStringList> rows = {{u"Nr"_s, u"Name"_s}};
+    const QStringList words = {u"Sneaker"_s, u"Classic"_s, u"weiß"_s,  u"Leder"_s, u"Winter"_s,
+                               u"Stiefel"_s, u"Damen"_s,   u"Herren"_s, u"Tasche"_s, u"Rucksack"_s};
+    for (int i = 0; i < 200; ++i) {
+        rows.push_back({QString::number(i),
+                        QStringList{words[i % 10], words[(i / 10) % 10], words[(i * 7) % 10],
+                                    QString::number(i)}
+                            .join(u' ')});
+    }
+    const auto tagsOf = [](std::vector<QStringList> table, quint32 source) {
+        Grid g = MakeTable(table);
+        TagProductNames(g, u"1"_s, u"5"_s, u"10"_s, [source] { return source; });
+        std::map<QString, QString> byName;
+        for (int r = 1; r < g.RowCount(); ++r) {
+            byName[g.Cells(1, r)] = g.Cells(2, r);
+        }
+        return byName;
+    };
+    const std::map<QString, QString> week1 = tagsOf(rows, 41);
+
+    std::vector<QStringList> week2 = rows;
+    week2.erase(week2.begin() + 3);                                // a row gone
+    week2.insert(week2.begin() + 1, {u"x"_s, u"Neu Sandale 7"_s}); // a row new in front
+    std::reverse(week2.begin() + 1, week2.end());                  // and the rest reordered
+    const std::map<QString, QString> after = tagsOf(week2, 41);
+    int different = 0;
+    for (const auto& [name, tags] : after) {
+        if (week1.contains(name)) {
+            EXPECT_EQ(tags, week1.at(name)) << name.toStdString();
+        }
+    }
+    for (const auto& [name, tags] : tagsOf(rows, 42)) {
+        different += tags != week1.at(name) ? 1 : 0;
+    }
+    EXPECT_GT(different, 20); // another source, other draws
 }
 
 TEST(ColumnTools, FieldsAreCheckedBeforeAnythingChanges)

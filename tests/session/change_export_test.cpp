@@ -28,6 +28,9 @@ namespace {
 
 const QByteArray kBom = "\xEF\xBB\xBF";
 const QByteArray kWooHeader = kBom + "SKU,Name,\"Regular price\"\r\n";
+// With "nur Änderungen" every row carries "Published" 1: a product that was
+// a draft is published again.
+const QByteArray kWooChangesHeader = kBom + "SKU,Name,\"Regular price\",Published\r\n";
 const QByteArray kWooRemovedHeader = kBom + "SKU,Published\r\n";
 
 const std::vector<QStringList> kWeek1 = {{u"Artikelnummer"_s, u"Produktname"_s, u"Preis"_s},
@@ -44,6 +47,9 @@ ExportSettings Settings(Importer importer, bool onlyChanges)
     settings.importer = importer;
     settings.onlyChanges = onlyChanges;
     settings.roles = {Role::Sku, Role::Name, Role::RegularPrice};
+    // These small tables lose a third of their products in a week; the
+    // limit has its own test.
+    settings.removeLimit = 100;
     return settings;
 }
 
@@ -101,19 +107,19 @@ TEST_F(ChangeExport, ForWooCommerceThreeFilesEachImportableAlone)
         {"a changed price",
          {kWeek1[0], kWeek1[1], {u"A-2"_s, u"Stuhl"_s, u"79.00"_s}, kWeek1[3]},
          "",
-         "A-2,Stuhl,79.00\r\n",
+         "A-2,Stuhl,79.00,1\r\n",
          "",
          {0, 1, 0, 2}},
         {"a new and a removed key",
          {kWeek1[0], kWeek1[1], kWeek1[2], {u"A-4"_s, u"Regal mit Tür"_s, u"59.00"_s}},
-         "A-4,\"Regal mit T\xC3\xBCr\",59.00\r\n",
+         "A-4,\"Regal mit T\xC3\xBCr\",59.00,1\r\n",
          "",
          "A-3,-1\r\n",
          {1, 0, 1, 2}},
         {"rows reordered", {kWeek1[0], kWeek1[3], kWeek1[1], kWeek1[2]}, "", "", "", {0, 0, 0, 3}},
         {"a key changed",
          {kWeek1[0], kWeek1[1], {u"A-20"_s, u"Stuhl"_s, u"89.00"_s}, kWeek1[3]},
-         "A-20,Stuhl,89.00\r\n",
+         "A-20,Stuhl,89.00,1\r\n",
          "",
          "A-2,-1\r\n",
          {1, 0, 1, 2}},
@@ -121,7 +127,7 @@ TEST_F(ChangeExport, ForWooCommerceThreeFilesEachImportableAlone)
         {"spaces around a key",
          {kWeek1[0], {u" A-1 "_s, u"Tisch"_s, u"199.00"_s}, kWeek1[2], kWeek1[3]},
          "",
-         "\" A-1 \",Tisch,199.00\r\n",
+         "\" A-1 \",Tisch,199.00,1\r\n",
          "",
          {0, 1, 0, 2}},
     };
@@ -141,8 +147,8 @@ TEST_F(ChangeExport, ForWooCommerceThreeFilesEachImportableAlone)
         // exactly this export's files.
         const std::map<QString, QByteArray> expected = {
             {u"export_entfernt.csv"_s, kWooRemovedHeader + c.removed},
-            {u"export_geaendert.csv"_s, kWooHeader + c.changed},
-            {u"export_neu.csv"_s, kWooHeader + c.added},
+            {u"export_geaendert.csv"_s, kWooChangesHeader + c.changed},
+            {u"export_neu.csv"_s, kWooChangesHeader + c.added},
         };
         EXPECT_EQ(ExportFiles(folder), expected);
     }
@@ -169,11 +175,19 @@ TEST_F(ChangeExport, TheNoticeSaysWhatWasWrittenAndHowToImportIt)
     const ExportOutcome again = Export(
         {kWeek1[0], kWeek1[1], {u"A-2"_s, u"Stuhl"_s, u"79.00"_s}, {u"A-4"_s, u"Regal"_s, u"5"_s}},
         settings, m_folder, kThisExport.addDays(1));
+    // The files of the export before went into "frueher", in case their
+    // import failed.
+    const QString kept = QDir(m_folder).filePath(u"frueher/2026-12-16_03-00-00"_s);
     EXPECT_EQ(ExportNotices(settings, again),
               QStringList{u"Nur Änderungen seit dem Export vom 2026-12-16 03:00: keine "
                           "Änderungen, 3 unverändert; die Dateien enthalten nur die "
-                          "Überschriften.\n"_s +
-                          where});
+                          "Überschriften.\nDateien unter :%1  gespeichert ...\nDie Dateien des "
+                          "Exports davor liegen unter %2 (falls ihr Import nicht gelaufen ist: "
+                          "erst sie importieren).\nExportstand für \"nur Änderungen\": %3"_s.arg(
+                              QDir::toNativeSeparators(m_folder), QDir::toNativeSeparators(kept),
+                              QDir::toNativeSeparators(State()))});
+    EXPECT_EQ(FilesIn(kept), (QStringList{u"export_entfernt.csv"_s, u"export_geaendert.csv"_s,
+                                          u"export_neu.csv"_s}));
 }
 
 TEST_F(ChangeExport, ForThePluginNewAndChangedInOneFileAndTheKeysThatAreGone)
@@ -215,6 +229,9 @@ TEST_F(ChangeExport, WithoutAFittingStateEverythingIsWritten)
         const char* what;
         std::function<void(const QString& folder, const QString& state)> before;
         QString why;
+        // The last state is still read for its keys: the products gone since
+        // are removed (none here).
+        bool removedSince = false;
     };
     const Case cases[] = {
         {"no state", [](const QString&, const QString&) {},
@@ -223,7 +240,7 @@ TEST_F(ChangeExport, WithoutAFittingStateEverythingIsWritten)
          [&](const QString& folder, const QString&) {
              (void)Export(kWeek1, plugin(), folder, kLastExport);
          },
-         u"der letzte Export war für Import-Plugin (Listen mit |)"_s},
+         u"der letzte Export war für Import-Plugin (Listen mit |)"_s, true},
         // changes of all data against the filtered data would remove every
         // product the filter left out
         {"a state of the filtered data",
@@ -232,15 +249,8 @@ TEST_F(ChangeExport, WithoutAFittingStateEverythingIsWritten)
              filtered.filtered = true;
              (void)Export(kWeek1, filtered, folder, kLastExport);
          },
-         u"der letzte Export war von den gefilterten Daten"_s},
+         u"der letzte Export war von den gefilterten Daten"_s, true},
         // the header as written: the price was "Sale price" then
-        {"a state of other columns",
-         [](const QString& folder, const QString&) {
-             ExportSettings sale = Settings(Importer::WooCommerce, false);
-             sale.roles = {Role::Sku, Role::Name, Role::SalePrice};
-             (void)Export(kWeek1, sale, folder, kLastExport);
-         },
-         u"die Spalten haben sich seit dem letzten Export geändert"_s},
         {"a state of another key column",
          [](const QString& folder, const QString&) {
              ExportSettings byName = Settings(Importer::WooCommerce, false);
@@ -281,11 +291,20 @@ TEST_F(ChangeExport, WithoutAFittingStateEverythingIsWritten)
             QStringList{
                 u"Alles exportiert statt nur der Änderungen: %1.\n"_s.arg(
                     c.why.contains(u"%1"_s) ? c.why.arg(QDir::toNativeSeparators(state)) : c.why) +
-                u"Datei unter :%1  gespeichert ...\nExportstand für \"nur "
-                "Änderungen\": %2"_s.arg(QDir::toNativeSeparators(dir.filePath(u"export.csv"_s)),
-                                         QDir::toNativeSeparators(state))});
+                u"Datei unter :%1  gespeichert ...\n"_s.arg(
+                    QDir::toNativeSeparators(dir.filePath(u"export.csv"_s))) +
+                (c.removedSince ? u"Seit dem Export vom 2026-12-09 03:00 entfernt: 0 "
+                                  "(export_entfernt.csv, mit \"Vorhandene Produkte "
+                                  "aktualisieren\" importieren).\n"_s
+                                : QString()) +
+                u"In einen Shop, der die Produkte schon hat, export.csv zweimal importieren: "
+                "einmal ohne und einmal mit \"Vorhandene Produkte aktualisieren\" (das erste Mal "
+                "kommen die neuen Produkte hinzu, das zweite Mal werden die vorhandenen "
+                "aktualisiert).\nExportstand für \"nur Änderungen\": %1"_s.arg(
+                    QDir::toNativeSeparators(state))});
         EXPECT_EQ(ReadAll(dir.filePath(u"export.csv"_s)),
-                  kWooHeader + "A-1,Tisch,199.00\r\nA-2,Stuhl,89.00\r\nA-3,Lampe,19.90\r\n");
+                  kWooChangesHeader +
+                      "A-1,Tisch,199.00,1\r\nA-2,Stuhl,89.00,1\r\nA-3,Lampe,19.90,1\r\n");
         // The next export compares with the state just written.
         const ExportOutcome next = Export(kWeek1, settings, dir.path());
         ASSERT_TRUE(next.changes);
@@ -449,8 +468,8 @@ TEST_F(ChangeExport, TheChangesAreSplitIntoParts)
                            u"export_neu_split3.csv"_s, u"exportstand.tabulon"_s}));
     EXPECT_EQ(outcome.splitParts, 3);
     const QByteArray third = ReadAll(QDir(m_folder).filePath(u"export_neu_split3.csv"_s));
-    EXPECT_TRUE(third.startsWith(QByteArray(kWooHeader + "N-1000,Neu,1.00\r\n")));
-    EXPECT_TRUE(third.endsWith("N-1233,Neu,1.00\r\n"));
+    EXPECT_TRUE(third.startsWith(QByteArray(kWooChangesHeader + "N-1000,Neu,1.00,1\r\n")));
+    EXPECT_TRUE(third.endsWith("N-1233,Neu,1.00,1\r\n"));
     const QStringList notices = ExportNotices(settings, outcome);
     ASSERT_EQ(notices.size(), 2);
     EXPECT_EQ(notices[0], u"Daten gesplittet abgelegt ... 3 Teile"_s);

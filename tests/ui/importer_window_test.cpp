@@ -259,8 +259,9 @@ private Q_SLOTS:
         QCOMPARE(FilesIn(windowFolder), files);
 
         // What WooCommerce reads: the headers it maps, a draft per dropped
-        // product, written here by hand.
-        const QByteArray header = "\xEF\xBB\xBFSKU,Name,\"Regular price\",Images\r\n";
+        // product, every other row published, written here by hand.
+        const QByteArray header =
+            "\xEF\xBB\xBFSKU,Name,\"Regular price\",Images,Published\r\n";
         QByteArray removed = "\xEF\xBB\xBFSKU,Published\r\n";
         for (int i = 10; i <= 19; ++i) {
             removed += "A-00" + QByteArray::number(i) + ",-1\r\n";
@@ -269,12 +270,12 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(window.filePath(u"export_entfernt.csv"_s)), removed);
         const QByteArray changed = ReadAll(window.filePath(u"export_geaendert.csv"_s));
         QVERIFY2(changed.startsWith(QByteArray(header + "A-0100,\"Produkt 0100\",13.50,"
-                                                        "https://bilder.example/a0100.jpg\r\n")),
+                                                        "https://bilder.example/a0100.jpg,1\r\n")),
                  changed.constData());
         QCOMPARE(changed.count("\r\n"), 6);
         const QByteArray added = ReadAll(window.filePath(u"export_neu.csv"_s));
         QVERIFY(added.startsWith(QByteArray(header + "N-0001,\"Neu 0001\",9.90,"
-                                                     "https://bilder.example/n0001.jpg\r\n")));
+                                                     "https://bilder.example/n0001.jpg,1\r\n")));
         QCOMPARE(added.count("\r\n"), 21);
 
         QTemporaryDir batchFolder;

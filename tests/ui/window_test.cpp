@@ -230,6 +230,7 @@ private Q_SLOTS:
         QCOMPARE(grid.Cells(11, 3), u"Sale"_s);
 
         Type(form, "Edit31", u"7"_s);
+        Type(form, "Edit42", u"7"_s); // from 7 to 7: every word of seven letters
         Click(form, "Button7"); // Tagge Daten
         QCOMPARE(grid.Cells(12, 0), u"Tags"_s);
         QCOMPARE(grid.Cells(12, 1), u"Sneaker|Classic"_s);
