@@ -198,6 +198,11 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         for (const QString& notice : ExportNotices(settings, *exported)) {
             out << notice << '\n';
         }
+    } catch (const RemovalRefused& e) {
+        // A feed cut short must not empty the shop: only the job may allow it.
+        err << e.Message()
+            << u" Wenn das stimmt: mit --entfernen-bis PROZENT erlauben (100: alle)."_s << '\n';
+        return 1;
     } catch (const Error& e) {
         err << ErrorBoxText(e.Message()) << '\n';
         return 1;

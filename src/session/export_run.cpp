@@ -613,7 +613,12 @@ private:
         if (!m_lastChanges) {
             return;
         }
-        const QString into = KeptFolder(*m_lastChanges);
+        // Two exports in one second keep apart.
+        const QString first = KeptFolder(*m_lastChanges);
+        QString into = first;
+        for (int n = 2; QFileInfo::exists(QDir(m_folder).filePath(into)); ++n) {
+            into = u"%1_%2"_s.arg(first).arg(n);
+        }
         bool kept = false;
         for (const QString& name : QDir(m_folder).entryList(QDir::Files)) {
             if (IsExportFileName(name)) {
@@ -689,20 +694,24 @@ QString ChangesText(Importer importer, const ExportOutcome& outcome)
 } // namespace
 
 RemovalRefused::RemovalRefused(qint64 removing, qint64 products, bool noRows, int limit)
-    : Error(RefusalText(removing, products, noRows, limit)), m_removing(removing),
-      m_products(products)
+    : RemovalRefused(ReasonText(removing, products, noRows, limit), removing, products)
 {
 }
 
-QString RemovalRefused::RefusalText(qint64 removing, qint64 products, bool noRows, int limit)
+RemovalRefused::RemovalRefused(QString reason, qint64 removing, qint64 products)
+    : Error(reason + u" Es wurde nichts exportiert; der Exportstand bleibt, wie er war."_s),
+      m_reason(std::move(reason)), m_removing(removing), m_products(products)
+{
+}
+
+QString RemovalRefused::ReasonText(qint64 removing, qint64 products, bool noRows, int limit)
 {
     const QString why =
         noRows ? u"die Tabelle hat keine Datenzeile: eine abgebrochene Übertragung oder eine "
                  "gekürzte Datei?"_s
                : u"mehr als %1 % der Produkte des letzten Exports"_s.arg(limit);
-    return u"%1 von %2 Produkten würden entfernt (%3). Es wurde nichts exportiert; der "
-           "Exportstand bleibt, wie er war."_s.arg(GroupedNumber(removing),
-                                                   GroupedNumber(products), why);
+    return u"%1 von %2 Produkten würden entfernt (%3)."_s.arg(GroupedNumber(removing),
+                                                               GroupedNumber(products), why);
 }
 
 std::optional<ExportOutcome> RunExport(const Grid& table, const ExportSettings& settings,

@@ -61,9 +61,14 @@ public:
     RemovalRefused(qint64 removing, qint64 products, bool noRows, int limit);
     [[nodiscard]] qint64 Removing() const noexcept { return m_removing; }
     [[nodiscard]] qint64 Products() const noexcept { return m_products; }
+    // "5.099 von 5.099 Produkten würden entfernt (…)." without what the
+    // message adds (that nothing was written).
+    [[nodiscard]] const QString& Reason() const noexcept { return m_reason; }
 
 private:
-    static QString RefusalText(qint64 removing, qint64 products, bool noRows, int limit);
+    RemovalRefused(QString reason, qint64 removing, qint64 products);
+    static QString ReasonText(qint64 removing, qint64 products, bool noRows, int limit);
+    QString m_reason;
     qint64 m_removing;
     qint64 m_products;
 };

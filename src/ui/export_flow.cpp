@@ -11,9 +11,24 @@ namespace tabulon {
 bool ExportFlow::Run(const Grid& table, const QString& folder, const ExportSettings& settings)
 {
     std::optional<ExportOutcome> result;
-    m_runs.Run(u"Exportiere ..."_s, [&](const Progress& progress) {
-        result = RunExport(table, settings, folder, progress);
-    });
+    ExportSettings asked = settings;
+    const auto run = [&] {
+        m_runs.Run(u"Exportiere ..."_s, [&](const Progress& progress) {
+            result = RunExport(table, asked, folder, progress);
+        });
+    };
+    try {
+        run();
+    } catch (const RemovalRefused& refused) {
+        // A feed cut short would empty the shop: the user decides.
+        if (!m_boxes.Ask(m_runs.Window(),
+                         refused.Reason() + u"\nEs wurde noch nichts exportiert."_s,
+                         u"Trotzdem exportieren"_s, u"Abbrechen"_s)) {
+            return false;
+        }
+        asked.removeLimit = 100;
+        run();
+    }
     if (!result) {
         return false;
     }

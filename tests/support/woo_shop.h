@@ -1,0 +1,97 @@
+#pragma once
+
+// A small shop as WooCommerce's product importer leaves it, import after
+// import, stated from its rules (feeds.md, and what ../shared/woo/read
+// shows of its code), not from this program's code:
+//
+// - A product is found by its SKU, trimmed (the importer cleans the text).
+// - Without "Update existing products" a row whose SKU the shop has is
+//   skipped, a draft counting as one the shop has; with it, a row whose SKU
+//   the shop has not is skipped.
+// - A new product takes the fields of its row; an update sets only the
+//   fields of the columns the file has, and leaves every other field.
+// - "Published": 1 published, 0 private, -1 draft, 2 pending review, an
+//   empty cell or another number a draft; without the column a new
+//   product is published and an update leaves the status.
+// - Categories: levels at ">", each trimmed.
+
+#include "woo_reading.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+namespace woo {
+
+struct Product {
+    QMap<QString, QString> fields; // as the importer stores them, without the status
+    QString status;                // "publish", "private", "draft", "pending"
+    bool operator==(const Product&) const = default;
+};
+
+inline QString StatusOf(const QString& published)
+{
+    bool number = false;
+    const int value = published.trimmed().toInt(&number);
+    if (!number) {
+        return u"draft"_s;
+    }
+    switch (value) {
+    case 1:
+        return u"publish"_s;
+    case 0:
+        return u"private"_s;
+    case 2:
+        return u"pending"_s;
+    default:
+        return u"draft"_s;
+    }
+}
+
+inline QString CategoryPath(const QString& value)
+{
+    QStringList levels = value.split(u'>');
+    for (QString& level : levels) {
+        level = level.trimmed();
+    }
+    return levels.join(u" > "_s);
+}
+
+class Shop {
+public:
+    // Imports one export file, with or without "Update existing products".
+    void Import(const QByteArray& file, bool updateExisting)
+    {
+        const woo::Import read = Read(file);
+        const bool hasPublished = read.fields.contains(u"published"_s);
+        for (QMap<QString, QString> row : read.rows) {
+            const QString sku = row.value(u"sku"_s).trimmed();
+            const bool exists = products.contains(sku);
+            if (sku.isEmpty() || exists != updateExisting) {
+                continue;
+            }
+            Product& product = products[sku];
+            if (!exists) {
+                product.status = u"publish"_s;
+            }
+            if (hasPublished) {
+                product.status = StatusOf(row.value(u"published"_s));
+            }
+            row.remove(u"published"_s);
+            row[u"sku"_s] = sku;
+            if (row.contains(u"category_ids"_s)) {
+                row[u"category_ids"_s] = CategoryPath(row[u"category_ids"_s]);
+            }
+            for (auto it = row.cbegin(); it != row.cend(); ++it) {
+                product.fields[it.key()] = it.value();
+            }
+        }
+    }
+
+    std::map<QString, Product> products;
+};
+
+} // namespace woo
