@@ -2,6 +2,7 @@
 
 #include "commands/command_table.h"
 #include "csv/feed_file.h"
+#include "csv/folder_commit.h"
 #include "model/error.h"
 #include "model/grid.h"
 #include "session/export_folder.h"
@@ -13,6 +14,7 @@
 #include "version.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <algorithm>
@@ -173,6 +175,13 @@ int RunBatch(const QStringList& args, const BatchIo& io)
     FieldTexts fields;
     Session session;
     try {
+        const QString folder =
+            line.folder.isEmpty() ? MakeExportFolder(io.programDir, io.documentsDir) : line.folder;
+        // What a run killed in its commit left is finished first, also when
+        // this run fails before its export.
+        if (QFileInfo(folder).isDir()) {
+            (void)RecoverExportFolder(folder);
+        }
         ImportOptions options;
         options.readAs = line.readAs;
         options.progress = ProgressLine(io, u"Lade Datei ..."_s);
@@ -191,8 +200,6 @@ int RunBatch(const QStringList& args, const BatchIo& io)
             return 1;
         }
         settings.roles = std::move(roles.roles);
-        const QString folder =
-            line.folder.isEmpty() ? MakeExportFolder(io.programDir, io.documentsDir) : line.folder;
         const std::optional<ExportOutcome> exported =
             RunExport(table, settings, folder, ProgressLine(io, u"Exportiere ..."_s));
         for (const QString& notice : ExportNotices(settings, *exported)) {

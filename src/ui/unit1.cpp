@@ -2,6 +2,7 @@
 
 #include "commands/command_report.h"
 #include "csv/feed_file.h"
+#include "csv/folder_commit.h"
 #include "csv/header_numbers.h"
 #include "model/error.h"
 #include "model/integer_text.h"
@@ -127,6 +128,12 @@ void TForm1::FormCreate()
         m_appDir = AppDirFromProgramPath(QCoreApplication::applicationFilePath());
     }
     m_exportFolder = MakeExportFolder(m_appDir, m_documentsDir);
+    // What an export killed in its commit left there is finished now; what
+    // cannot be finished yet the next export names.
+    try {
+        (void)RecoverExportFolder(m_exportFolder);
+    } catch (const Error&) {
+    }
     // The roles follow the columns of the empty table too.
     m_session.steps.Start({}, ReadAs::Automatic, m_session.loaded);
 }

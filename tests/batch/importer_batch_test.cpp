@@ -117,6 +117,46 @@ private Q_SLOTS:
                             "A-2,=Stiefel,Herren>Schuhe,49.95,https://bilder.example/2.jpg\r\n"));
     }
 
+    // A feed with its header alone would make every product a draft: the
+    // batch writes nothing and exits 1, unless the job's command line
+    // allows it; saved steps never may.
+    void aFeedCutShortIsRefusedUnlessTheJobAllowsIt()
+    {
+        QTemporaryDir out;
+        const QString feed = out.filePath(u"feed.csv"_s);
+        const QStringList options = {u"--ausgabe"_s,       out.filePath(u"export"_s),
+                                     u"--export-fuer"_s,   u"woocommerce"_s,
+                                     u"--nur-aenderungen"_s};
+        WriteFile(feed, kFeed.toUtf8());
+        QCOMPARE(Batch(options + QStringList{feed}).code, 0);
+        const QString state = out.filePath(u"export/exportstand.tabulon"_s);
+        const QByteArray before = ReadAll(state);
+        WriteFile(feed, kFeed.section(u'\n', 0, 0).toUtf8() + "\n");
+        const BatchRun refused = Batch(options + QStringList{feed});
+        QCOMPARE(refused.code, 1);
+        QCOMPARE(refused.err,
+                 u"2 von 2 Produkten würden entfernt (die Tabelle hat keine Datenzeile: eine "
+                 "abgebrochene Übertragung oder eine gekürzte Datei?). Es wurde nichts "
+                 "exportiert; der Exportstand bleibt, wie er war. Wenn das stimmt: mit "
+                 "--entfernen-bis PROZENT erlauben (100: alle).\n"_s);
+        QCOMPARE(ReadAll(state), before);
+
+        const QString steps = out.filePath(u"job.schritte"_s);
+        WriteFile(steps, "--entfernen-bis 100\n");
+        const BatchRun inSteps = Batch(options + QStringList{u"--schritte"_s, steps, feed});
+        QCOMPARE(inSteps.code, 2);
+        QVERIFY2(inSteps.err.contains(u"--entfernen-bis gehört in den Aufruf, nicht in die "
+                                      "Arbeitsschritte."_s),
+                 qPrintable(inSteps.err));
+
+        const BatchRun allowed =
+            Batch(options + QStringList{u"--entfernen-bis"_s, u"100"_s, feed});
+        QVERIFY2(allowed.code == 0, qPrintable(allowed.err));
+        QCOMPARE(ReadAll(out.filePath(u"export/export_entfernt.csv"_s)),
+                 QByteArray("\xEF\xBB\xBFSKU,Published\r\nA-1,-1\r\nA-2,-1\r\n"));
+        QCOMPARE(Batch(options + QStringList{u"--entfernen-bis"_s, u"101"_s, feed}).code, 2);
+    }
+
     void aWrongImporterIsAWrongCommandLine()
     {
         const BatchRun run = Batch({u"--export-fuer"_s, u"shopify"_s, u"feed.csv"_s});

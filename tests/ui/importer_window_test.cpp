@@ -319,6 +319,31 @@ private Q_SLOTS:
         Trigger(form, "alleDaten1");
         QVERIFY2(w.boxes.notices.value(0).contains(u": keine Änderungen, 310 unverändert"_s),
                  qPrintable(w.boxes.notices.join(u'\n')));
+
+        // A feed with its header alone would make the whole shop drafts: the
+        // window asks, and "Abbrechen" writes nothing.
+        const QString empty = w.dir.filePath(u"leer.csv"_s);
+        WriteFile(empty, "Artikelnummer;Produktname;Preis;Bild\r\n");
+        w.chosen = empty;
+        Click(form, "Button1");
+        const QByteArray week2State = ReadAll(window.filePath(u"exportstand.tabulon"_s));
+        w.boxes.questions.clear();
+        w.boxes.notices.clear();
+        Trigger(form, "alleDaten1");
+        QCOMPARE(w.boxes.questions,
+                 QStringList{u"310 von 310 Produkten würden entfernt (die Tabelle hat keine "
+                             "Datenzeile: eine abgebrochene Übertragung oder eine gekürzte "
+                             "Datei?).\nEs wurde noch nichts exportiert."_s});
+        QVERIFY(w.boxes.notices.isEmpty());
+        QCOMPARE(ReadAll(window.filePath(u"exportstand.tabulon"_s)), week2State);
+        // "Trotzdem exportieren": every product a draft.
+        w.boxes.answerYes = true;
+        Trigger(form, "alleDaten1");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        QVERIFY2(w.boxes.notices.value(0).contains(u"0 neu"_s) &&
+                     w.boxes.notices.value(0).contains(u"310 entfernt"_s),
+                 qPrintable(w.boxes.notices.join(u'\n')));
+        QCOMPARE(ReadAll(window.filePath(u"export_entfernt.csv"_s)).count(",-1\r\n"), 310);
     }
 
     void warningsAloneAreToldAfterTheExport()

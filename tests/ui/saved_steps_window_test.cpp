@@ -5,6 +5,7 @@
 #include "files.h"
 #include "grid_text.h"
 #include "test_window.h"
+#include "csv/feed_file.h"
 #include "ui/column_number_header.h"
 #include "ui/grid_view.h"
 
@@ -14,6 +15,9 @@
 #include <QProgressDialog>
 #include <QTest>
 #include <QTextStream>
+
+#include <map>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
@@ -261,6 +265,61 @@ private Q_SLOTS:
         // The strip sits above the header text.
         QCOMPARE(form.findChild<GridView*>(u"StringGrid1"_s)->horizontalHeader()->height(),
                  GridViewState::kRowHeight + ColumnNumberHeader::kStripHeight);
+    }
+
+    // "Tagge Daten" from a file of steps draws a product's tags from the
+    // file's --zufall and the product's name alone: next week's feed, with a
+    // row gone and one new in front, gives every product the tags it had, in
+    // the window (another window, another clock) and in the batch.
+    void tagsBelongToTheProductInTheWindowAndTheBatch()
+    {
+        QByteArray week2 = ReadAll(kSample);
+        QList<QByteArray> lines = week2.split('\n');
+        lines.removeAt(3);
+        lines.insert(1, "N-1;Neuer Turnschuh Sportlich;Fjell;Herren>Schuhe;9,90;n.jpg;Neu;1\r");
+        week2 = lines.join('\n');
+        const auto tagsOf = [](const Grid& grid) {
+            std::map<QString, QString> byName;
+            for (int r = 1; r < grid.RowCount(); ++r) {
+                byName[grid.Cells(1, r)] = grid.Cells(grid.ColCount() - 1, r);
+            }
+            return byName;
+        };
+        std::vector<std::map<QString, QString>> tags;
+        QTemporaryDir files;
+        const QString steps = files.filePath(u"tags.schritte"_s);
+        WriteFile(steps, "--zufall 7\n--produktname-spalte 1=Produktname\n--tagge\n");
+        const QString feed2 = files.filePath(u"woche2.csv"_s);
+        WriteFile(feed2, week2);
+        quint32 clock = 1000;
+        for (const QString& feed : {kSample, feed2, kSample}) {
+            TestWindow w([&clock] { return clock += 977; });
+            w.chosen = feed;
+            Click(*w.form, "Button1");
+            w.stepsToApply = steps;
+            Trigger(*w.form, "ArbeitsschritteAnwenden1");
+            QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+            tags.push_back(tagsOf(w.form->StringGrid1()));
+        }
+        QCOMPARE(tags[2], tags[0]); // the same feed twice
+        int tagged = 0;
+        for (const auto& [name, list] : tags[1]) {
+            if (tags[0].contains(name)) {
+                QCOMPARE(list, tags[0].at(name));
+            }
+            tagged += list.isEmpty() ? 0 : 1;
+        }
+        QVERIFY(tagged > 0); // some names have words of the lengths drawn
+
+        // The batch, on next week's feed: the tags the window drew.
+        QTemporaryDir out;
+        const BatchOutput batch =
+            RunBatchHere({u"--ausgabe"_s, out.path(), u"--schritte"_s, steps, feed2});
+        QVERIFY2(batch.code == 0, qPrintable(batch.err));
+        std::optional<ImportResult> exported =
+            ImportFeedFile(out.filePath(u"export.csv"_s), {});
+        QVERIFY(exported.has_value());
+        QCOMPARE(tagsOf(exported->table), tags[1]);
     }
 };
 
