@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,7 +22,7 @@ namespace {
 //   "keep", a tab, the file's name, a tab, the folder it moves into
 //   "put", the temporary file's name, the file's name
 //   "remove", the file's name / "rmdir", the folder's path
-// Names are plain file names of the folder; paths lie below it.
+// Names are file names of the folder; kept folders lie in "frueher".
 const QString kJournalMagic = u"Tabulonconverter Exportabschluss 1"_s;
 constexpr qint64 kMostJournalBytes = qint64{1} << 20;
 
@@ -40,18 +39,26 @@ void Interrupt(int step)
     }
 }
 
-bool IsPlainName(const QString& name)
+// What a journal may name: the files of an export and the state, their
+// temporary files, and the folders below "frueher"; nothing else of the
+// folder (a journal changed by hand moves or removes no other file).
+bool IsExportFile(const QString& name)
 {
-    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/') &&
-           !name.contains(u'\\') && !name.contains(u':') && !name.contains(u'\t') &&
-           !name.contains(u'\n') && !name.contains(u'\r');
+    static const QRegularExpression files(uR"(^(export[^/\\:]*\.csv|exportstand\.tabulon)$)"_s);
+    return files.match(name).hasMatch();
 }
 
-// A relative path of plain names below the folder.
-bool IsPathBelow(const QString& path)
+bool IsTemporaryFile(const QString& name)
 {
-    const QStringList parts = path.split(u'/');
-    return std::ranges::all_of(parts, IsPlainName);
+    static const QRegularExpression files(
+        uR"(^(export[^/\\:]*\.csv|exportstand\.tabulon(\.abschluss)?)\.[^./\\:]{6}\.tmp$)"_s);
+    return files.match(name).hasMatch();
+}
+
+bool IsKeptFolder(const QString& path)
+{
+    static const QRegularExpression folders(uR"(^frueher/[^/\\:.][^/\\:]*$)"_s);
+    return folders.match(path).hasMatch();
 }
 
 struct Journal {
@@ -77,17 +84,17 @@ std::optional<Journal> ParseJournal(const QByteArray& bytes)
         const QString& kind = line[0];
         bool fits = false;
         if (kind == u"keep"_s) {
-            fits = line.size() == 3 && IsPlainName(line[1]) && IsPathBelow(line[2]);
+            fits = line.size() == 3 && IsExportFile(line[1]) && IsKeptFolder(line[2]);
             if (fits) {
                 journal.keeps.push_back(line);
             }
         } else {
             if (kind == u"put"_s) {
-                fits = line.size() == 3 && IsPlainName(line[1]) && IsPlainName(line[2]);
+                fits = line.size() == 3 && IsTemporaryFile(line[1]) && IsExportFile(line[2]);
             } else if (kind == u"remove"_s) {
-                fits = line.size() == 2 && IsPlainName(line[1]);
+                fits = line.size() == 2 && IsExportFile(line[1]);
             } else if (kind == u"rmdir"_s) {
-                fits = line.size() == 2 && IsPathBelow(line[1]);
+                fits = line.size() == 2 && IsKeptFolder(line[1]);
             }
             if (fits) {
                 journal.changes.push_back(line);
@@ -240,10 +247,8 @@ QStringList RecoverExportFolder(const QString& folder)
     // The temporary files of an export killed before its journal: the
     // export's files, its parts, the state and the journal, each with the
     // six characters of its temporary name.
-    static const QRegularExpression temporary(
-        uR"(^(export[^/\\]*\.csv|exportstand\.tabulon(\.abschluss)?)\.[^.]{6}\.tmp$)"_s);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-        if (temporary.match(name).hasMatch() && !QFile::remove(dir.filePath(name))) {
+        if (IsTemporaryFile(name) && !QFile::remove(dir.filePath(name))) {
             stale += name;
         }
     }
