@@ -139,7 +139,7 @@ QStringList Carry(const QString& folder, Journal journal)
             const QString to = dir.filePath(keep[2] + u'/' + keep[1]);
             if (QFileInfo(from).isFile() && !QFileInfo::exists(to)) {
                 dir.mkpath(keep[2]);
-                if (const std::optional<QString> error = ReplaceFile(from, to)) {
+                if (const std::optional<QString> error = MoveFileOver(from, to)) {
                     throw CannotCreateFileError(to, *error);
                 }
                 Interrupt(step++);
@@ -157,13 +157,14 @@ QStringList Carry(const QString& folder, Journal journal)
             const QString from = dir.filePath(change[1]);
             if (QFileInfo(from).isFile()) {
                 const QString to = dir.filePath(change[2]);
-                if (const std::optional<QString> error = ReplaceFile(from, to)) {
+                if (const std::optional<QString> error = MoveFileOver(from, to)) {
                     throw CannotCreateFileError(to, *error);
                 }
                 Interrupt(step++);
             }
         } else if (kind == u"remove"_s) {
-            if (QFileInfo(dir.filePath(change[1])).isFile() && !QFile::remove(dir.filePath(change[1]))) {
+            if (QFileInfo(dir.filePath(change[1])).isFile() &&
+                !QFile::remove(dir.filePath(change[1]))) {
                 stale += change[1];
             }
         } else if (kind == u"rmdir"_s) {

@@ -71,7 +71,7 @@ std::optional<QString> CannotReplace(const QString& to)
 #endif
 }
 
-std::optional<QString> ReplaceFile(const QString& from, const QString& to)
+std::optional<QString> MoveFileOver(const QString& from, const QString& to)
 {
 #if defined(Q_OS_WIN)
     if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
@@ -123,8 +123,8 @@ void SyncToDisk(const QString& path)
 {
 #if defined(Q_OS_WIN)
     const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         FlushFileBuffers(file);
         CloseHandle(file);
@@ -229,7 +229,7 @@ QString PendingFile::Release()
 void PendingFile::Commit()
 {
     SetPermissions();
-    if (const std::optional<QString> error = ReplaceFile(m_tempPath, m_target)) {
+    if (const std::optional<QString> error = MoveFileOver(m_tempPath, m_target)) {
         throw CannotCreateFileError(m_target, *error);
     }
     m_committed = true;

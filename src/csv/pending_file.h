@@ -61,7 +61,8 @@ private:
 void SyncToDisk(const QString& path);
 
 // Moves `from` over `to`, replacing a file there; the system's text for the
-// error when it cannot.
-[[nodiscard]] std::optional<QString> ReplaceFile(const QString& from, const QString& to);
+// error when it cannot. (Not "ReplaceFile": windows.h makes that name a
+// macro of its own.)
+[[nodiscard]] std::optional<QString> MoveFileOver(const QString& from, const QString& to);
 
 } // namespace tabulon

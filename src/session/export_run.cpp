@@ -330,8 +330,8 @@ public:
                 m_lastChanges = m_last->written;
             }
             if (m_last) {
-                use = UseOf(*m_last, settings.importer, settings.filtered, m_keyHeader,
-                            m_statePath, why);
+                use = UseOf(*m_last, settings.importer, settings.filtered, m_keyHeader, m_statePath,
+                            why);
             }
             m_outcome.wholeBecause = why;
             if (use == StateUse::None) {
@@ -341,9 +341,9 @@ public:
         try {
             // Of this export's keys only the new ones go into the index
             // beside the last export's; it grows when more come.
-            const int added = m_last ? std::max(0, m_written.RowCount() -
-                                                       static_cast<int>(m_last->Size()))
-                                     : m_written.RowCount();
+            const int added =
+                m_last ? std::max(0, m_written.RowCount() - static_cast<int>(m_last->Size()))
+                       : m_written.RowCount();
             m_index.emplace(m_last ? &*m_last : nullptr, added,
                             [this](int row) { return KeyOf(row); });
         } catch (const Error& e) {
@@ -373,8 +373,8 @@ public:
         if (m_index) {
             m_state = std::make_unique<PendingFile>(m_statePath);
             m_stateWriter = std::make_unique<ExportStateWriter>(
-                m_settings.importer, m_settings.filtered, m_changes, m_now, m_keyHeader,
-                m_columns, [this](std::string_view bytes) { m_state->Write(bytes); });
+                m_settings.importer, m_settings.filtered, m_changes, m_now, m_keyHeader, m_columns,
+                [this](std::string_view bytes) { m_state->Write(bytes); });
         }
         std::function<void(LineBlock&)> hashLines;
         if (m_key.column >= 0) {
@@ -539,8 +539,8 @@ private:
         } else {
             m_outcome.removed = removing;
         }
-        const Grid removed = RemovedTable(*m_last, gone, m_settings.importer,
-                                          m_table.CellUtf8(m_key.column, 0));
+        const Grid removed =
+            RemovedTable(*m_last, gone, m_settings.importer, m_table.CellUtf8(m_key.column, 0));
         (void)FormatExportRows(removed, false, {},
                                [this](const LineBlock& block) { m_removed->WriteBlock(block); });
         // The shop holds them as drafts from now on: when they come back
@@ -630,9 +630,8 @@ private:
             return;
         }
         m_outcome.keptIn = QDir(m_folder).filePath(into);
-        QStringList earlier =
-            QDir(QDir(m_folder).filePath(QString::fromUtf16(kKeptFolder)))
-                .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QStringList earlier = QDir(QDir(m_folder).filePath(QString::fromUtf16(kKeptFolder)))
+                                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         earlier.removeAll(QFileInfo(into).fileName());
         while (earlier.size() >= kKeptExports) {
             commit.RemoveFolder(QString::fromUtf16(kKeptFolder) + u'/' + earlier.takeFirst());
@@ -676,8 +675,7 @@ QString ChangesText(Importer importer, const ExportOutcome& outcome)
         return text + u"keine Änderungen, %1 unverändert; die Dateien enthalten nur die "
                       "Überschriften."_s.arg(GroupedNumber(c.unchanged));
     }
-    const QString back =
-        c.back > 0 ? u", %1 wieder da"_s.arg(GroupedNumber(c.back)) : QString();
+    const QString back = c.back > 0 ? u", %1 wieder da"_s.arg(GroupedNumber(c.back)) : QString();
     if (importer == Importer::WooCommerce) {
         return text + u"%1 neu (export_neu.csv, ohne \"Vorhandene Produkte aktualisieren\" "
                       "importieren), %2 geändert%3, %4 entfernt (%5 mit \"Vorhandene Produkte "
@@ -711,7 +709,7 @@ QString RemovalRefused::ReasonText(qint64 removing, qint64 products, bool noRows
                  "gekürzte Datei?"_s
                : u"mehr als %1 % der Produkte des letzten Exports"_s.arg(limit);
     return u"%1 von %2 Produkten würden entfernt (%3)."_s.arg(GroupedNumber(removing),
-                                                               GroupedNumber(products), why);
+                                                              GroupedNumber(products), why);
 }
 
 std::optional<ExportOutcome> RunExport(const Grid& table, const ExportSettings& settings,
@@ -759,7 +757,7 @@ QStringList ExportNotices(const ExportSettings& settings, const ExportOutcome& o
                     "deren Produkt noch da ist, zählt als geändert."_s;
         }
         text += u'\n' + u"Dateien unter :%1  gespeichert ..."_s.arg(
-                             QDir::toNativeSeparators(outcome.folder));
+                            QDir::toNativeSeparators(outcome.folder));
     } else {
         if (!outcome.wholeBecause.isEmpty()) {
             text = u"Alles exportiert statt nur der Änderungen: %1.\n"_s.arg(outcome.wholeBecause);
@@ -779,9 +777,9 @@ QStringList ExportNotices(const ExportSettings& settings, const ExportOutcome& o
         }
     }
     if (!outcome.keptIn.isEmpty()) {
-        text += u"\nDie Dateien des Exports davor liegen unter %1 (falls ihr Import nicht "
-                "gelaufen ist: erst sie importieren)."_s.arg(
-                    QDir::toNativeSeparators(outcome.keptIn));
+        text +=
+            u"\nDie Dateien des Exports davor liegen unter %1 (falls ihr Import nicht "
+            "gelaufen ist: erst sie importieren)."_s.arg(QDir::toNativeSeparators(outcome.keptIn));
     }
     if (!outcome.statePath.isEmpty()) {
         text += u"\nExportstand für \"nur Änderungen\": %1"_s.arg(

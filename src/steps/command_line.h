@@ -56,9 +56,9 @@ struct CommandLine {
 [[nodiscard]] inline ExportSettings ExportSettingsOf(const CommandLine& line,
                                                      const FieldTexts& fields)
 {
-    ExportSettings settings = MakeExportSettings(line.importer.value_or(Importer::Plugin),
-                                                 line.exportFiltered, line.split,
-                                                 line.onlyChanges, fields);
+    ExportSettings settings =
+        MakeExportSettings(line.importer.value_or(Importer::Plugin), line.exportFiltered,
+                           line.split, line.onlyChanges, fields);
     settings.removeLimit = line.removeLimit.value_or(kDefaultRemoveLimit);
     return settings;
 }

@@ -39,10 +39,14 @@ struct ExportSettings {
 [[nodiscard]] inline ExportSettings MakeExportSettings(Importer importer, bool filtered, bool split,
                                                        bool onlyChanges, const FieldTexts& fields)
 {
-    return {importer,    filtered,
-            split,       SplitLines::Of(fields[FieldId::SplitLines]),
-            onlyChanges, fields[FieldId::KeyColumn].trimmed(),
-            kDefaultRemoveLimit, {}};
+    return {importer,
+            filtered,
+            split,
+            SplitLines::Of(fields[FieldId::SplitLines]),
+            onlyChanges,
+            fields[FieldId::KeyColumn].trimmed(),
+            kDefaultRemoveLimit,
+            {}};
 }
 
 } // namespace tabulon

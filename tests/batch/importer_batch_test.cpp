@@ -124,9 +124,8 @@ private Q_SLOTS:
     {
         QTemporaryDir out;
         const QString feed = out.filePath(u"feed.csv"_s);
-        const QStringList options = {u"--ausgabe"_s,       out.filePath(u"export"_s),
-                                     u"--export-fuer"_s,   u"woocommerce"_s,
-                                     u"--nur-aenderungen"_s};
+        const QStringList options = {u"--ausgabe"_s, out.filePath(u"export"_s), u"--export-fuer"_s,
+                                     u"woocommerce"_s, u"--nur-aenderungen"_s};
         WriteFile(feed, kFeed.toUtf8());
         QCOMPARE(Batch(options + QStringList{feed}).code, 0);
         const QString state = out.filePath(u"export/exportstand.tabulon"_s);
@@ -149,8 +148,7 @@ private Q_SLOTS:
                                       "Arbeitsschritte."_s),
                  qPrintable(inSteps.err));
 
-        const BatchRun allowed =
-            Batch(options + QStringList{u"--entfernen-bis"_s, u"100"_s, feed});
+        const BatchRun allowed = Batch(options + QStringList{u"--entfernen-bis"_s, u"100"_s, feed});
         QVERIFY2(allowed.code == 0, qPrintable(allowed.err));
         QCOMPARE(ReadAll(out.filePath(u"export/export_entfernt.csv"_s)),
                  QByteArray("\xEF\xBB\xBFSKU,Published\r\nA-1,-1\r\nA-2,-1\r\n"));

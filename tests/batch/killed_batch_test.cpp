@@ -64,8 +64,8 @@ void CopyFolder(const QString& from, const QString& to)
 
 QStringList Options(const QString& folder, const QString& feed)
 {
-    return {u"--ausgabe"_s, folder, u"--export-fuer"_s, u"woocommerce"_s, u"--nur-aenderungen"_s,
-            feed};
+    return {u"--ausgabe"_s,         folder, u"--export-fuer"_s, u"woocommerce"_s,
+            u"--nur-aenderungen"_s, feed};
 }
 
 } // namespace
@@ -92,8 +92,8 @@ private Q_SLOTS:
         const qint64 took = timer.elapsed();
         const std::map<QString, QByteArray> expected = Files(clean);
         QCOMPARE(expected.size(), std::size_t{3});
-        const QByteArray header = expected.at(u"export_neu.csv"_s).left(
-            expected.at(u"export_neu.csv"_s).indexOf("\r\n") + 2);
+        const QByteArray header = expected.at(u"export_neu.csv"_s)
+                                      .left(expected.at(u"export_neu.csv"_s).indexOf("\r\n") + 2);
 
         int committed = 0;
         int undone = 0;

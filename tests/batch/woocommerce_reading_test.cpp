@@ -140,9 +140,8 @@ private Q_SLOTS:
                           "SH-1;Sneaker;Bequem;https://shop.example/p/1;https://shop.example/1.jpg;"
                           "https://shop.example/2.jpg;29.90;19.90;Lederwerk;4006381333931;LW-1;187;"
                           "Herren > Schuhe\r\n")
-            << QStringList{}
-            // "id" beside title, link and image_link is the merchant's own
-            // item number: its SKU
+            << QStringList{} // "id" beside title, link and image_link is the merchant's own
+                             // item number: its SKU
             << Stored{{u"sku"_s, u"SH-1"_s},
                       {u"name"_s, u"Sneaker"_s},
                       {u"description"_s, u"Bequem"_s},

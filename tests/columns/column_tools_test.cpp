@@ -151,13 +151,12 @@ TEST(ColumnTools, TagsWithAFixedClock)
 TEST(ColumnTools, TagsBelongToTheProductName)
 {
     std::vector<QStringList> rows = {{u"Nr"_s, u"Name"_s}};
-    const QStringList words = {u"Sneaker"_s, u"Classic"_s, u"weiß"_s,  u"Leder"_s, u"Winter"_s,
+    const QStringList words = {u"Sneaker"_s, u"Classic"_s, u"weiß"_s,   u"Leder"_s,  u"Winter"_s,
                                u"Stiefel"_s, u"Damen"_s,   u"Herren"_s, u"Tasche"_s, u"Rucksack"_s};
     for (int i = 0; i < 200; ++i) {
-        rows.push_back({QString::number(i),
-                        QStringList{words[i % 10], words[(i / 10) % 10], words[(i * 7) % 10],
-                                    QString::number(i)}
-                            .join(u' ')});
+        rows.push_back({QString::number(i), QStringList{words[i % 10], words[(i / 10) % 10],
+                                                        words[(i * 7) % 10], QString::number(i)}
+                                                .join(u' ')});
     }
     const auto tagsOf = [](std::vector<QStringList> table, quint32 source) {
         Grid g = MakeTable(table);

@@ -37,7 +37,8 @@ using namespace tabulon;
 
 namespace {
 
-const QByteArray kHeader = "Artikelnummer;Produktname;Preis;Beschreibung;Kategorie;last_updated\r\n";
+const QByteArray kHeader =
+    "Artikelnummer;Produktname;Preis;Beschreibung;Kategorie;last_updated\r\n";
 const QByteArray kW1 = kHeader + "A-1;Sneaker;59.90;Leicht;Herren>Schuhe;2026-11-01\r\n"
                                  "A-2;Stiefel;89.00;Warm;Herren>Schuhe;2026-11-01\r\n"
                                  "A-3;Tasche;49.95;Leder;Damen>Taschen;2026-11-01\r\n"
@@ -320,14 +321,12 @@ TEST(WeeklyShop, ARunKilledAtAnyStepHarmsNothing)
             for (std::size_t w = 0; w < killed; ++w) {
                 ASSERT_EQ(job.Night(static_cast<int>(w) + 1, weeks[w].first), Ran::Done);
             }
-            const Ran ran =
-                job.Night(static_cast<int>(killed) + 1, weeks[killed].first, 25, step);
+            const Ran ran = job.Night(static_cast<int>(killed) + 1, weeks[killed].first, 25, step);
             if (ran == Ran::Done) {
                 break; // the commit has fewer steps
             }
             ASSERT_EQ(ran, Ran::Killed);
-            ASSERT_EQ(job.Night(static_cast<int>(killed) + 2, weeks[killed + 1].first),
-                      Ran::Done);
+            ASSERT_EQ(job.Night(static_cast<int>(killed) + 2, weeks[killed + 1].first), Ran::Done);
             EXPECT_EQ(job.shop.products, *weeks[killed + 1].second);
             // Nothing of the killed run stays behind.
             for (const QString& name : QDir(job.Folder()).entryList(QDir::Files)) {
@@ -371,12 +370,11 @@ TEST(WeeklyShop, TheLastTenExportsOfChangesAreKept)
     // Weeks 4 to 13: week 1 was a whole export, week 14's are in place.
     EXPECT_EQ(folders.front(), Night(4).toString(u"yyyy-MM-dd_HH-mm-ss"_s));
     EXPECT_EQ(folders.back(), Night(13).toString(u"yyyy-MM-dd_HH-mm-ss"_s));
-    EXPECT_EQ(FilesIn(kept.filePath(folders.back())),
-              (QStringList{u"export_entfernt.csv"_s, u"export_geaendert.csv"_s,
-                           u"export_neu.csv"_s}));
-    EXPECT_TRUE(job.notices.back().contains(
-        u"Die Dateien des Exports davor liegen unter %1"_s.arg(
-            QDir::toNativeSeparators(kept.filePath(folders.back())))))
+    EXPECT_EQ(
+        FilesIn(kept.filePath(folders.back())),
+        (QStringList{u"export_entfernt.csv"_s, u"export_geaendert.csv"_s, u"export_neu.csv"_s}));
+    EXPECT_TRUE(job.notices.back().contains(u"Die Dateien des Exports davor liegen unter %1"_s.arg(
+        QDir::toNativeSeparators(kept.filePath(folders.back())))))
         << job.notices.join(u'\n').toStdString();
 }
 

@@ -260,8 +260,7 @@ private Q_SLOTS:
 
         // What WooCommerce reads: the headers it maps, a draft per dropped
         // product, every other row published, written here by hand.
-        const QByteArray header =
-            "\xEF\xBB\xBFSKU,Name,\"Regular price\",Images,Published\r\n";
+        const QByteArray header = "\xEF\xBB\xBFSKU,Name,\"Regular price\",Images,Published\r\n";
         QByteArray removed = "\xEF\xBB\xBFSKU,Published\r\n";
         for (int i = 10; i <= 19; ++i) {
             removed += "A-00" + QByteArray::number(i) + ",-1\r\n";

@@ -2,10 +2,10 @@
 // batch program with the same bytes; a file of steps applied in the window
 // is one step of the history, all or nothing.
 #include "batch_here.h"
+#include "csv/feed_file.h"
 #include "files.h"
 #include "grid_text.h"
 #include "test_window.h"
-#include "csv/feed_file.h"
 #include "ui/column_number_header.h"
 #include "ui/grid_view.h"
 
@@ -316,8 +316,7 @@ private Q_SLOTS:
         const BatchOutput batch =
             RunBatchHere({u"--ausgabe"_s, out.path(), u"--schritte"_s, steps, feed2});
         QVERIFY2(batch.code == 0, qPrintable(batch.err));
-        std::optional<ImportResult> exported =
-            ImportFeedFile(out.filePath(u"export.csv"_s), {});
+        std::optional<ImportResult> exported = ImportFeedFile(out.filePath(u"export.csv"_s), {});
         QVERIFY(exported.has_value());
         QCOMPARE(tagsOf(exported->table), tags[1]);
     }

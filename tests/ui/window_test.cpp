@@ -231,7 +231,7 @@ private Q_SLOTS:
 
         Type(form, "Edit31", u"7"_s);
         Type(form, "Edit42", u"7"_s); // from 7 to 7: every word of seven letters
-        Click(form, "Button7"); // Tagge Daten
+        Click(form, "Button7");       // Tagge Daten
         QCOMPARE(grid.Cells(12, 0), u"Tags"_s);
         QCOMPARE(grid.Cells(12, 1), u"Sneaker|Classic"_s);
         QCOMPARE(w.boxes.notices, QStringList{u"Verschlagwortung beendet ..."_s});
