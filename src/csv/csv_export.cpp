@@ -50,27 +50,6 @@ LineBlock FormatRows(const Grid& table, int first, int end, LineBlock rows, bool
     return rows;
 }
 
-// The N of a part's name "<base>_split<N>.csv" (from 1, no leading zero);
-// 0 for any other name. Read by hand: the export runs on a thread of its
-// own, and Qt's regular expressions (also behind QDir's name filters) keep
-// per-thread state there that crashes when a plain thread ends on Windows.
-int PartNumber(QStringView name, QStringView base)
-{
-    constexpr QStringView kSplit = u"_split";
-    constexpr QStringView kSuffix = u".csv";
-    if (!name.startsWith(base) || !name.mid(base.size()).startsWith(kSplit) ||
-        !name.endsWith(kSuffix)) {
-        return 0;
-    }
-    const qsizetype prefix = base.size() + kSplit.size();
-    const QStringView digits = name.mid(prefix, name.size() - prefix - kSuffix.size());
-    if (digits.isEmpty() || digits.size() > 9 || digits.front() == u'0' ||
-        !std::ranges::all_of(digits, [](QChar ch) { return ch >= u'0' && ch <= u'9'; })) {
-        return 0;
-    }
-    return digits.toInt();
-}
-
 // Removes the files <base>_split<N>.csv of `folder` with N above `count`;
 // answers those that could not be removed.
 QStringList RemovePartsPast(const QString& folder, QStringView base, int count)
@@ -78,7 +57,7 @@ QStringList RemovePartsPast(const QString& folder, QStringView base, int count)
     QDir dir(folder);
     QStringList stale;
     for (const QString& name : dir.entryList(QDir::Files)) {
-        if (PartNumber(name, base) > count && !dir.remove(name)) {
+        if (SplitPartNumber(name, base) > count && !dir.remove(name)) {
             stale += name;
         }
     }
@@ -319,7 +298,7 @@ std::optional<Error> ExportFile::Stage(FolderCommit& commit)
     }
     if (m_split) {
         for (const QString& name : QDir(m_folder).entryList(QDir::Files)) {
-            if (PartNumber(name, m_base) > Parts()) {
+            if (SplitPartNumber(name, m_base) > Parts()) {
                 commit.Remove(name);
             }
         }
@@ -344,12 +323,33 @@ int ExportFile::Parts() const noexcept
     return m_parts ? m_parts->Count() : 0;
 }
 
+// The N of a part's name "<base>_split<N>.csv" (from 1, no leading zero);
+// 0 for any other name. Read by hand: the export runs on a thread of its
+// own, and Qt's regular expressions (also behind QDir's name filters) keep
+// per-thread state there that crashes when a plain thread ends on Windows.
+int SplitPartNumber(QStringView name, QStringView base)
+{
+    constexpr QStringView kSplit = u"_split";
+    constexpr QStringView kSuffix = u".csv";
+    if (!name.startsWith(base) || !name.mid(base.size()).startsWith(kSplit) ||
+        !name.endsWith(kSuffix)) {
+        return 0;
+    }
+    const qsizetype prefix = base.size() + kSplit.size();
+    const QStringView digits = name.mid(prefix, name.size() - prefix - kSuffix.size());
+    if (digits.isEmpty() || digits.size() > 9 || digits.front() == u'0' ||
+        !std::ranges::all_of(digits, [](QChar ch) { return ch >= u'0' && ch <= u'9'; })) {
+        return 0;
+    }
+    return digits.toInt();
+}
+
 QStringList RemoveExportFiles(const QString& folder, QStringView base)
 {
     QDir dir(folder);
     QStringList stale;
     for (const QString& name : dir.entryList(QDir::Files)) {
-        if ((name == FileName(base.toString()) || PartNumber(name, base) > 0) &&
+        if ((name == FileName(base.toString()) || SplitPartNumber(name, base) > 0) &&
             !dir.remove(name)) {
             stale += name;
         }

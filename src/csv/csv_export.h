@@ -156,6 +156,9 @@ private:
     QStringList m_staleParts;
 };
 
+// The N of the part "<base>_split<N>.csv"; 0 for any other name.
+[[nodiscard]] int SplitPartNumber(QStringView name, QStringView base);
+
 // Removes "<base>.csv" and its parts "<base>_split<N>.csv" from `folder`;
 // answers those that could not be removed, by name.
 [[nodiscard]] QStringList RemoveExportFiles(const QString& folder, QStringView base);

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -41,24 +41,44 @@ void Interrupt(int step)
 
 // What a journal may name: the files of an export and the state, their
 // temporary files, and the folders below "frueher"; nothing else of the
-// folder (a journal changed by hand moves or removes no other file).
-bool IsExportFile(const QString& name)
+// folder (a journal changed by hand moves or removes no other file). Plain
+// text tests, no regular expressions: the recovery runs on a plain thread
+// too, and Qt's regular expressions keep per-thread state that crashes when
+// a plain thread ends on Windows.
+bool HasNoPathCharacter(QStringView name)
 {
-    static const QRegularExpression files(uR"(^(export[^/\\:]*\.csv|exportstand\.tabulon)$)"_s);
-    return files.match(name).hasMatch();
+    return !name.contains(u'/') && !name.contains(u'\\') && !name.contains(u':');
 }
 
-bool IsTemporaryFile(const QString& name)
+bool IsExportFile(QStringView name)
 {
-    static const QRegularExpression files(
-        uR"(^(export[^/\\:]*\.csv|exportstand\.tabulon(\.abschluss)?)\.[^./\\:]{6}\.tmp$)"_s);
-    return files.match(name).hasMatch();
+    return HasNoPathCharacter(name) &&
+           ((name.startsWith(u"export") && name.endsWith(u".csv")) ||
+            name == u"exportstand.tabulon");
 }
 
-bool IsKeptFolder(const QString& path)
+// "<file>.XXXXXX.tmp", as PendingFile names them.
+bool IsTemporaryFile(QStringView name)
 {
-    static const QRegularExpression folders(uR"(^frueher/[^/\\:.][^/\\:]*$)"_s);
-    return folders.match(path).hasMatch();
+    constexpr QStringView kEnd = u".tmp";
+    constexpr qsizetype kRandom = 6;
+    if (!name.endsWith(kEnd) || name.size() < kEnd.size() + kRandom + 2) {
+        return false;
+    }
+    const QStringView rest = name.chopped(kEnd.size());
+    const QStringView random = rest.right(kRandom);
+    const QStringView file = rest.chopped(kRandom + 1);
+    return rest[rest.size() - kRandom - 1] == u'.' && !random.contains(u'.') &&
+           HasNoPathCharacter(random) &&
+           (IsExportFile(file) || file == u"exportstand.tabulon.abschluss");
+}
+
+bool IsKeptFolder(QStringView path)
+{
+    constexpr QStringView kKept = u"frueher/";
+    const QStringView name = path.mid(std::min(path.size(), kKept.size()));
+    return path.startsWith(kKept) && !name.isEmpty() && !name.startsWith(u'.') &&
+           HasNoPathCharacter(name);
 }
 
 struct Journal {

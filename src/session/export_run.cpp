@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -114,11 +113,20 @@ QString NativePath(const QString& path)
 }
 
 // A header without the " (n)" the load appended (the key header of a state
-// of an earlier version, which kept it).
+// of an earlier version, which kept it). By hand, as every name test of the
+// export: it runs on a plain thread, where Qt's regular expressions crash
+// Windows programs when the thread ends.
 std::string WithoutNumber(std::string_view header)
 {
-    static const QRegularExpression number(uR"( \(\d+\)$)"_s);
-    return QString::fromUtf8(header).remove(number).toStdString();
+    if (header.ends_with(')')) {
+        const std::size_t open = header.rfind(" (");
+        if (open != std::string_view::npos && open + 3 < header.size() &&
+            std::all_of(header.begin() + static_cast<std::ptrdiff_t>(open + 2), header.end() - 1,
+                        [](char ch) { return ch >= '0' && ch <= '9'; })) {
+            return std::string(header.substr(0, open));
+        }
+    }
+    return std::string(header);
 }
 
 // The state of the last export into the folder, as read: nothing when there
@@ -279,19 +287,16 @@ Grid RemovedTable(const ExportState& last, const std::vector<std::size_t>& gone,
     return removed;
 }
 
-// The names of the files of the two kinds of export.
-bool IsExportFileName(const QString& name)
-{
-    static const QRegularExpression files(
-        uR"(^(export|export_neu|export_geaendert|export_entfernt)(_split[1-9][0-9]*)?\.csv$)"_s);
-    return files.match(name).hasMatch();
-}
-
-// "export_neu" of "export_neu_split2.csv" and of "export_neu.csv".
+// The export file `name` is of: "export_neu" of "export_neu.csv" and of
+// "export_neu_split2.csv"; empty for a file of no export.
 QString ExportBaseOf(const QString& name)
 {
-    static const QRegularExpression suffix(uR"((_split[1-9][0-9]*)?\.csv$)"_s);
-    return QString(name).remove(suffix);
+    for (const QString& base : {kWhole, kNew, kChanged, kRemoved}) {
+        if (name == base + u".csv"_s || SplitPartNumber(name, base) > 0) {
+            return base;
+        }
+    }
+    return {};
 }
 
 // Where the files of an export of changes are kept once the next export
@@ -585,7 +590,8 @@ private:
         // folder holds exactly this export's files (the parts of this kind
         // go when split, see ExportFile).
         for (const QString& name : QDir(m_folder).entryList(QDir::Files)) {
-            if (IsExportFileName(name) && !bases.contains(ExportBaseOf(name))) {
+            const QString base = ExportBaseOf(name);
+            if (!base.isEmpty() && !bases.contains(base)) {
                 commit.Remove(name);
             }
         }
@@ -621,7 +627,7 @@ private:
         }
         bool kept = false;
         for (const QString& name : QDir(m_folder).entryList(QDir::Files)) {
-            if (IsExportFileName(name)) {
+            if (!ExportBaseOf(name).isEmpty()) {
                 commit.Keep(name, into);
                 kept = true;
             }

@@ -78,21 +78,32 @@ private:
 //
 // A whole export writes export.csv (see ExportTable). With "nur Änderungen"
 // and a state of the last export into the folder for the same importer,
-// header and key column, only the rows that differ from it are written: for
-// WooCommerce export_neu.csv (new keys), export_geaendert.csv (changed rows)
-// and export_entfernt.csv (the keys that are gone, "SKU" and "Published"
-// -1); for the plugin export.csv (new and changed) and export_entfernt.csv
-// (the key column of the rows that are gone). Without such a state it writes
-// everything and says why. A row's key is the text of the "Schlüsselspalte"
-// or else of the column with the role SKU; changes are refused (nothing
-// written, the message names the rows) when there is no key column or a
-// row's key is empty or stood in an earlier row.
+// table and key column (known by its header), only the rows whose compared
+// cells differ from it are written: for WooCommerce export_neu.csv (new
+// keys), export_geaendert.csv (changed rows, and the keys removed before
+// that are back) and export_entfernt.csv (the keys that are gone, "SKU" and
+// "Published" -1), every row with "Published" (1 where it has none); for
+// the plugin export.csv (new, changed and back) and export_entfernt.csv
+// (the key column of the rows that are gone). The compared cells are those
+// of the columns with a role for WooCommerce, every column for the plugin,
+// by their headers, so that the order of the columns changes nothing.
+// Without such a state it writes everything and says why; when the last
+// state can still be read for its keys, the products gone since go into
+// export_entfernt.csv all the same. A row's key is the text of the
+// "Schlüsselspalte" or else of the column with the role SKU; changes are
+// refused (nothing written, the message names the rows) when there is no
+// key column or a row's key is empty or stood in an earlier row. An export
+// that would remove more of the last export's products than
+// `settings.removeLimit` allows throws RemovalRefused and writes nothing.
 //
 // The files of the other kind an earlier export left are removed, so that
-// the folder holds exactly this export's files. Once they are all in place
-// the state of this export goes into the folder (kExportStateFile), for the
-// next time; a failed or cancelled export leaves the last one. Nothing when
-// cancelled. `now` is the time the state records.
+// the folder holds exactly this export's files; the files of the last
+// export of changes are kept in "frueher" first. Every file, and the state
+// of this export for the next time (kExportStateFile), goes into place in
+// one FolderCommit: a run killed on the way leaves the last export or a
+// journal that the next run carries out first. A failed or cancelled
+// export leaves the last one. Nothing when cancelled. `now` is the time the
+// state records.
 [[nodiscard]] std::optional<ExportOutcome>
 RunExport(const Grid& table, const ExportSettings& settings, const QString& folder,
           const Progress& progress = {}, const QDateTime& now = QDateTime::currentDateTime());

@@ -485,3 +485,29 @@ TEST_F(ChangeExport, TheChangesAreSplitIntoParts)
 }
 
 } // namespace
+
+namespace {
+
+// A split whose size is no number: export.csv goes into place, the split's
+// failure is raised, and no state is written for it.
+TEST_F(ChangeExport, ASplitThatFailsLeavesTheFileAndNoNewState)
+{
+    ExportSettings settings = Settings(Importer::WooCommerce, false);
+    settings.split = true;
+    settings.splitLines = SplitLines::Of(u"x"_s);
+    try {
+        (void)Export(kWeek1, settings, m_folder, kLastExport);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), u"''x'' ist kein gültiger Integer-Wert"_s);
+    }
+    EXPECT_EQ(FilesIn(m_folder), QStringList{u"export.csv"_s});
+    // Mended, the next export writes the parts and a state.
+    settings.splitLines = SplitLines::Of(u"2"_s);
+    (void)Export(kWeek1, settings, m_folder, kLastExport);
+    EXPECT_EQ(FilesIn(m_folder),
+              (QStringList{u"export.csv"_s, u"export_split1.csv"_s, u"export_split2.csv"_s,
+                           u"export_split3.csv"_s, u"exportstand.tabulon"_s}));
+}
+
+} // namespace
