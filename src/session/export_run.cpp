@@ -6,17 +6,17 @@
 #include "model/error.h"
 #include "model/grid.h"
 #include "model/integer_text.h"
+#include "session/export_keys.h"
+#include "session/last_export.h"
 #include "shop/export_state.h"
 #include "shop/import_check.h"
 #include "shop/importer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,238 +30,6 @@ const QString kWhole = u"export"_s;
 const QString kNew = u"export_neu"_s;
 const QString kChanged = u"export_geaendert"_s;
 const QString kRemoved = u"export_entfernt"_s;
-
-// The rows named in a message of keys that are empty or repeated.
-constexpr int kNamedRows = 10;
-
-// The column whose text is a row's key, or why there is none.
-struct KeyColumn {
-    int column = -1;
-    QString problem;
-};
-
-KeyColumn FindKeyColumn(const Grid& table, const ExportSettings& settings)
-{
-    const auto roleOf = [&](int column) {
-        return column < static_cast<int>(settings.roles.size())
-                   ? settings.roles[static_cast<std::size_t>(column)]
-                   : Role::None;
-    };
-    if (settings.keyColumn.isEmpty()) {
-        for (int c = 0; c < table.ColCount(); ++c) {
-            if (roleOf(c) == Role::Sku) {
-                return {c, {}};
-            }
-        }
-        return {-1, u"keine Spalte hat die Rolle SKU (Artikelnummer), und keine "
-                    "\"Schlüsselspalte\" ist angegeben"_s};
-    }
-    const std::optional<int> column = TryParseInteger(settings.keyColumn);
-    if (!column) {
-        return {-1,
-                u"die \"Schlüsselspalte\" ist keine Spaltennummer: %1"_s.arg(settings.keyColumn)};
-    }
-    if (*column < 0 || *column >= table.ColCount()) {
-        return {-1, u"die Schlüsselspalte %1 gibt es nicht"_s.arg(*column)};
-    }
-    if (settings.importer == Importer::WooCommerce && roleOf(*column) != Role::Sku) {
-        return {-1, u"der WooCommerce-Importer erkennt ein Produkt an seiner Artikelnummer: die "
-                    "Schlüsselspalte %1 braucht die Rolle SKU"_s.arg(*column)};
-    }
-    return {*column, {}};
-}
-
-// The rows whose key is empty or stood in an earlier row, one a line.
-QString KeyProblemRows(const Grid& table, int column)
-{
-    QStringList lines;
-    qint64 more = 0;
-    table.ForEachCell(column, [&](int row, std::string_view cell) {
-        if (row > 0 && KeyText(cell).empty()) {
-            if (lines.size() < kNamedRows) {
-                lines += u"Zeile %1: keine Artikelnummer"_s.arg(row);
-            } else {
-                ++more;
-            }
-        }
-        return true;
-    });
-    for (const Finding& finding : RepeatedKeyFindings(table, column, kNamedRows + 1)) {
-        if (lines.size() < kNamedRows) {
-            lines += u"Zeile %1: %2"_s.arg(finding.row).arg(finding.text);
-        } else {
-            ++more;
-        }
-    }
-    QString text = lines.join(u'\n');
-    if (more > 0) {
-        text += u"\n… und weitere"_s;
-    }
-    return text;
-}
-
-Error KeyProblemError(const Grid& table, int column)
-{
-    return Error(u"\"nur Änderungen\" braucht in jeder Zeile eine eigene Artikelnummer in %1; es "
-                 "wurde nichts exportiert.\n"_s.arg(FindingColumnText(table, column)) +
-                 KeyProblemRows(table, column));
-}
-
-QString NativePath(const QString& path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
-
-// A header without the " (n)" the load appended (the key header of a state
-// of an earlier version, which kept it). By hand, as every name test of the
-// export: it runs on a plain thread, where Qt's regular expressions crash
-// Windows programs when the thread ends.
-std::string WithoutNumber(std::string_view header)
-{
-    if (header.ends_with(')')) {
-        const std::size_t open = header.rfind(" (");
-        if (open != std::string_view::npos && open + 3 < header.size() &&
-            std::all_of(header.begin() + static_cast<std::ptrdiff_t>(open + 2), header.end() - 1,
-                        [](char ch) { return ch >= '0' && ch <= '9'; })) {
-            return std::string(header.substr(0, open));
-        }
-    }
-    return std::string(header);
-}
-
-// The state of the last export into the folder, as read: nothing when there
-// is none or it cannot be read, and `why` says why.
-std::optional<ExportState> ReadState(const QString& path, QString& why)
-{
-    QFile file(path);
-    if (!file.exists()) {
-        why = u"im Ordner gibt es noch keinen Exportstand"_s;
-        return std::nullopt;
-    }
-    // Only a plain file: opening a pipe of that name would wait.
-    if (!QFileInfo(path).isFile()) {
-        why = u"der Exportstand %1 ist keine Datei"_s.arg(NativePath(path));
-        return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = u"der Exportstand %1 ist nicht zu lesen (%2)"_s.arg(NativePath(path),
-                                                                  file.errorString());
-        return std::nullopt;
-    }
-    // No state comes near 4 GB: such a file is not read at all.
-    if (file.size() > std::numeric_limits<std::uint32_t>::max()) {
-        why = u"der Exportstand %1 ist beschädigt"_s.arg(NativePath(path));
-        return std::nullopt;
-    }
-    // Read straight into the state's own memory: a state is some 30 MB for a
-    // million rows.
-    std::string bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)), '\0');
-    if (file.read(bytes.data(), static_cast<qint64>(bytes.size())) != file.size()) {
-        why = u"der Exportstand %1 ist nicht zu lesen (%2)"_s.arg(NativePath(path),
-                                                                  file.errorString());
-        return std::nullopt;
-    }
-    try {
-        return ExportState::Read(std::move(bytes));
-    } catch (const Error& e) {
-        why = u"der Exportstand %1 %2"_s.arg(NativePath(path), e.Message());
-        return std::nullopt;
-    }
-}
-
-// How the last export's state serves this one.
-enum class StateUse {
-    None,    // not at all
-    Keys,    // for its keys: the products gone since are removed
-    Changes, // for an export of the changes
-};
-
-// What the state `last` is good for in this export; `why` says why it is
-// not good for changes.
-StateUse UseOf(const ExportState& last, Importer importer, bool filtered,
-               const std::string& keyHeader, const QString& path, QString& why)
-{
-    if (WithoutNumber(last.keyHeader) != keyHeader) {
-        why = u"der letzte Export hatte eine andere Schlüsselspalte (%1)"_s.arg(
-            QString::fromUtf8(WithoutNumber(last.keyHeader)));
-        return StateUse::None;
-    }
-    // Its keys but for the products a filter left out: those are not gone.
-    const StateUse keys = filtered && !last.filtered ? StateUse::None : StateUse::Keys;
-    if (last.importer != importer) {
-        why = u"der letzte Export war für %1"_s.arg(ImporterCaption(last.importer));
-        return keys;
-    }
-    if (last.filtered != filtered) {
-        // Changes of the filtered data against all data would remove every
-        // product the filter left out.
-        why = last.filtered ? u"der letzte Export war von den gefilterten Daten"_s
-                            : u"der letzte Export war von allen Daten"_s;
-        return keys;
-    }
-    if (!last.comparable) {
-        why = u"der Exportstand %1 stammt von einer früheren Version des Programms"_s.arg(
-            NativePath(path));
-        return keys;
-    }
-    return StateUse::Changes;
-}
-
-// The columns whose cells tell a changed row from an unchanged one, in the
-// order of their names, so that the supplier's order of columns changes
-// nothing: for WooCommerce those it maps (the columns with a role: a
-// column it ignores never changes what the shop stores), for the plugin
-// every column. `names` gets their names, one a line.
-std::vector<int> ComparedColumns(const Grid& written, Importer importer, std::string& names)
-{
-    std::vector<std::pair<std::string, int>> byName;
-    for (int c = 0; c < written.ColCount(); ++c) {
-        if (importer == Importer::WooCommerce) {
-            const std::string header(written.CellUtf8(c, 0));
-            const auto known = KnownRoles();
-            if (std::ranges::any_of(known, [&](Role role) {
-                    return WooCommerceHeader(role).toStdString() == header;
-                })) {
-                byName.emplace_back(header, c);
-            }
-        } else {
-            byName.emplace_back(RecordedHeader(written, c).toStdString(), c);
-        }
-    }
-    std::ranges::stable_sort(byName, {}, &std::pair<std::string, int>::first);
-    std::vector<int> columns;
-    names.clear();
-    for (const auto& [name, column] : byName) {
-        names += name;
-        names += '\n';
-        columns.push_back(column);
-    }
-    return columns;
-}
-
-// For WooCommerce every row carries "Published": 1 where the table has no
-// such column or an empty cell (WooCommerce makes a product with an empty
-// cell a draft), so that a product sent as a draft once is published again.
-void PublishEveryRow(Grid& written)
-{
-    const std::string published = WooCommerceHeader(Role::Published).toStdString();
-    for (int c = 0; c < written.ColCount(); ++c) {
-        if (written.CellUtf8(c, 0) == published) {
-            (void)written.RewriteColumnUtf8(
-                c,
-                [](std::string_view cell, std::string& out) {
-                    out.append(cell.empty() ? std::string_view("1") : cell);
-                },
-                {}, 1);
-            return;
-        }
-    }
-    const int column = written.AppendColumn();
-    written.SetCellUtf8(column, 0, published);
-    for (int r = 1; r < written.RowCount(); ++r) {
-        written.SetCellUtf8(column, r, "1");
-    }
-}
 
 // The rows of the export of removed keys: for WooCommerce "SKU" and
 // "Published" -1 (the importer makes the product a draft and changes nothing
@@ -298,17 +66,6 @@ QString ExportBaseOf(const QString& name)
     }
     return {};
 }
-
-// Where the files of an export of changes are kept once the next export
-// replaces them: "frueher/2026-12-09_03-00-00".
-QString KeptFolder(const QDateTime& written)
-{
-    return u"%1/%2"_s.arg(QString::fromUtf16(kKeptFolder),
-                          written.toLocalTime().toString(u"yyyy-MM-dd_HH-mm-ss"_s));
-}
-
-// How many exports of changes "frueher" keeps.
-constexpr int kKeptExports = 10;
 
 // Writes the files of one export and the state for the next.
 class ExportWriter {
@@ -352,8 +109,7 @@ public:
             m_index.emplace(m_last ? &*m_last : nullptr, added,
                             [this](int row) { return KeyOf(row); });
         } catch (const Error& e) {
-            m_outcome.wholeBecause =
-                u"der Exportstand %1 %2"_s.arg(NativePath(m_statePath), e.Message());
+            m_outcome.wholeBecause = StateProblem(m_statePath, e.Message());
             m_last.reset();
             use = StateUse::None;
             m_index.emplace(nullptr, m_written.RowCount(), [this](int row) { return KeyOf(row); });
@@ -672,29 +428,6 @@ private:
     ExportOutcome m_outcome;
 };
 
-QString ChangesText(Importer importer, const ExportOutcome& outcome)
-{
-    const ChangeCounts& c = *outcome.changes;
-    QString text = u"Nur Änderungen seit dem Export vom %1: "_s.arg(
-        outcome.since.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s));
-    if (c.added == 0 && c.changed == 0 && c.removed == 0 && c.back == 0) {
-        return text + u"keine Änderungen, %1 unverändert; die Dateien enthalten nur die "
-                      "Überschriften."_s.arg(GroupedNumber(c.unchanged));
-    }
-    const QString back = c.back > 0 ? u", %1 wieder da"_s.arg(GroupedNumber(c.back)) : QString();
-    if (importer == Importer::WooCommerce) {
-        return text + u"%1 neu (export_neu.csv, ohne \"Vorhandene Produkte aktualisieren\" "
-                      "importieren), %2 geändert%3, %4 entfernt (%5 mit \"Vorhandene Produkte "
-                      "aktualisieren\"), %6 unverändert."_s.arg(
-                          GroupedNumber(c.added), GroupedNumber(c.changed), back,
-                          GroupedNumber(c.removed), c.back > 0 ? u"alle drei"_s : u"beide"_s,
-                          GroupedNumber(c.unchanged));
-    }
-    return text + u"%1 neu und %2 geändert%3 (export.csv), %4 entfernt (export_entfernt.csv), "
-                  "%5 unverändert."_s.arg(GroupedNumber(c.added), GroupedNumber(c.changed), back,
-                                          GroupedNumber(c.removed), GroupedNumber(c.unchanged));
-}
-
 } // namespace
 
 RemovalRefused::RemovalRefused(qint64 removing, qint64 products, bool noRows, int limit)
@@ -746,56 +479,6 @@ std::optional<ExportOutcome> RunExport(const Grid& table, const ExportSettings& 
         outcome->staleParts += stale;
     }
     return outcome;
-}
-
-QStringList ExportNotices(const ExportSettings& settings, const ExportOutcome& outcome)
-{
-    QStringList notices;
-    if (settings.split) {
-        notices += SplitNotice({outcome.file, outcome.splitParts, outcome.staleParts});
-    }
-    const bool woo = settings.importer == Importer::WooCommerce;
-    QString text;
-    if (outcome.changes) {
-        text = ChangesText(settings.importer, outcome);
-        if (outcome.columnsChanged) {
-            text += u" Die Spalten haben sich seit dem letzten Export geändert: jede Zeile, "
-                    "deren Produkt noch da ist, zählt als geändert."_s;
-        }
-        text += u'\n' + u"Dateien unter :%1  gespeichert ..."_s.arg(
-                            QDir::toNativeSeparators(outcome.folder));
-    } else {
-        if (!outcome.wholeBecause.isEmpty()) {
-            text = u"Alles exportiert statt nur der Änderungen: %1.\n"_s.arg(outcome.wholeBecause);
-        }
-        text += ExportNotice(outcome.file);
-        if (outcome.removedSince.isValid()) {
-            text += u"\nSeit dem Export vom %1 entfernt: %2 (export_entfernt.csv%3)."_s.arg(
-                outcome.removedSince.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s),
-                GroupedNumber(outcome.removed),
-                woo ? u", mit \"Vorhandene Produkte aktualisieren\" importieren"_s : QString());
-        }
-        if (woo && settings.onlyChanges) {
-            text += u"\nIn einen Shop, der die Produkte schon hat, export.csv zweimal "
-                    "importieren: einmal ohne und einmal mit \"Vorhandene Produkte "
-                    "aktualisieren\" (das erste Mal kommen die neuen Produkte hinzu, das "
-                    "zweite Mal werden die vorhandenen aktualisiert)."_s;
-        }
-    }
-    if (!outcome.keptIn.isEmpty()) {
-        text +=
-            u"\nDie Dateien des Exports davor liegen unter %1 (falls ihr Import nicht "
-            "gelaufen ist: erst sie importieren)."_s.arg(QDir::toNativeSeparators(outcome.keptIn));
-    }
-    if (!outcome.statePath.isEmpty()) {
-        text += u"\nExportstand für \"nur Änderungen\": %1"_s.arg(
-            QDir::toNativeSeparators(outcome.statePath));
-    } else if (!outcome.noStateBecause.isEmpty()) {
-        text += u"\nKein Exportstand für \"nur Änderungen\" geschrieben: %1."_s.arg(
-            outcome.noStateBecause);
-    }
-    notices += text;
-    return notices;
 }
 
 } // namespace tabulon

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "csv/csv_export.h"
+#include "model/error.h"
 #include "model/progress.h"
+#include "session/last_export.h"
 #include "steps/export_settings.h"
 
 #include <QDateTime>
@@ -22,10 +24,6 @@ struct ChangeCounts {
     qint64 unchanged = 0;
     qint64 back = 0; // removed by an earlier export and here again: with the changed rows
 };
-
-// The folder in the export folder that keeps the files of earlier exports
-// of changes, one folder each, named by the export's time.
-inline constexpr char16_t kKeptFolder[] = u"frueher";
 
 // How an export went, for what the user is told.
 struct ExportOutcome {

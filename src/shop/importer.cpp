@@ -372,4 +372,25 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
     return copy;
 }
 
+void PublishEveryRow(Grid& written)
+{
+    const std::string published = WooCommerceHeader(Role::Published).toStdString();
+    for (int c = 0; c < written.ColCount(); ++c) {
+        if (written.CellUtf8(c, 0) == published) {
+            (void)written.RewriteColumnUtf8(
+                c,
+                [](std::string_view cell, std::string& out) {
+                    out.append(cell.empty() ? std::string_view("1") : cell);
+                },
+                {}, 1);
+            return;
+        }
+    }
+    const int column = written.AppendColumn();
+    written.SetCellUtf8(column, 0, published);
+    for (int r = 1; r < written.RowCount(); ++r) {
+        written.SetCellUtf8(column, r, "1");
+    }
+}
+
 } // namespace tabulon

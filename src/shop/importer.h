@@ -107,4 +107,11 @@ void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out);
 [[nodiscard]] std::optional<Grid>
 WooCommerceTable(const Grid& table, const std::vector<Role>& roles, const Progress& progress = {});
 
+// Every data row of `written` (a table in WooCommerceTable's form) gets
+// "Published" 1 where it has no such column or an empty cell: WooCommerce
+// makes a product with an empty cell a draft, and keeps the status of a
+// product whose row has none, so that a product once sent as a draft is
+// published again when it comes back.
+void PublishEveryRow(Grid& written);
+
 } // namespace tabulon

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/error.h"
+#include "shop/importer.h"
+#include "steps/export_settings.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace tabulon {
+
+class Grid;
+
+// What tells the rows of an export apart: the column of their keys; and
+// what of a row tells a changed one from an unchanged one.
+
+// The column whose text is a row's key, or why there is none.
+struct KeyColumn {
+    int column = -1;
+    QString problem;
+};
+
+// The "Schlüsselspalte" of `settings`, or else the column with the role SKU;
+// for WooCommerce a named key column must have that role (WooCommerce finds
+// products by it).
+[[nodiscard]] KeyColumn FindKeyColumn(const Grid& table, const ExportSettings& settings);
+
+// The refusal of "nur Änderungen" when a key of `column` is empty or stood
+// in an earlier row, naming the rows (ten at most).
+[[nodiscard]] Error KeyProblemError(const Grid& table, int column);
+
+// The columns of the table as written (`written`) whose cells tell a
+// changed row from an unchanged one, in the order of their names, so that
+// the supplier's order of columns changes nothing: for WooCommerce those it
+// maps (the columns with a role: a column it ignores never changes what the
+// shop stores), for the plugin every column. `names` gets their names, one
+// a line.
+[[nodiscard]] std::vector<int> ComparedColumns(const Grid& written, Importer importer,
+                                               std::string& names);
+
+} // namespace tabulon

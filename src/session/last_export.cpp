@@ -1,0 +1,113 @@
+#include "session/last_export.h"
+
+#include "model/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+namespace {
+
+// A header without the " (n)" the load appended (the key header of a state
+// of an earlier version, which kept it). By hand, as every name test of the
+// export: it runs on a plain thread, where Qt's regular expressions crash
+// Windows programs when the thread ends.
+std::string WithoutNumber(std::string_view header)
+{
+    if (header.ends_with(')')) {
+        const std::size_t open = header.rfind(" (");
+        if (open != std::string_view::npos && open + 3 < header.size() &&
+            std::all_of(header.begin() + static_cast<std::ptrdiff_t>(open + 2), header.end() - 1,
+                        [](char ch) { return ch >= '0' && ch <= '9'; })) {
+            return std::string(header.substr(0, open));
+        }
+    }
+    return std::string(header);
+}
+
+} // namespace
+
+QString StateProblem(const QString& path, const QString& problem)
+{
+    return u"der Exportstand %1 %2"_s.arg(
+        QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), problem);
+}
+
+std::optional<ExportState> ReadState(const QString& path, QString& why)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        why = u"im Ordner gibt es noch keinen Exportstand"_s;
+        return std::nullopt;
+    }
+    // Only a plain file: opening a pipe of that name would wait.
+    if (!QFileInfo(path).isFile()) {
+        why = StateProblem(path, u"ist keine Datei"_s);
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = StateProblem(path, u"ist nicht zu lesen (%1)"_s.arg(file.errorString()));
+        return std::nullopt;
+    }
+    // No state comes near 4 GB: such a file is not read at all.
+    if (file.size() > std::numeric_limits<std::uint32_t>::max()) {
+        why = StateProblem(path, u"ist beschädigt"_s);
+        return std::nullopt;
+    }
+    // Read straight into the state's own memory: a state is some 30 MB for a
+    // million rows.
+    std::string bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)), '\0');
+    if (file.read(bytes.data(), static_cast<qint64>(bytes.size())) != file.size()) {
+        why = StateProblem(path, u"ist nicht zu lesen (%1)"_s.arg(file.errorString()));
+        return std::nullopt;
+    }
+    try {
+        return ExportState::Read(std::move(bytes));
+    } catch (const Error& e) {
+        why = StateProblem(path, e.Message());
+        return std::nullopt;
+    }
+}
+
+StateUse UseOf(const ExportState& last, Importer importer, bool filtered,
+               const std::string& keyHeader, const QString& path, QString& why)
+{
+    if (WithoutNumber(last.keyHeader) != keyHeader) {
+        why = u"der letzte Export hatte eine andere Schlüsselspalte (%1)"_s.arg(
+            QString::fromUtf8(WithoutNumber(last.keyHeader)));
+        return StateUse::None;
+    }
+    // Its keys but for the products a filter left out: those are not gone.
+    const StateUse keys = filtered && !last.filtered ? StateUse::None : StateUse::Keys;
+    if (last.importer != importer) {
+        why = u"der letzte Export war für %1"_s.arg(ImporterCaption(last.importer));
+        return keys;
+    }
+    if (last.filtered != filtered) {
+        // Changes of the filtered data against all data would remove every
+        // product the filter left out.
+        why = last.filtered ? u"der letzte Export war von den gefilterten Daten"_s
+                            : u"der letzte Export war von allen Daten"_s;
+        return keys;
+    }
+    if (!last.comparable) {
+        why = StateProblem(path, u"stammt von einer früheren Version des Programms"_s);
+        return keys;
+    }
+    return StateUse::Changes;
+}
+
+QString KeptFolder(const QDateTime& written)
+{
+    return u"%1/%2"_s.arg(QString::fromUtf16(kKeptFolder),
+                          written.toLocalTime().toString(u"yyyy-MM-dd_HH-mm-ss"_s));
+}
+
+} // namespace tabulon

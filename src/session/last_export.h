@@ -1,0 +1,47 @@
+#pragma once
+
+#include "shop/export_state.h"
+#include "shop/importer.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace tabulon {
+
+// The last export into a folder, as its state tells it, for the next one.
+
+// The folder in the export folder that keeps the files of earlier exports
+// of changes, one folder each, named by the export's time.
+inline constexpr char16_t kKeptFolder[] = u"frueher";
+// How many exports of changes it keeps.
+inline constexpr int kKeptExports = 10;
+
+// "der Exportstand <path> <problem>": the state file named in a notice.
+[[nodiscard]] QString StateProblem(const QString& path, const QString& problem);
+
+// The state file `path` as read: nothing when there is none or it cannot be
+// read, and `why` says why.
+[[nodiscard]] std::optional<ExportState> ReadState(const QString& path, QString& why);
+
+// How the last export's state serves this one.
+enum class StateUse {
+    None,    // not at all
+    Keys,    // for its keys: the products gone since are removed
+    Changes, // for an export of the changes
+};
+
+// What the state `last` (read from `path`) is good for in an export for
+// `importer` of the filtered data or not, whose key column has the header
+// `keyHeader` (without the load's " (n)"); `why` says why it is not good for
+// changes.
+[[nodiscard]] StateUse UseOf(const ExportState& last, Importer importer, bool filtered,
+                             const std::string& keyHeader, const QString& path, QString& why);
+
+// Where the files of an export of changes written at `written` are kept once
+// the next export replaces them: "frueher/2026-12-09_03-00-00".
+[[nodiscard]] QString KeptFolder(const QDateTime& written);
+
+} // namespace tabulon
