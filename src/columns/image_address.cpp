@@ -3,6 +3,8 @@
 #include "model/ascii_text.h"
 #include "model/error.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
@@ -45,6 +47,18 @@ std::string ImageAddressOf(const QString& field)
     }
     if (address.find_first_of(" \t") != std::string::npos) {
         throw Error(u"\"Adresse\": ''%1'' enthält ein Leerzeichen"_s.arg(field));
+    }
+    // What parts images in a list may not stand in the address put before
+    // each: the list would grow by its pieces every time.
+    if (const std::size_t at = address.find_first_of("|,"); at != std::string::npos) {
+        throw Error(u"\"Adresse\": ''%1'' enthält \"%2\", das Bilder einer Liste trennt; in "
+                    "der Adresse steht es nicht"_s.arg(field, QChar::fromLatin1(address[at])));
+    }
+    if (std::ranges::any_of(address, [](char ch) {
+            const auto b = static_cast<unsigned char>(ch);
+            return b < 0x20 || b == 0x7F;
+        })) {
+        throw Error(u"\"Adresse\": ''%1'' enthält ein Steuerzeichen"_s.arg(field));
     }
     return address;
 }

@@ -82,6 +82,16 @@ TEST(ImageAddress, TheAddressFieldIsAWebAddress)
     }
     EXPECT_EQ(FailureOf(u"https://bilder lieferant.de"_s),
               u"\"Adresse\": ''https://bilder lieferant.de'' enthält ein Leerzeichen"_s);
+    // What parts a list of images: the list would grow by its pieces with
+    // every "Bildadresse davor".
+    EXPECT_EQ(FailureOf(u"https://a.example/|x|y|"_s),
+              u"\"Adresse\": ''https://a.example/|x|y|'' enthält \"|\", das Bilder einer Liste "
+              "trennt; in der Adresse steht es nicht"_s);
+    EXPECT_EQ(FailureOf(u"https://a.example/x,y"_s),
+              u"\"Adresse\": ''https://a.example/x,y'' enthält \",\", das Bilder einer Liste "
+              "trennt; in der Adresse steht es nicht"_s);
+    EXPECT_EQ(FailureOf(u"https://a.example/\u0001x"_s),
+              u"\"Adresse\": ''https://a.example/\u0001x'' enthält ein Steuerzeichen"_s);
 }
 
 TEST(ImageAddress, TheColumnCommandLeavesTheHeader)
