@@ -130,14 +130,29 @@ Progress ProgressLine(const BatchIo& io, const QString& what)
     };
 }
 
+// The batch never cancels (its progress always goes on): a piece of work
+// that ends without its result is a fault, told as one, never read as done.
+[[noreturn]] void Unfinished()
+{
+    throw Error(u"Die Arbeit endete ohne Ergebnis; es wurde nichts exportiert."_s);
+}
+
+template <class Result> Result Completed(std::optional<Result> result)
+{
+    if (!result) {
+        Unfinished();
+    }
+    return std::move(*result);
+}
+
 // --pruefen: writes each finding as a line on standard error, errors first;
 // false when one is an error.
 bool CheckPassed(const Grid& table, const ColumnRoles& roles, Importer importer, const BatchIo& io)
 {
-    const std::optional<std::vector<Finding>> findings =
-        CheckTable(table, roles, importer, ProgressLine(io, u"Prüfe Daten ..."_s));
+    const std::vector<Finding> findings =
+        Completed(CheckTable(table, roles, importer, ProgressLine(io, u"Prüfe Daten ..."_s)));
     bool passed = true;
-    for (const Finding& finding : *findings) {
+    for (const Finding& finding : findings) {
         *io.err << FindingLine(table, finding) << '\n';
         passed = passed && finding.severity != Finding::Severity::Error;
     }
@@ -185,12 +200,13 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         ImportOptions options;
         options.readAs = line.readAs;
         options.progress = ProgressLine(io, u"Lade Datei ..."_s);
-        std::optional<ImportResult> result = ImportFeedFile(line.file, options, line.choice);
-        session.loaded = std::move(result->table);
+        session.loaded = Completed(ImportFeedFile(line.file, options, line.choice)).table;
         session.steps.Start(line.file, line.readAs, session.loaded, line.choice);
 
-        (void)RunSessionSteps(session, line.steps, fields, line.file, ticks,
-                              [&out](const QString& notice) { out << notice << '\n'; }, {});
+        if (!RunSessionSteps(session, line.steps, fields, line.file, ticks,
+                             [&out](const QString& notice) { out << notice << '\n'; }, {})) {
+            Unfinished();
+        }
 
         ExportSettings settings = ExportSettingsOf(line, fields);
         const Grid& table = settings.filtered ? session.filtered : session.loaded;
@@ -200,9 +216,9 @@ int RunBatch(const QStringList& args, const BatchIo& io)
             return 1;
         }
         settings.roles = std::move(roles.roles);
-        const std::optional<ExportOutcome> exported =
-            RunExport(table, settings, folder, ProgressLine(io, u"Exportiere ..."_s));
-        for (const QString& notice : ExportNotices(settings, *exported)) {
+        const ExportOutcome exported =
+            Completed(RunExport(table, settings, folder, ProgressLine(io, u"Exportiere ..."_s)));
+        for (const QString& notice : ExportNotices(settings, exported)) {
             out << notice << '\n';
         }
     } catch (const RemovalRefused& e) {
