@@ -56,11 +56,13 @@ struct CommandLine {
 [[nodiscard]] inline ExportSettings ExportSettingsOf(const CommandLine& line,
                                                      const FieldTexts& fields)
 {
-    ExportSettings settings =
-        MakeExportSettings(line.importer.value_or(Importer::Plugin), line.exportFiltered,
-                           line.split, line.onlyChanges, fields);
-    settings.removeLimit = line.removeLimit.value_or(kDefaultRemoveLimit);
-    return settings;
+    ExportSettings chosen;
+    chosen.importer = line.importer.value_or(Importer::Plugin);
+    chosen.filtered = line.exportFiltered;
+    chosen.split = line.split;
+    chosen.onlyChanges = line.onlyChanges;
+    chosen.removeLimit = line.removeLimit.value_or(kDefaultRemoveLimit);
+    return WithFields(chosen, fields);
 }
 
 // Reads `args` into `line`, "--schritte DATEI" as the options of that file

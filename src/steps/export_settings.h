@@ -34,19 +34,14 @@ struct ExportSettings {
     std::vector<Role> roles;
 };
 
-// The settings the window's controls or the batch's options give, the
-// lines of a split as the field "teile die Daten bei:" holds them.
-[[nodiscard]] inline ExportSettings MakeExportSettings(Importer importer, bool filtered, bool split,
-                                                       bool onlyChanges, const FieldTexts& fields)
+// `chosen`, the settings the window's controls or the batch's options chose
+// (each set by its name), with the lines of a split and the key column as
+// the fields "teile die Daten bei:" and "Schlüsselspalte" hold them.
+[[nodiscard]] inline ExportSettings WithFields(ExportSettings chosen, const FieldTexts& fields)
 {
-    return {importer,
-            filtered,
-            split,
-            SplitLines::Of(fields[FieldId::SplitLines]),
-            onlyChanges,
-            fields[FieldId::KeyColumn].trimmed(),
-            kDefaultRemoveLimit,
-            {}};
+    chosen.splitLines = SplitLines::Of(fields[FieldId::SplitLines]);
+    chosen.keyColumn = fields[FieldId::KeyColumn].trimmed();
+    return chosen;
 }
 
 } // namespace tabulon

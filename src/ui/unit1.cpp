@@ -596,9 +596,12 @@ void TForm1::ExportGrid(const Grid& table)
 {
     const Importer importer = ExportFor();
     std::vector<Finding> findings;
-    ExportSettings settings =
-        MakeExportSettings(importer, &table == &m_session.filtered, m_checkBox1->isChecked(),
-                           m_checkBox2->isChecked(), FieldValues());
+    ExportSettings chosen;
+    chosen.importer = importer;
+    chosen.filtered = &table == &m_session.filtered;
+    chosen.split = m_checkBox1->isChecked();
+    chosen.onlyChanges = m_checkBox2->isChecked();
+    ExportSettings settings = WithFields(chosen, FieldValues());
     // The key of "nur Änderungen" and of the export's state: the SKU column.
     settings.roles = RolesOf(table).roles;
     if (importer == Importer::WooCommerce) {
