@@ -52,9 +52,8 @@ bool HasNoPathCharacter(QStringView name)
 
 bool IsExportFile(QStringView name)
 {
-    return HasNoPathCharacter(name) &&
-           ((name.startsWith(u"export") && name.endsWith(u".csv")) ||
-            name == u"exportstand.tabulon");
+    return HasNoPathCharacter(name) && ((name.startsWith(u"export") && name.endsWith(u".csv")) ||
+                                        name == u"exportstand.tabulon");
 }
 
 // "<file>.XXXXXX.tmp", as PendingFile names them.
