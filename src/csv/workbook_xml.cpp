@@ -1,0 +1,78 @@
+#include "csv/workbook_xml.h"
+
+#include "model/integer_text.h"
+
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon::workbook {
+
+namespace {
+
+QString Native(const QString& name)
+{
+    return QDir::toNativeSeparators(name);
+}
+
+} // namespace
+
+QStringView LocalName(QStringView qualified)
+{
+    const qsizetype colon = qualified.lastIndexOf(u':');
+    return colon < 0 ? qualified : qualified.mid(colon + 1);
+}
+
+QStringView AttributeOf(const QXmlStreamAttributes& attributes, QStringView name)
+{
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        if (LocalName(attribute.qualifiedName()) == name) {
+            return attribute.value();
+        }
+    }
+    return {};
+}
+
+QXmlStreamReader::TokenType XmlPart::Next()
+{
+    const QXmlStreamReader::TokenType token = m_xml.readNext();
+    if (token == QXmlStreamReader::DTD) {
+        throw Error(
+            u"Datei %1 enthält in \"%2\" eine Dokumenttypdefinition (DTD). Arbeitsmappen von Excel und LibreOffice haben keine; die Datei wird nicht geladen."_s
+                .arg(Native(m_archive.Name()), m_entry.name));
+    }
+    if (token == QXmlStreamReader::Invalid) {
+        m_device.ThrowFailure();
+        throw DamagedFileError(m_archive.Name(),
+                               u"\"%1\": %2"_s.arg(m_entry.name, m_xml.errorString()));
+    }
+    if (token == QXmlStreamReader::EndDocument) {
+        m_device.Finish();
+    }
+    return token;
+}
+
+const ZipEntry& EntryOf(ZipArchive& archive, const QString& path)
+{
+    const ZipEntry* entry = archive.Find(path);
+    if (entry == nullptr) {
+        throw DamagedFileError(archive.Name(), u"\"%1\" fehlt"_s.arg(path));
+    }
+    return *entry;
+}
+
+Error TooBigSheetError(const QString& name, const QString& sheet, qint64 rows, qint64 columns,
+                       std::uint64_t maxCells)
+{
+    return Error(
+        u"Datei %1: Blatt \"%2\" ist zu groß für diesen Rechner (%3 Zeilen × %4 Spalten, höchstens %5 Zellen); es wurde nichts geladen."_s
+            .arg(Native(name), sheet, GroupedNumber(rows), GroupedNumber(columns),
+                 GroupedNumber(static_cast<qint64>(maxCells))));
+}
+
+bool AskProgress(const ImportOptions& options, std::uint64_t done, std::uint64_t total)
+{
+    return !options.progress ||
+           options.progress(static_cast<qint64>(std::min(done, total)), static_cast<qint64>(total));
+}
+} // namespace tabulon::workbook
