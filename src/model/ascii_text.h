@@ -20,6 +20,19 @@ namespace tabulon {
     return text;
 }
 
+// `text` without spaces, tabs and line breaks (CR, LF) around it.
+[[nodiscard]] inline std::string_view TrimmedWhitespace(std::string_view text) noexcept
+{
+    const auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    while (!text.empty() && space(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && space(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 // Whether `text` begins with `start`, which is lower-case ASCII, in any case.
 [[nodiscard]] inline bool StartsWithNoCase(std::string_view text, std::string_view start) noexcept
 {

@@ -74,23 +74,11 @@ QString PluralOf(Kind kind)
     return {};
 }
 
-std::string_view Trimmed(std::string_view text)
-{
-    const auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
-    while (!text.empty() && space(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && space(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 } // namespace
 
 std::string_view KeyText(std::string_view cell)
 {
-    return Trimmed(cell);
+    return TrimmedWhitespace(cell);
 }
 
 void ForEachRepeatedKey(const Grid& table, int column,
@@ -286,7 +274,7 @@ public:
         for (int c = 0; c < table.ColCount(); ++c) {
             m_header.emplace_back(table.CellUtf8(c, 0));
             m_recordedHeader.push_back(RecordedHeader(table, c).toStdString());
-            m_headerHoldsText = m_headerHoldsText || !Trimmed(m_header.back()).empty();
+            m_headerHoldsText = m_headerHoldsText || !TrimmedWhitespace(m_header.back()).empty();
         }
     }
 
@@ -305,7 +293,8 @@ public:
             const TextColumn::BlockCells links =
                 m_table.CellsOfBlock(std::max(m_urlColumn, 0), block);
             const auto linkOf = [&](int row) {
-                return m_urlColumn >= 0 ? Trimmed(links.Get(index(row))) : std::string_view();
+                return m_urlColumn >= 0 ? TrimmedWhitespace(links.Get(index(row)))
+                                        : std::string_view();
             };
             for (int c = 0; c < columns; ++c) {
                 const TextColumn::BlockCells cells = m_table.CellsOfBlock(c, block);
@@ -369,8 +358,38 @@ private:
         if (role == Role::None && (cell.empty() || !MayStartFormula(cell.front()))) {
             return; // most cells of a feed
         }
-        const std::string_view value = Trimmed(cell);
-        // A sign alone ("-" for "none") is text to a spreadsheet too.
+        const std::string_view value = TrimmedWhitespace(cell);
+        CheckFormula(row, column, value, found);
+        switch (role) {
+        case Role::Name:
+            CheckName(row, column, value, found);
+            break;
+        case Role::RegularPrice:
+        case Role::SalePrice:
+            CheckPrice(row, column, value, found);
+            break;
+        case Role::Images:
+            CheckImages(row, column, value, link, found);
+            break;
+        case Role::Type:
+            CheckType(row, column, value, link, found);
+            break;
+        case Role::Categories:
+            CheckCategories(row, column, value, found);
+            break;
+        default:
+            break;
+        }
+        if (ReadOnOneLine(role) && HoldsLineBreak(cell)) {
+            found.Add(Kind::LineBreak, row, column, [] {
+                return u"Zeilenumbruch in einer Spalte, die der Importer einzeilig liest"_s;
+            });
+        }
+    }
+
+    // A sign alone ("-" for "none") is text to a spreadsheet too.
+    static void CheckFormula(int row, int column, std::string_view value, Findings& found)
+    {
         if (!value.empty() && (value.front() == '=' || value.front() == '@' ||
                                ((value.front() == '+' || value.front() == '-') &&
                                 value.size() > 1 && !IsSignedNumber(value)))) {
@@ -379,96 +398,101 @@ private:
                     Quoted(value), QChar::fromLatin1(value.front()));
             });
         }
-        switch (role) {
-        case Role::Name:
-            if (value.empty()) {
-                found.Add(Kind::EmptyName, row, column, [] { return u"Produktname ist leer"_s; });
-            }
-            break;
-        case Role::RegularPrice:
-        case Role::SalePrice:
-            if (!value.empty() && !IsDotDecimal(value)) {
-                found.Add(Kind::Price, row, column, [&] {
-                    return u"Preis %1 ist keine Zahl mit Dezimalpunkt (der Importer verwirft ihn)"_s
-                        .arg(Quoted(value));
+    }
+
+    static void CheckName(int row, int column, std::string_view value, Findings& found)
+    {
+        if (value.empty()) {
+            found.Add(Kind::EmptyName, row, column, [] { return u"Produktname ist leer"_s; });
+        }
+    }
+
+    static void CheckPrice(int row, int column, std::string_view value, Findings& found)
+    {
+        if (!value.empty() && !IsDotDecimal(value)) {
+            found.Add(Kind::Price, row, column, [&] {
+                return u"Preis %1 ist keine Zahl mit Dezimalpunkt (der Importer verwirft ihn)"_s
+                    .arg(Quoted(value));
+            });
+        }
+    }
+
+    // The first wrong image of a cell is enough to look at it; the product
+    // link as a picture means the roles are likely swapped.
+    static void CheckImages(int row, int column, std::string_view value, std::string_view link,
+                            Findings& found)
+    {
+        bool reported = false;
+        bool linked = false;
+        ForEachPart(value, false, [&](std::string_view part) {
+            const std::string_view image = TrimmedWhitespace(part);
+            if (!linked && !link.empty() && image == link) {
+                linked = true;
+                found.Add(Kind::ImageIsLink, row, column, [&] {
+                    return u"Bild %1 ist der Produktlink der Zeile (sind die Rollen vertauscht?)"_s
+                        .arg(Quoted(link));
                 });
             }
-            break;
-        case Role::Images: {
-            // The first wrong image of a cell is enough to look at it; the
-            // product link as a picture means the roles are likely swapped.
-            bool reported = false;
-            bool linked = false;
-            ForEachPart(value, false, [&](std::string_view part) {
-                const std::string_view image = Trimmed(part);
-                if (!linked && !link.empty() && image == link) {
-                    linked = true;
-                    found.Add(Kind::ImageIsLink, row, column, [&] {
-                        return u"Bild %1 ist der Produktlink der Zeile (sind die Rollen vertauscht?)"_s
-                            .arg(Quoted(link));
-                    });
-                }
-                if (image.empty() || reported) {
-                    return;
-                }
-                reported = true;
-                if (!IsWebAddress(image)) {
-                    found.Add(Kind::Image, row, column, [&] {
-                        return u"Bild %1 ist keine Adresse mit http:// oder https://"_s.arg(
-                            Quoted(image));
-                    });
-                } else if (JoinsAddressesByComma(image)) {
-                    // The export writes a comma of an image as %2C: the
-                    // importer would fetch one address that is none.
-                    found.Add(Kind::Image, row, column, [&] {
-                        return u"Bild %1 sind mehrere Adressen, durch Komma getrennt: der "
-                               "Importer nähme sie als eine (\"Clean\" unter \"Bildspalte\" "
-                               "trennt sie mit \"|\")"_s.arg(Quoted(image));
-                    });
-                } else if (image.find(' ') != std::string_view::npos) {
-                    found.Add(Kind::Image, row, column, [&] {
-                        return u"Bild %1 enthält ein Leerzeichen"_s.arg(Quoted(image));
-                    });
-                } else {
-                    reported = false;
-                }
+            if (image.empty() || reported) {
+                return;
+            }
+            reported = true;
+            if (!IsWebAddress(image)) {
+                found.Add(Kind::Image, row, column, [&] {
+                    return u"Bild %1 ist keine Adresse mit http:// oder https://"_s.arg(
+                        Quoted(image));
+                });
+            } else if (JoinsAddressesByComma(image)) {
+                // The export writes a comma of an image as %2C: the importer
+                // would fetch one address that is none.
+                found.Add(Kind::Image, row, column, [&] {
+                    return u"Bild %1 sind mehrere Adressen, durch Komma getrennt: der "
+                           "Importer nähme sie als eine (\"Clean\" unter \"Bildspalte\" "
+                           "trennt sie mit \"|\")"_s.arg(Quoted(image));
+                });
+            } else if (image.find(' ') != std::string_view::npos) {
+                found.Add(Kind::Image, row, column,
+                          [&] { return u"Bild %1 enthält ein Leerzeichen"_s.arg(Quoted(image)); });
+            } else {
+                reported = false;
+            }
+        });
+    }
+
+    // An external product's buy button leads to its External URL.
+    void CheckType(int row, int column, std::string_view value, std::string_view link,
+                   Findings& found) const
+    {
+        if (EqualsNoCase(value, "external") && link.empty()) {
+            found.Add(Kind::NoExternalUrl, row, column, [this] {
+                return m_urlColumn >= 0
+                           ? u"externes Produkt ohne Produktlink (External URL): sein "
+                             "Kaufbutton führte ins Leere"_s
+                           : u"externes Produkt, aber keine Spalte hat die Rolle External URL: "
+                             "sein Kaufbutton führte ins Leere"_s;
             });
-            break;
         }
-        case Role::Type:
-            // An external product's buy button leads to its External URL.
-            if (EqualsNoCase(value, "external") && link.empty()) {
-                found.Add(Kind::NoExternalUrl, row, column, [this] {
-                    return m_urlColumn >= 0
-                               ? u"externes Produkt ohne Produktlink (External URL): sein "
-                                 "Kaufbutton führte ins Leere"_s
-                               : u"externes Produkt, aber keine Spalte hat die Rolle External URL: "
-                                 "sein Kaufbutton führte ins Leere"_s;
+    }
+
+    void CheckCategories(int row, int column, std::string_view value, Findings& found) const
+    {
+        ForEachPart(value, m_levelsAtGreater, [&](std::string_view level) {
+            const qsizetype length = CharacterCount(TrimmedWhitespace(level));
+            if (length > kLongestLevel) {
+                found.Add(Kind::LongLevel, row, column, [&] {
+                    return u"Kategorie-Ebene mit %1 Zeichen (mehr als %2): %3"_s.arg(length)
+                        .arg(kLongestLevel)
+                        .arg(Quoted(TrimmedWhitespace(level)));
                 });
             }
-            break;
-        case Role::Categories:
-            ForEachPart(value, m_levelsAtGreater, [&](std::string_view level) {
-                const qsizetype length = CharacterCount(Trimmed(level));
-                if (length > kLongestLevel) {
-                    found.Add(Kind::LongLevel, row, column, [&] {
-                        return u"Kategorie-Ebene mit %1 Zeichen (mehr als %2): %3"_s.arg(length)
-                            .arg(kLongestLevel)
-                            .arg(Quoted(Trimmed(level)));
-                    });
-                }
-            });
-            break;
-        default:
-            break;
-        }
-        if ((role == Role::Name || role == Role::RegularPrice || role == Role::SalePrice ||
-             role == Role::Categories || role == Role::Images || role == Role::Tags) &&
-            HoldsLineBreak(cell)) {
-            found.Add(Kind::LineBreak, row, column, [] {
-                return u"Zeilenumbruch in einer Spalte, die der Importer einzeilig liest"_s;
-            });
-        }
+        });
+    }
+
+    // The roles whose cells the importer reads as one line.
+    static bool ReadOnOneLine(Role role)
+    {
+        return role == Role::Name || role == Role::RegularPrice || role == Role::SalePrice ||
+               role == Role::Categories || role == Role::Images || role == Role::Tags;
     }
 
     const Grid& m_table;
