@@ -1,0 +1,211 @@
+// TForm1: the column commands and filters: a click runs a command of the command table; "Spalte
+// verwenden als" and the header a column field names.
+
+#include "ui/unit1.h"
+
+#include "commands/command_report.h"
+#include "csv/feed_file.h"
+#include "csv/folder_commit.h"
+#include "csv/header_numbers.h"
+#include "model/error.h"
+#include "model/integer_text.h"
+#include "session/export_folder.h"
+#include "session/session_steps.h"
+#include "ui/findings_dialog.h"
+#include "ui/fit_column_widths.h"
+#include "ui/grid_view.h"
+#include "ui/program_paths.h"
+#include "ui/window_font.h"
+#include "ui/window_titles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTabWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+std::optional<int> TForm1::ClickCommand(CommandId id)
+{
+    const Command& command = CommandOf(id);
+    QStringList values;
+    const GridViewState& shown = m_session.loadedView;
+    if (command.marked == Marked::Columns) {
+        const GridRect marked = shown.Selection();
+        values = {ColumnRangeText(marked.Left, marked.Right)};
+    } else if (command.marked == Marked::Cell) {
+        values = {QString::number(shown.Col()), m_session.loaded.Cells(shown.Col(), shown.Row())};
+    }
+    const FieldTexts fields = FieldValues();
+    const bool filter = command.change == nullptr;
+    const Changes changes =
+        filter ? Changes{Change::None, Change::NewTable}
+               : Changes{Change::Cells, Change::None, command.effect == Effect::FittedColumns};
+    std::optional<int> found;
+    CommandReport report;
+    if (!RunOnCopy(filter ? u"Filtere Daten ..."_s : u"Bearbeite Daten ..."_s, command.title,
+                   changes, [&](Session& next, const Progress& progress) {
+                       quint32 tick = next.steps.NextTick(m_ticks);
+                       const TickSource ticks = [&tick] { return tick++; };
+                       ColumnOutcome outcome;
+                       const CommandInput input{fields, values, ticks, progress, &outcome};
+                       const Grid before = next.loaded; // shares its text
+                       if (!filter) {
+                           if (!command.change(next.loaded, input)) {
+                               return false;
+                           }
+                           found = 0;
+                       } else {
+                           next.filtered = Grid();
+                           next.filteredView = {};
+                           found = command.filter(next.loaded, next.filtered, input);
+                           if (!found) {
+                               return false;
+                           }
+                           next.page = 1;
+                           if (command.titleCountsFound) {
+                               next.title = StatusTitle(*found + 1);
+                           }
+                       }
+                       next.steps.CommandDone(command, fields, values);
+                       next.steps.TicksUsedUpTo(tick);
+                       report = ReportCommand(command, fields, before, next.loaded, next.filtered,
+                                              outcome);
+                       return true;
+                   })) {
+        return std::nullopt;
+    }
+    // What it did goes to the status bar; that it did nothing is a notice
+    // (it stays a step: next week's feed may need it).
+    statusBar()->showMessage(report.line);
+    if (report.unchanged) {
+        m_boxes->ShowNotice(this, report.line);
+    }
+    if (!command.notice.isEmpty()) {
+        m_boxes->ShowNotice(this, command.notice);
+    }
+    return found;
+}
+
+void TForm1::Button2Click()
+{
+    ClickCommand(CommandId::AddShopLinks);
+}
+
+void TForm1::Button3Click()
+{
+    ClickCommand(CommandId::ConvertCategories);
+}
+
+void TForm1::Button7Click()
+{
+    ClickCommand(CommandId::Tag);
+}
+
+void TForm1::Button8Click()
+{
+    ClickCommand(CommandId::DeleteColumns);
+}
+
+void TForm1::Button9Click()
+{
+    ClickCommand(CommandId::AddCategory);
+}
+
+void TForm1::Button10Click()
+{
+    ClickCommand(CommandId::CleanImages);
+}
+
+void TForm1::Button12Click()
+{
+    ClickCommand(CommandId::CleanPrices);
+}
+
+void TForm1::Button13Click()
+{
+    ClickCommand(CommandId::Clone);
+}
+
+void TForm1::Button14Click()
+{
+    ClickCommand(CommandId::FilterRows);
+}
+
+void TForm1::Button15Click()
+{
+    ClickCommand(CommandId::ReplaceCategory);
+}
+
+void TForm1::Button17Click()
+{
+    ClickCommand(CommandId::AddImageAddress);
+}
+
+void TForm1::Button18Click()
+{
+    ClickCommand(CommandId::ConvertPrices);
+}
+
+void TForm1::SpalteVerwendenAls1Click(FieldId id)
+{
+    // The column marked in the table in front: the filtered data has the
+    // columns of the loaded data.
+    const GridViewState& shown =
+        m_pageControl1->currentIndex() == 1 ? m_session.filteredView : m_session.loadedView;
+    SetField(id, QString::number(shown.Col()));
+}
+
+void TForm1::ShowColumnName(FieldId id)
+{
+    QLabel* label = m_columnNames[static_cast<std::size_t>(id)];
+    bool loaded = false; // a table with a header to name
+    for (int c = 0; c < m_session.loaded.ColCount() && !loaded; ++c) {
+        loaded = !m_session.loaded.CellUtf8(c, 0).empty();
+    }
+    if (!loaded) {
+        label->clear();
+        label->setToolTip(QString());
+        return;
+    }
+    const std::optional<int> column = TryParseInteger(FieldText(id));
+    if (column && *column >= 0 && *column < m_session.loaded.ColCount()) {
+        const QString header = RecordedHeader(m_session.loaded, *column);
+        const QString text = header.isEmpty() ? u"= (ohne Überschrift)"_s : u"= "_s + header;
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+        label->setToolTip(text);
+        label->setStyleSheet(QString());
+    } else {
+        label->setText(u"keine Spalte"_s);
+        label->setToolTip(u"Die Nummer nennt keine Spalte der Original-Daten."_s);
+        label->setStyleSheet(u"color: #c00000;"_s);
+    }
+}
+
+void TForm1::ShowColumnNames()
+{
+    for (const Field& field : Fields()) {
+        if (m_columnNames[static_cast<std::size_t>(field.id)] != nullptr) {
+            ShowColumnName(field.id);
+        }
+    }
+}
+
+} // namespace tabulon

@@ -1,0 +1,182 @@
+// TForm1: the export: the roles shown before an export for WooCommerce, "Prüfen" and its findings,
+// "Speichern".
+
+#include "ui/unit1.h"
+
+#include "commands/command_report.h"
+#include "csv/feed_file.h"
+#include "csv/folder_commit.h"
+#include "csv/header_numbers.h"
+#include "model/error.h"
+#include "model/integer_text.h"
+#include "session/export_folder.h"
+#include "session/session_steps.h"
+#include "ui/findings_dialog.h"
+#include "ui/fit_column_widths.h"
+#include "ui/grid_view.h"
+#include "ui/program_paths.h"
+#include "ui/window_font.h"
+#include "ui/window_titles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTabWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+Importer TForm1::ExportFor() const
+{
+    return static_cast<Importer>(m_comboBox1->currentData().toInt());
+}
+
+ColumnRoles TForm1::RolesOf(const Grid& table) const
+{
+    const TableRoles& given = m_session.steps.Roles();
+    return FindRoles(table, &table == &m_session.filtered ? given.filtered : given.loaded);
+}
+
+void TForm1::ChooseRoles(const Grid& table, const std::vector<Role>& chosen)
+{
+    // The user's choice for each column that would otherwise have another
+    // role. A column that gives up its role may let another column take it
+    // by its header, which the dialog did not show: so again, until every
+    // column has the role chosen.
+    Session before = Take();
+    bool changed = false;
+    const FieldTexts fields = FieldValues();
+    for (int pass = 0; pass <= table.ColCount(); ++pass) {
+        const std::vector<Role> now = RolesOf(table).roles;
+        bool same = true;
+        for (int c = 0; c < table.ColCount() && c < static_cast<int>(chosen.size()); ++c) {
+            const Role role = chosen[static_cast<std::size_t>(c)];
+            if (now[static_cast<std::size_t>(c)] != role) {
+                m_session.steps.CommandDone(CommandOf(CommandId::SetRole), fields,
+                                            {QString::number(c), RoleOptionValue(role)});
+                same = false;
+                changed = true;
+            }
+        }
+        if (same) {
+            break;
+        }
+    }
+    if (changed) {
+        StepDone(u"Rollen für den Export"_s, std::move(before));
+    }
+}
+
+std::optional<std::vector<Finding>> TForm1::CheckShown(const Grid& table, const ColumnRoles& roles)
+{
+    std::optional<std::vector<Finding>> findings;
+    m_runs.Run(u"Prüfe Daten ..."_s, [&](const Progress& progress) {
+        findings = CheckTable(table, roles, ExportFor(), progress);
+    });
+    return findings;
+}
+
+void TForm1::ShowFindings(const Grid& table, std::vector<Finding> findings)
+{
+    const bool filtered = &table == &m_session.filtered;
+    const QString what = (filtered ? u"gefilterte Daten"_s : u"Original-Daten"_s) + u" für "_s +
+                         ImporterCaption(ExportFor());
+    if (m_findings) {
+        m_findings->close();
+    }
+    if (findings.empty()) {
+        m_boxes->ShowNotice(this, u"Prüfen: nichts gefunden (%1)."_s.arg(what));
+        return;
+    }
+    GridView* view = filtered ? m_gridView2 : m_gridView1;
+    const int page = filtered ? 1 : 0;
+    m_findings = new FindingsDialog(
+        table, findings, what,
+        [this, view, page](int row, int column) {
+            m_pageControl1->setCurrentIndex(page);
+            view->State().MoveCurrent(column, row);
+            view->ShowGridState();
+            view->setFocus();
+        },
+        this);
+    m_findings->setAttribute(Qt::WA_DeleteOnClose);
+    m_findings->show();
+}
+
+void TForm1::ExportGrid(const Grid& table)
+{
+    const Importer importer = ExportFor();
+    std::vector<Finding> findings;
+    ExportSettings chosen;
+    chosen.importer = importer;
+    chosen.filtered = &table == &m_session.filtered;
+    chosen.split = m_checkBox1->isChecked();
+    chosen.onlyChanges = m_checkBox2->isChecked();
+    ExportSettings settings = WithFields(chosen, FieldValues());
+    // The key of "nur Änderungen" and of the export's state: the SKU column.
+    settings.roles = RolesOf(table).roles;
+    if (importer == Importer::WooCommerce) {
+        const std::optional<std::vector<Role>> confirmed =
+            m_confirmRoles(this, table, RolesOf(table));
+        if (!confirmed) {
+            return;
+        }
+        ChooseRoles(table, *confirmed);
+        // Saved steps export as meant, also when the check stops this one.
+        m_lastExport = settings;
+        // What "Prüfen" rejects is not written.
+        const ColumnRoles found = RolesOf(table);
+        std::optional<std::vector<Finding>> checked = CheckShown(table, found);
+        if (!checked) {
+            return;
+        }
+        findings = std::move(*checked);
+        if (CountFindings(findings, Finding::Severity::Error) > 0) {
+            QString text =
+                u"\"Prüfen\" hat %1 gefunden"_s.arg(CountText(findings, Finding::Severity::Error));
+            if (CountFindings(findings, Finding::Severity::Warning) > 0) {
+                text += u" und "_s + CountText(findings, Finding::Severity::Warning);
+            }
+            text += u": der WooCommerce-Importer nähme diese Zeilen falsch oder gar nicht. Es "
+                    "wurde nichts exportiert."_s;
+            if (m_boxes->Ask(this, text, u"Befunde anzeigen"_s, u"Abbrechen"_s)) {
+                ShowFindings(table, std::move(findings));
+            }
+            return;
+        }
+        settings.roles = found.roles;
+    }
+    m_lastExport = settings;
+    if (m_export.Run(table, m_exportFolder, settings) && !findings.empty()) {
+        m_boxes->ShowNotice(
+            this, u"\"Prüfen\" hat %1 gefunden; der Export ist geschrieben. "
+                  "\"Prüfen\" listet sie."_s.arg(CountText(findings, Finding::Severity::Warning)));
+    }
+}
+
+void TForm1::Button16Click()
+{
+    const Grid& table = m_pageControl1->currentIndex() == 1 ? m_session.filtered : m_session.loaded;
+    std::optional<std::vector<Finding>> findings = CheckShown(table, RolesOf(table));
+    if (findings) {
+        ShowFindings(table, std::move(*findings));
+    }
+}
+
+} // namespace tabulon

@@ -1,0 +1,140 @@
+// TForm1: loading a product list: "Laden", a file dropped onto the window or named on its command
+// line.
+
+#include "ui/unit1.h"
+
+#include "commands/command_report.h"
+#include "csv/feed_file.h"
+#include "csv/folder_commit.h"
+#include "csv/header_numbers.h"
+#include "model/error.h"
+#include "model/integer_text.h"
+#include "session/export_folder.h"
+#include "session/session_steps.h"
+#include "ui/findings_dialog.h"
+#include "ui/fit_column_widths.h"
+#include "ui/grid_view.h"
+#include "ui/program_paths.h"
+#include "ui/window_font.h"
+#include "ui/window_titles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTabWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon {
+
+void TForm1::Button1Click()
+{
+    m_pageControl1->setCurrentIndex(0);
+    const QString path = m_chooseFile(this);
+    if (!path.isEmpty()) {
+        LoadFile(path);
+    }
+}
+
+void TForm1::LoadFile(const QString& path)
+{
+    ImportOptions options;
+    options.readAs = m_radioButton1->isChecked()   ? ReadAs::Utf8
+                     : m_radioButton2->isChecked() ? ReadAs::Ansi
+                                                   : ReadAs::Automatic;
+    options.separator = m_session.separator.isEmpty()
+                            ? ';'
+                            : static_cast<char>(m_session.separator.front().toLatin1());
+    // A workbook of several sheets, an archive of several lists: the user
+    // chooses one first, and the steps saved later name it.
+    FeedContents contents;
+    if (MayHoldSeveral(path)) {
+        m_runs.Run(u"Öffne Datei ..."_s,
+                   [&](const Progress&) { contents = InspectFeedFile(path); });
+    }
+    FeedChoice choice;
+    const QString file = QFileInfo(path).fileName();
+    if (contents.sheets.size() > 1) {
+        choice.sheet = m_chooseItem(
+            this, u"Blatt wählen"_s,
+            u"Die Arbeitsmappe %1 hat mehrere Blätter. Welches soll geladen werden?"_s.arg(file),
+            contents.sheets);
+        if (choice.sheet.isEmpty()) {
+            return;
+        }
+    } else if (contents.entries.size() > 1) {
+        choice.entry = m_chooseItem(
+            this, u"Datei wählen"_s,
+            u"Das ZIP-Archiv %1 enthält mehrere Dateien. Welche soll geladen werden?"_s.arg(file),
+            contents.entries);
+        if (choice.entry.isEmpty()) {
+            return;
+        }
+    }
+    // The new table is made and its widths fitted on a thread of its own; the
+    // window keeps the old one until the new one is complete.
+    RunOnCopy(u"Lade Datei ..."_s, u"Laden"_s, {Change::NewTable, Change::None, true},
+              [&](Session& next, const Progress& progress) {
+                  options.progress = progress;
+                  std::optional<ImportResult> loaded = ImportFeedFile(path, options, choice);
+                  if (!loaded) {
+                      return false;
+                  }
+                  next.loaded = std::move(loaded->table);
+                  next.loadedView = {};
+                  next.steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs, next.loaded,
+                                   choice);
+                  next.separator = QString(QLatin1Char(loaded->separator));
+                  next.columnCount = QString::number(loaded->columnCount);
+                  next.title = StatusTitle(next.loaded.RowCount());
+                  return true;
+              });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString path = event->mimeData()->urls().front().toLocalFile();
+    event->acceptProposedAction();
+    OpenFile(path);
+}
+
+void TForm1::OpenFile(const QString& path)
+{
+    RunCommand([this, &path] {
+        m_pageControl1->setCurrentIndex(0);
+        LoadFile(path);
+    });
+}
+
+void TForm1::OpenArguments(const QStringList& arguments)
+{
+    const QStringList files = arguments.mid(1);
+    if (!files.isEmpty() && !files.front().isEmpty()) {
+        OpenFile(files.front());
+    }
+}
+
+} // namespace tabulon
