@@ -1,6 +1,6 @@
 #include "steps/step_run.h"
 
-#include "commands/command_report.h"
+#include "commands/command_run.h"
 #include "model/error.h"
 #include "model/grid.h"
 #include "steps/column_layout.h"
@@ -42,24 +42,19 @@ bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vecto
             continue;
         }
         const Command& command = *step.command;
-        const Progress part = PartOf(progress, i, count);
-        ColumnOutcome outcome;
-        const CommandInput input{fields, step.values, ticks, part, &outcome};
-        const Grid before = loaded; // shares its text: the report compares
+        CommandRun run;
         try {
-            if (command.change != nullptr) {
-                if (!command.change(loaded, input)) {
-                    return false;
-                }
-            } else if (!command.filter(loaded, filtered, input)) {
-                return false;
-            }
+            run = RunCommand(command, loaded, filtered, fields, step.values, ticks,
+                             PartOf(progress, i, count));
         } catch (const Error& e) {
             // A step of a file is named by its line.
             if (step.file.isEmpty()) {
                 throw;
             }
             throw Error(StepLineMessage(step.file, step.line, e.Message()));
+        }
+        if (!run.completed) {
+            return false;
         }
         if (done) {
             done(step, fields);
@@ -68,10 +63,8 @@ bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vecto
             return false;
         }
         if (notice) {
-            const CommandReport report =
-                ReportCommand(command, fields, before, loaded, filtered, outcome);
-            if (!report.line.isEmpty()) {
-                notice(report.line);
+            if (!run.report.line.isEmpty()) {
+                notice(run.report.line);
             }
             if (!command.notice.isEmpty()) {
                 notice(command.notice);

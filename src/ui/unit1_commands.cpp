@@ -4,6 +4,7 @@
 #include "ui/unit1.h"
 
 #include "commands/command_report.h"
+#include "commands/command_run.h"
 #include "csv/feed_file.h"
 #include "csv/folder_commit.h"
 #include "csv/header_numbers.h"
@@ -58,50 +59,42 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
     const Changes changes =
         filter ? Changes{Change::None, Change::NewTable}
                : Changes{Change::Cells, Change::None, command.effect == Effect::FittedColumns};
-    std::optional<int> found;
-    CommandReport report;
+    CommandRun run;
     if (!RunOnCopy(filter ? u"Filtere Daten ..."_s : u"Bearbeite Daten ..."_s, command.title,
                    changes, [&](Session& next, const Progress& progress) {
                        quint32 tick = next.steps.NextTick(m_ticks);
                        const TickSource ticks = [&tick] { return tick++; };
-                       ColumnOutcome outcome;
-                       const CommandInput input{fields, values, ticks, progress, &outcome};
-                       const Grid before = next.loaded; // shares its text
-                       if (!filter) {
-                           if (!command.change(next.loaded, input)) {
-                               return false;
-                           }
-                           found = 0;
-                       } else {
+                       if (filter) {
                            next.filtered = Grid();
                            next.filteredView = {};
-                           found = command.filter(next.loaded, next.filtered, input);
-                           if (!found) {
-                               return false;
-                           }
+                       }
+                       run = tabulon::RunCommand(command, next.loaded, next.filtered, fields,
+                                                 values, ticks, progress);
+                       if (!run.completed) {
+                           return false;
+                       }
+                       if (filter) {
                            next.page = 1;
                            if (command.titleCountsFound) {
-                               next.title = StatusTitle(*found + 1);
+                               next.title = StatusTitle(run.found + 1);
                            }
                        }
                        next.steps.CommandDone(command, fields, values);
                        next.steps.TicksUsedUpTo(tick);
-                       report = ReportCommand(command, fields, before, next.loaded, next.filtered,
-                                              outcome);
                        return true;
                    })) {
         return std::nullopt;
     }
     // What it did goes to the status bar; that it did nothing is a notice
     // (it stays a step: next week's feed may need it).
-    statusBar()->showMessage(report.line);
-    if (report.unchanged) {
-        m_boxes->ShowNotice(this, report.line);
+    statusBar()->showMessage(run.report.line);
+    if (run.report.unchanged) {
+        m_boxes->ShowNotice(this, run.report.line);
     }
     if (!command.notice.isEmpty()) {
         m_boxes->ShowNotice(this, command.notice);
     }
-    return found;
+    return run.found;
 }
 
 void TForm1::Button2Click()

@@ -1,4 +1,5 @@
 #include "commands/command_report.h"
+#include "commands/command_run.h"
 #include "model/grid.h"
 #include "qt_print.h"
 #include "table_builder.h"
@@ -21,17 +22,15 @@ Grid Products(int rows = 3)
     return MakeTable(table);
 }
 
-// Runs command `id` of the table on `table` as the window and the batch do
-// and answers its report.
+// Runs command `id` of the table on `table` through the runner the window,
+// saved steps and the batch share, and answers its report.
 CommandReport RunCommand(CommandId id, Grid& table, const FieldTexts& fields)
 {
-    const Command& command = CommandOf(id);
-    ColumnOutcome outcome;
     Grid filtered;
-    const CommandInput input{fields, {}, [] { return quint32{0}; }, {}, &outcome};
-    const Grid before = table;
-    EXPECT_TRUE(command.change(table, input));
-    return ReportCommand(command, fields, before, table, filtered, outcome);
+    const CommandRun run = tabulon::RunCommand(CommandOf(id), table, filtered, fields, {},
+                                               [] { return quint32{0}; }, {});
+    EXPECT_TRUE(run.completed);
+    return run.report;
 }
 
 FieldTexts With(std::initializer_list<std::pair<FieldId, QString>> values)
@@ -139,3 +138,29 @@ TEST(CommandReport, CellsThatAreNoNumberAreNamedByRow)
                   .line,
               u"Preis umrechnen: 1 Preis geändert; 1 Zelle ist keine Zahl: Zeile 2"_s);
 }
+
+namespace {
+
+// The runner the window, saved steps and the batch share: a filter makes the
+// filtered table and tells the rows it found; a cancelled run is no run.
+TEST(CommandRun, AFilterFindsRowsAndACancelIsNoRun)
+{
+    Grid table = Products(5);
+    Grid filtered;
+    const CommandRun run = RunCommand(CommandOf(CommandId::FilterRows), table, filtered,
+                                      With({{FieldId::Start, u"2"_s}, {FieldId::End, u"5"_s}}), {},
+                                      [] { return quint32{0}; }, {});
+    ASSERT_TRUE(run.completed);
+    EXPECT_EQ(run.found, 3);
+    EXPECT_EQ(filtered.RowCount(), 4); // the header and rows 2 to 4
+    EXPECT_EQ(filtered.Cells(0, 1), u"A2"_s);
+    EXPECT_EQ(run.report.line, u"Filter: 3 Zeilen in \"gefilterte Daten\""_s);
+
+    const CommandRun cancelled = RunCommand(
+        CommandOf(CommandId::CleanPrices), table, filtered, With({{FieldId::PriceColumn, u"1"_s}}),
+        {}, [] { return quint32{0}; }, [](qint64, qint64) { return false; });
+    EXPECT_FALSE(cancelled.completed);
+    EXPECT_TRUE(cancelled.report.line.isEmpty());
+}
+
+} // namespace

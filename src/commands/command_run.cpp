@@ -1,0 +1,31 @@
+#include "commands/command_run.h"
+
+#include "model/grid.h"
+
+namespace tabulon {
+
+CommandRun RunCommand(const Command& command, Grid& loaded, Grid& filtered,
+                      const FieldTexts& fields, const QStringList& values, const TickSource& ticks,
+                      const Progress& progress)
+{
+    CommandRun run;
+    ColumnOutcome outcome;
+    const CommandInput input{fields, values, ticks, progress, &outcome};
+    const Grid before = loaded; // shares its text: the report compares
+    if (command.change != nullptr) {
+        if (!command.change(loaded, input)) {
+            return run;
+        }
+    } else {
+        const std::optional<int> found = command.filter(loaded, filtered, input);
+        if (!found) {
+            return run;
+        }
+        run.found = *found;
+    }
+    run.completed = true;
+    run.report = ReportCommand(command, fields, before, loaded, filtered, outcome);
+    return run;
+}
+
+} // namespace tabulon

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "commands/command_report.h"
+#include "commands/command_table.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tabulon {
+
+class Grid;
+
+// How a command ran: to its end or cancelled; the rows a filter found; what
+// it did, in one line.
+struct CommandRun {
+    bool completed = false;
+    int found = 0; // rows a filter copied; 0 for a column command
+    CommandReport report;
+};
+
+// Runs `command`, as a click and a step of saved steps do: a column command
+// changes `loaded`, a filter makes `filtered` from it; with the fields'
+// texts, its own `values` and the random source `ticks`. Throws the
+// command's message when it fails; the tables may then be changed in part
+// (run it on copies). A cancelled run makes no report.
+[[nodiscard]] CommandRun RunCommand(const Command& command, Grid& loaded, Grid& filtered,
+                                    const FieldTexts& fields, const QStringList& values,
+                                    const TickSource& ticks, const Progress& progress);
+
+} // namespace tabulon
