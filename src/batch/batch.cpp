@@ -208,14 +208,13 @@ int RunBatch(const QStringList& args, const BatchIo& io)
             Unfinished();
         }
 
-        ExportSettings settings = ExportSettingsOf(line, fields);
-        const Grid& table = settings.filtered ? session.filtered : session.loaded;
-        const TableRoles& given = session.steps.Roles();
-        ColumnRoles roles = FindRoles(table, settings.filtered ? given.filtered : given.loaded);
-        if (line.check && !CheckPassed(table, roles, settings.importer, io)) {
+        const Table which = line.exportFiltered ? Table::Filtered : Table::Loaded;
+        const Grid& table = session.TableOf(which);
+        const ExportSettings settings =
+            PrepareExport(session, which, ExportSettingsOf(line, fields));
+        if (line.check && !CheckPassed(table, session.Roles(which), settings.importer, io)) {
             return 1;
         }
-        settings.roles = std::move(roles.roles);
         const ExportOutcome exported =
             Completed(RunExport(table, settings, folder, ProgressLine(io, u"Exportiere ..."_s)));
         for (const QString& notice : ExportNotices(settings, exported)) {

@@ -2,11 +2,16 @@
 
 #include "model/grid.h"
 #include "session/grid_view_state.h"
+#include "shop/column_roles.h"
+#include "steps/export_settings.h"
 #include "steps/step_recorder.h"
 
 #include <QString>
 
 namespace tabulon {
+
+// Which of the two tables: "alle Daten" or "gefilterte Daten".
+enum class Table { Loaded, Filtered };
 
 // What the window and the batch work on: both tables with what is shown of
 // them, the load's hidden fields and the recording of the steps since the
@@ -28,6 +33,28 @@ struct Session {
     // of the history, the copy work runs on). The batch leaves them.
     QString title;
     int page = 0;
+
+    [[nodiscard]] const Grid& TableOf(Table table) const noexcept
+    {
+        return table == Table::Filtered ? filtered : loaded;
+    }
+    // The role of each column of the table, as the export and "Prüfen" take
+    // them: the user's choices, the commands', the headers' (FindRoles).
+    [[nodiscard]] ColumnRoles Roles(Table table) const
+    {
+        const TableRoles& given = steps.Roles();
+        return FindRoles(TableOf(table), table == Table::Filtered ? given.filtered : given.loaded);
+    }
 };
+
+// What an export of `table` is to do, the window's and the batch's alike:
+// what the controls or the options `chose` and the table's roles.
+[[nodiscard]] inline ExportSettings PrepareExport(const Session& session, Table table,
+                                                  ExportSettings chosen)
+{
+    chosen.filtered = table == Table::Filtered;
+    chosen.roles = session.Roles(table).roles;
+    return chosen;
+}
 
 } // namespace tabulon

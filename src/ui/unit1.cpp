@@ -287,12 +287,12 @@ bool TForm1::RunOnCopy(const QString& label, const QString& step, Changes change
 
 void TForm1::alleDaten1Click()
 {
-    ExportGrid(m_session.loaded);
+    ExportGrid(Table::Loaded);
 }
 
 void TForm1::gefilterteDaten1Click()
 {
-    ExportGrid(m_session.filtered);
+    ExportGrid(Table::Filtered);
 }
 
 void TForm1::abellespeichern1Click()

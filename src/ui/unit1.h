@@ -244,19 +244,19 @@ private:
     void Show(Session next, Changes changes);
     // A step named `name` was done, starting from `before`.
     void StepDone(const QString& name, Session before);
-    // Exports `table` as the menu items of "Speichern" do; for WooCommerce
-    // after the roles dialog and the check, which stops it on an error.
-    void ExportGrid(const Grid& table);
-    // The role of each column of `table`, one of the two tables.
-    [[nodiscard]] ColumnRoles RolesOf(const Grid& table) const;
-    // The roles dialog gave `table`'s columns `chosen`: kept as the user's
-    // choices, a step of the history and of the saved steps.
-    void ChooseRoles(const Grid& table, const std::vector<Role>& chosen);
-    // "Prüfen" of `table` with the progress dialog; nothing when cancelled.
-    std::optional<std::vector<Finding>> CheckShown(const Grid& table, const ColumnRoles& roles);
-    // The list of what "Prüfen" found in `table`, or a notice that it found
-    // nothing.
-    void ShowFindings(const Grid& table, std::vector<Finding> findings);
+    // Exports the table `which` as the menu items of "Speichern" do; for
+    // WooCommerce after the roles dialog and the check, which stops it on an
+    // error.
+    void ExportGrid(Table which);
+    // The roles dialog gave the columns of the table `which` `chosen`: kept
+    // as the user's choices, a step of the history and of the saved steps.
+    void ChooseRoles(Table which, const std::vector<Role>& chosen);
+    // "Prüfen" of the table `which` with the progress dialog; nothing when
+    // cancelled.
+    std::optional<std::vector<Finding>> CheckShown(Table which, const ColumnRoles& roles);
+    // The list of what "Prüfen" found in the table `which`, or a notice that
+    // it found nothing.
+    void ShowFindings(Table which, std::vector<Finding> findings);
 
     std::unique_ptr<ModalMessageBoxes> m_ownBoxes;
     MessageBoxes* m_boxes = nullptr;

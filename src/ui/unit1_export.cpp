@@ -47,13 +47,7 @@ Importer TForm1::ExportFor() const
     return static_cast<Importer>(m_comboBox1->currentData().toInt());
 }
 
-ColumnRoles TForm1::RolesOf(const Grid& table) const
-{
-    const TableRoles& given = m_session.steps.Roles();
-    return FindRoles(table, &table == &m_session.filtered ? given.filtered : given.loaded);
-}
-
-void TForm1::ChooseRoles(const Grid& table, const std::vector<Role>& chosen)
+void TForm1::ChooseRoles(Table which, const std::vector<Role>& chosen)
 {
     // The user's choice for each column that would otherwise have another
     // role. A column that gives up its role may let another column take it
@@ -62,8 +56,9 @@ void TForm1::ChooseRoles(const Grid& table, const std::vector<Role>& chosen)
     Session before = Take();
     bool changed = false;
     const FieldTexts fields = FieldValues();
+    const Grid& table = m_session.TableOf(which);
     for (int pass = 0; pass <= table.ColCount(); ++pass) {
-        const std::vector<Role> now = RolesOf(table).roles;
+        const std::vector<Role> now = m_session.Roles(which).roles;
         bool same = true;
         for (int c = 0; c < table.ColCount() && c < static_cast<int>(chosen.size()); ++c) {
             const Role role = chosen[static_cast<std::size_t>(c)];
@@ -83,18 +78,19 @@ void TForm1::ChooseRoles(const Grid& table, const std::vector<Role>& chosen)
     }
 }
 
-std::optional<std::vector<Finding>> TForm1::CheckShown(const Grid& table, const ColumnRoles& roles)
+std::optional<std::vector<Finding>> TForm1::CheckShown(Table which, const ColumnRoles& roles)
 {
     std::optional<std::vector<Finding>> findings;
     m_runs.Run(u"Prüfe Daten ..."_s, [&](const Progress& progress) {
-        findings = CheckTable(table, roles, ExportFor(), progress);
+        findings = CheckTable(m_session.TableOf(which), roles, ExportFor(), progress);
     });
     return findings;
 }
 
-void TForm1::ShowFindings(const Grid& table, std::vector<Finding> findings)
+void TForm1::ShowFindings(Table which, std::vector<Finding> findings)
 {
-    const bool filtered = &table == &m_session.filtered;
+    const Grid& table = m_session.TableOf(which);
+    const bool filtered = which == Table::Filtered;
     const QString what = (filtered ? u"gefilterte Daten"_s : u"Original-Daten"_s) + u" für "_s +
                          ImporterCaption(ExportFor());
     if (m_findings) {
@@ -119,30 +115,29 @@ void TForm1::ShowFindings(const Grid& table, std::vector<Finding> findings)
     m_findings->show();
 }
 
-void TForm1::ExportGrid(const Grid& table)
+void TForm1::ExportGrid(Table which)
 {
+    const Grid& table = m_session.TableOf(which);
     const Importer importer = ExportFor();
     std::vector<Finding> findings;
     ExportSettings chosen;
     chosen.importer = importer;
-    chosen.filtered = &table == &m_session.filtered;
     chosen.split = m_checkBox1->isChecked();
     chosen.onlyChanges = m_checkBox2->isChecked();
-    ExportSettings settings = WithFields(chosen, FieldValues());
     // The key of "nur Änderungen" and of the export's state: the SKU column.
-    settings.roles = RolesOf(table).roles;
+    ExportSettings settings = PrepareExport(m_session, which, WithFields(chosen, FieldValues()));
     if (importer == Importer::WooCommerce) {
         const std::optional<std::vector<Role>> confirmed =
-            m_confirmRoles(this, table, RolesOf(table));
+            m_confirmRoles(this, table, m_session.Roles(which));
         if (!confirmed) {
             return;
         }
-        ChooseRoles(table, *confirmed);
+        ChooseRoles(which, *confirmed);
         // Saved steps export as meant, also when the check stops this one.
         m_lastExport = settings;
         // What "Prüfen" rejects is not written.
-        const ColumnRoles found = RolesOf(table);
-        std::optional<std::vector<Finding>> checked = CheckShown(table, found);
+        const ColumnRoles found = m_session.Roles(which);
+        std::optional<std::vector<Finding>> checked = CheckShown(which, found);
         if (!checked) {
             return;
         }
@@ -156,7 +151,7 @@ void TForm1::ExportGrid(const Grid& table)
             text += u": der WooCommerce-Importer nähme diese Zeilen falsch oder gar nicht. Es "
                     "wurde nichts exportiert."_s;
             if (m_boxes->Ask(this, text, u"Befunde anzeigen"_s, u"Abbrechen"_s)) {
-                ShowFindings(table, std::move(findings));
+                ShowFindings(which, std::move(findings));
             }
             return;
         }
@@ -172,10 +167,10 @@ void TForm1::ExportGrid(const Grid& table)
 
 void TForm1::Button16Click()
 {
-    const Grid& table = m_pageControl1->currentIndex() == 1 ? m_session.filtered : m_session.loaded;
-    std::optional<std::vector<Finding>> findings = CheckShown(table, RolesOf(table));
+    const Table shown = m_pageControl1->currentIndex() == 1 ? Table::Filtered : Table::Loaded;
+    std::optional<std::vector<Finding>> findings = CheckShown(shown, m_session.Roles(shown));
     if (findings) {
-        ShowFindings(table, std::move(*findings));
+        ShowFindings(shown, std::move(*findings));
     }
 }
 
