@@ -541,7 +541,7 @@ std::span<const Command> Commands()
 
 const Command& CommandOf(CommandId id)
 {
-    return Table()[static_cast<std::size_t>(id)];
+    return *std::ranges::find(Table(), id, &Command::id);
 }
 
 QString ColumnRangeText(int left, int right)

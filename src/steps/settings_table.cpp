@@ -30,9 +30,9 @@ const std::vector<Setting>& Settings()
             .record =
                 [](const RecordedSettings& r) {
                     if (r.readAs != ReadAs::Utf8) {
-                        return QStringList();
+                        return std::optional<QStringList>();
                     }
-                    return QStringList{u"--utf8"_s};
+                    return std::optional(QStringList());
                 },
         },
         {
@@ -48,9 +48,9 @@ const std::vector<Setting>& Settings()
             .record =
                 [](const RecordedSettings& r) {
                     if (r.readAs != ReadAs::Ansi) {
-                        return QStringList();
+                        return std::optional<QStringList>();
                     }
-                    return QStringList{u"--ansi"_s};
+                    return std::optional(QStringList());
                 },
         },
         {
@@ -66,9 +66,9 @@ const std::vector<Setting>& Settings()
             .record =
                 [](const RecordedSettings& r) {
                     if (r.choice.sheet.isEmpty()) {
-                        return QStringList();
+                        return std::optional<QStringList>();
                     }
-                    return QStringList{u"--blatt"_s, r.choice.sheet};
+                    return std::optional(QStringList{r.choice.sheet});
                 },
         },
         {
@@ -83,9 +83,9 @@ const std::vector<Setting>& Settings()
             .record =
                 [](const RecordedSettings& r) {
                     if (r.choice.entry.isEmpty()) {
-                        return QStringList();
+                        return std::optional<QStringList>();
                     }
-                    return QStringList{u"--eintrag"_s, r.choice.entry};
+                    return std::optional(QStringList{r.choice.entry});
                 },
         },
         {
@@ -102,15 +102,15 @@ const std::vector<Setting>& Settings()
             .id = SettingId::Split,
             .windowName = "CheckBox1",
             .caption = u"teile die Daten bei:"_s,
+            .field = FieldId::SplitLines,
             .inStepFile = true,
             .saved = Saved::WithExport,
             .record =
                 [](const RecordedSettings& r) {
                     if (!r.exportSettings.split) {
-                        return QStringList();
+                        return std::optional<QStringList>();
                     }
-                    return QStringList{FieldOf(FieldId::SplitLines).option,
-                                       r.exportSettings.splitLines.text};
+                    return std::optional(QStringList{r.exportSettings.splitLines.text});
                 },
         },
         {
@@ -125,9 +125,9 @@ const std::vector<Setting>& Settings()
             .record =
                 [](const RecordedSettings& r) {
                     if (!r.exportSettings.filtered) {
-                        return QStringList();
+                        return std::optional<QStringList>();
                     }
-                    return QStringList{u"--export-gefiltert"_s};
+                    return std::optional(QStringList());
                 },
         },
         {
@@ -155,9 +155,9 @@ const std::vector<Setting>& Settings()
                 [](const RecordedSettings& r) {
                     const Importer importer = r.exportSettings.importer;
                     if (importer == Importer::Plugin) {
-                        return QStringList();
+                        return std::optional<QStringList>();
                     }
-                    return QStringList{u"--export-fuer"_s, ImporterOptionValue(importer)};
+                    return std::optional(QStringList{ImporterOptionValue(importer)});
                 },
         },
         {
@@ -175,23 +175,23 @@ const std::vector<Setting>& Settings()
             .record =
                 [](const RecordedSettings& r) {
                     if (!r.exportSettings.onlyChanges) {
-                        return QStringList();
+                        return std::optional<QStringList>();
                     }
-                    return QStringList{u"--nur-aenderungen"_s};
+                    return std::optional(QStringList());
                 },
         },
         {
             // "Schlüsselspalte", a field; its option is the field's.
             .id = SettingId::KeyColumn,
+            .field = FieldId::KeyColumn,
             .inStepFile = true,
             .saved = Saved::WithExport,
             .record =
                 [](const RecordedSettings& r) {
                     if (r.exportSettings.keyColumn.isEmpty()) {
-                        return QStringList();
+                        return std::optional<QStringList>();
                     }
-                    return QStringList{FieldOf(FieldId::KeyColumn).option,
-                                       r.exportSettings.keyColumn};
+                    return std::optional(QStringList{r.exportSettings.keyColumn});
                 },
         },
         {
@@ -243,9 +243,9 @@ const std::vector<Setting>& Settings()
             .record =
                 [](const RecordedSettings& r) {
                     if (!r.firstTick) {
-                        return QStringList();
+                        return std::optional<QStringList>();
                     }
-                    return QStringList{u"--zufall"_s, QString::number(*r.firstTick)};
+                    return std::optional(QStringList{QString::number(*r.firstTick)});
                 },
         },
         {
@@ -273,8 +273,9 @@ QList<QStringList> RecordSettings(Setting::Saved where, const RecordedSettings& 
         if (setting.saved != where) {
             continue;
         }
-        if (QStringList line = setting.record(recorded); !line.isEmpty()) {
-            lines += std::move(line);
+        if (const std::optional<QStringList> values = setting.record(recorded)) {
+            lines += QStringList{setting.field ? FieldOf(*setting.field).option : setting.option} +
+                     *values;
         }
     }
     return lines;

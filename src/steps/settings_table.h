@@ -50,6 +50,8 @@ struct Setting {
     // The batch's option; none where a field's option sets it ("--teilen N"
     // ticks "teile die Daten bei:").
     QString option{};
+    // The field whose option sets it, where it has none of its own.
+    std::optional<FieldId> field{};
     QString valueNames{};
     QString usage{};
     // Whether it may stand in a file of saved steps.
@@ -61,9 +63,9 @@ struct Setting {
     // steps) or with the export (after them).
     enum class Saved { Never, WithLoad, WithExport };
     Saved saved = Saved::Never;
-    // The line saved steps write for it (for a setting they save); empty
-    // when they write none.
-    QStringList (*record)(const RecordedSettings& recorded) = nullptr;
+    // The values of the line saved steps write for it (for a setting they
+    // save), after its option (or its field's); nothing when they write none.
+    std::optional<QStringList> (*record)(const RecordedSettings& recorded) = nullptr;
 };
 
 // Every setting, in the order of --help and of the saved steps' lines.
