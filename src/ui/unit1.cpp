@@ -173,7 +173,7 @@ void TForm1::SetField(FieldId id, const QString& text)
     }
 }
 
-Session TForm1::Take() const
+Session TForm1::SessionShown() const
 {
     Session now = m_session;
     now.title = windowTitle();
@@ -181,7 +181,7 @@ Session TForm1::Take() const
     return now;
 }
 
-void TForm1::Show(Session next, Changes changes)
+void TForm1::ShowSession(Session next, Changes changes)
 {
     const auto show = [](GridView* view, Change change, Grid& table, GridViewState& state) {
         if (change == Change::Cells) {
@@ -210,15 +210,15 @@ void TForm1::StepDone(const QString& name, Session before)
 
 void TForm1::Undo()
 {
-    if (std::optional<Session> before = m_history->Undo(Take())) {
-        Show(std::move(*before), {Change::NewTable, Change::NewTable});
+    if (std::optional<Session> before = m_history->Undo(SessionShown())) {
+        ShowSession(std::move(*before), {Change::NewTable, Change::NewTable});
     }
 }
 
 void TForm1::Redo()
 {
-    if (std::optional<Session> after = m_history->Redo(Take())) {
-        Show(std::move(*after), {Change::NewTable, Change::NewTable});
+    if (std::optional<Session> after = m_history->Redo(SessionShown())) {
+        ShowSession(std::move(*after), {Change::NewTable, Change::NewTable});
     }
 }
 
@@ -261,7 +261,7 @@ bool TForm1::RunOnCopy(const QString& label, const QString& step, Changes change
     // The window keeps painting the session meanwhile; the copy shares its
     // text, so making it costs little. Widths are fitted into the copy's
     // view states, which the views take with the changed tables.
-    Session before = Take();
+    Session before = SessionShown();
     Session next = before;
     bool complete = false;
     const QFont font = m_gridView1->font();
@@ -280,7 +280,7 @@ bool TForm1::RunOnCopy(const QString& label, const QString& step, Changes change
     if (!complete) {
         return false;
     }
-    Show(std::move(next), changes);
+    ShowSession(std::move(next), changes);
     StepDone(step, std::move(before));
     return true;
 }
@@ -312,7 +312,7 @@ void TForm1::nachmarkierterZelle1Click()
 
 void TForm1::zurcksetzenOriginal1Click()
 {
-    Session before = Take();
+    Session before = SessionShown();
     UpdateStatusTitle();
     m_session.steps.NotSaved(u"zurück setzen / Original"_s, u"ändert nur den Titel des Fensters"_s);
     StepDone(u"zurück setzen / Original"_s, std::move(before));

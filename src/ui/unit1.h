@@ -239,9 +239,9 @@ private:
     bool RunOnCopy(const QString& label, const QString& step, Changes changes,
                    const std::function<bool(Session&, const Progress&)>& work);
     // The session as the window shows it now, its title and page included.
-    [[nodiscard]] Session Take() const;
+    [[nodiscard]] Session SessionShown() const;
     // Makes `next` the session shown, its tables changed as `changes` says.
-    void Show(Session next, Changes changes);
+    void ShowSession(Session next, Changes changes);
     // A step named `name` was done, starting from `before`.
     void StepDone(const QString& name, Session before);
     // Exports the table `which` as the menu items of "Speichern" do; for
@@ -294,8 +294,8 @@ private:
     QRadioButton* m_radioButton1 = nullptr;
     QRadioButton* m_radioButton2 = nullptr;
     QCheckBox* m_checkBox1 = nullptr;
-    QCheckBox* m_checkBox2 = nullptr; // "nur Änderungen"
-    QComboBox* m_comboBox1 = nullptr; // "Export für:"
+    QCheckBox* m_onlyChanges = nullptr; // "nur Änderungen", CheckBox2
+    QComboBox* m_comboBox1 = nullptr;   // "Export für:"
     ConfirmRoles m_confirmRoles;
     QPointer<FindingsDialog> m_findings;
     QPointer<GuideWindow> m_guide;

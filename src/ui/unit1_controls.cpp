@@ -267,7 +267,7 @@ QWidget* TForm1::BuildPanel2()
         // An edit in place is a step of the history.
         GridView* view = table == &m_session.loaded ? m_gridView1 : m_gridView2;
         view->GridModel().SetEdit([this, table](int col, int row, const QString& text) {
-            Session before = Take();
+            Session before = SessionShown();
             m_session.steps.NotSaved(
                 u"Zelle bearbeiten"_s,
                 u"gilt für eine Zeile dieser Datei und wird nicht übernommen"_s);
@@ -343,7 +343,7 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
     QPushButton* button16 = Button(p, "Button16", u"Prüfen"_s, 150, 55, 67, 25);
     button16->move(150 + 67 - button16->width(), 55); // its right edge stays
     Wire(button16, &TForm1::Button16Click);
-    m_checkBox2 = MakeSetting<QCheckBox>(p, SettingId::OnlyChanges, 10, 110, 120, 17);
+    m_onlyChanges = MakeSetting<QCheckBox>(p, SettingId::OnlyChanges, 10, 110, 120, 17);
     QLineEdit* edit13 = MakeField(p, FieldId::KeyColumn, 100, 131, 49, 21);
     Label(p, "Label14", u"Schlüsselspalte"_s, 12, 135, 86, 13, edit13);
     MakeButton(p, CommandId::DeleteColumns, &TForm1::Button8Click, 6, 58 + kBelow, 138, 25);

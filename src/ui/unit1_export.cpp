@@ -53,7 +53,7 @@ void TForm1::ChooseRoles(Table which, const std::vector<Role>& chosen)
     // role. A column that gives up its role may let another column take it
     // by its header, which the dialog did not show: so again, until every
     // column has the role chosen.
-    Session before = Take();
+    Session before = SessionShown();
     bool changed = false;
     const FieldTexts fields = FieldValues();
     const Grid& table = m_session.TableOf(which);
@@ -123,7 +123,7 @@ void TForm1::ExportGrid(Table which)
     ExportSettings chosen;
     chosen.importer = importer;
     chosen.split = m_checkBox1->isChecked();
-    chosen.onlyChanges = m_checkBox2->isChecked();
+    chosen.onlyChanges = m_onlyChanges->isChecked();
     // The key of "nur Änderungen" and of the export's state: the SKU column.
     ExportSettings settings = PrepareExport(m_session, which, WithFields(chosen, FieldValues()));
     if (importer == Importer::WooCommerce) {

@@ -78,7 +78,7 @@ void TForm1::ApplySteps(const QString& path)
         m_checkBox1->setChecked(true);
     }
     if (line->onlyChanges) {
-        m_checkBox2->setChecked(true);
+        m_onlyChanges->setChecked(true);
     }
     if (line->importer) {
         m_comboBox1->setCurrentIndex(m_comboBox1->findData(static_cast<int>(*line->importer)));
