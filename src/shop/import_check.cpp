@@ -38,8 +38,6 @@ constexpr int kKindCount = static_cast<int>(Kind::ImageIsLink) + 1;
 constexpr int kLongestLevel = 200;
 // Rows one item of the parallel check covers.
 constexpr int kRowsPerItem = 16 * TextColumn::kBlockRows;
-// Characters of a cell a finding quotes.
-constexpr int kQuotedCharacters = 60;
 
 Finding::Severity SeverityOf(Kind kind)
 {
@@ -75,41 +73,6 @@ QString PluralOf(Kind kind)
 }
 
 } // namespace
-
-std::string_view KeyText(std::string_view cell)
-{
-    return TrimmedWhitespace(cell);
-}
-
-void ForEachRepeatedKey(const Grid& table, int column,
-                        const std::function<bool(int row, int earlier, std::string_view key)>& take)
-{
-    // The first row of each key, in a table of its own addressed by the
-    // key's hash (0: free; row 0 is the header): no allocation per row,
-    // which a big feed would feel.
-    std::size_t size = 16;
-    while (size < 2 * static_cast<std::size_t>(table.RowCount())) {
-        size *= 2;
-    }
-    std::vector<int> firstRows(size, 0);
-    const std::hash<std::string_view> hash;
-    table.ForEachCell(column, [&](int row, std::string_view cell) {
-        const std::string_view value = KeyText(cell);
-        if (row == 0 || value.empty()) {
-            return true;
-        }
-        for (std::size_t at = hash(value) & (size - 1);; at = (at + 1) & (size - 1)) {
-            const int earlier = firstRows[at];
-            if (earlier == 0) {
-                firstRows[at] = row;
-                return true;
-            }
-            if (KeyText(table.CellUtf8(column, earlier)) == value) {
-                return take(row, earlier, value);
-            }
-        }
-    });
-}
 
 namespace {
 
@@ -152,23 +115,6 @@ bool EqualsNoCase(std::string_view text, std::string_view lower)
 qsizetype CharacterCount(std::string_view utf8)
 {
     return std::ranges::count_if(utf8, [](char ch) { return (ch & 0xC0) != 0x80; });
-}
-
-QString Quoted(std::string_view cell)
-{
-    QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
-    text.replace(u'\n', u' ').replace(u'\r', u' ');
-    if (text.size() > kQuotedCharacters) {
-        text = text.left(kQuotedCharacters) + u'…';
-    }
-    return u'"' + text + u'"';
-}
-
-QString RepeatedKeyText(std::string_view key, int earlier)
-{
-    return u"Artikelnummer %1 steht schon in Zeile %2 (der Importer weist die zweite ab)"_s
-        .arg(Quoted(key))
-        .arg(earlier);
 }
 
 // Calls `visit(part)` for each part of `text` between the separators ("|",
@@ -395,7 +341,7 @@ private:
                                 value.size() > 1 && !IsSignedNumber(value)))) {
             found.Add(Kind::Formula, row, column, [&] {
                 return u"%1 beginnt mit \"%2\": eine Tabellenkalkulation liest es als Formel"_s.arg(
-                    Quoted(value), QChar::fromLatin1(value.front()));
+                    QuotedCell(value), QChar::fromLatin1(value.front()));
             });
         }
     }
@@ -412,7 +358,7 @@ private:
         if (!value.empty() && !IsDotDecimal(value)) {
             found.Add(Kind::Price, row, column, [&] {
                 return u"Preis %1 ist keine Zahl mit Dezimalpunkt (der Importer verwirft ihn)"_s
-                    .arg(Quoted(value));
+                    .arg(QuotedCell(value));
             });
         }
     }
@@ -430,7 +376,7 @@ private:
                 linked = true;
                 found.Add(Kind::ImageIsLink, row, column, [&] {
                     return u"Bild %1 ist der Produktlink der Zeile (sind die Rollen vertauscht?)"_s
-                        .arg(Quoted(link));
+                        .arg(QuotedCell(link));
                 });
             }
             if (image.empty() || reported) {
@@ -440,7 +386,7 @@ private:
             if (!IsWebAddress(image)) {
                 found.Add(Kind::Image, row, column, [&] {
                     return u"Bild %1 ist keine Adresse mit http:// oder https://"_s.arg(
-                        Quoted(image));
+                        QuotedCell(image));
                 });
             } else if (JoinsAddressesByComma(image)) {
                 // The export writes a comma of an image as %2C: the importer
@@ -448,11 +394,12 @@ private:
                 found.Add(Kind::Image, row, column, [&] {
                     return u"Bild %1 sind mehrere Adressen, durch Komma getrennt: der "
                            "Importer nähme sie als eine (\"Clean\" unter \"Bildspalte\" "
-                           "trennt sie mit \"|\")"_s.arg(Quoted(image));
+                           "trennt sie mit \"|\")"_s.arg(QuotedCell(image));
                 });
             } else if (image.find(' ') != std::string_view::npos) {
-                found.Add(Kind::Image, row, column,
-                          [&] { return u"Bild %1 enthält ein Leerzeichen"_s.arg(Quoted(image)); });
+                found.Add(Kind::Image, row, column, [&] {
+                    return u"Bild %1 enthält ein Leerzeichen"_s.arg(QuotedCell(image));
+                });
             } else {
                 reported = false;
             }
@@ -482,7 +429,7 @@ private:
                 found.Add(Kind::LongLevel, row, column, [&] {
                     return u"Kategorie-Ebene mit %1 Zeichen (mehr als %2): %3"_s.arg(length)
                         .arg(kLongestLevel)
-                        .arg(Quoted(TrimmedWhitespace(level)));
+                        .arg(QuotedCell(TrimmedWhitespace(level)));
                 });
             }
         });
@@ -573,63 +520,6 @@ std::optional<std::vector<Finding>> CheckTable(const Grid& table, const ColumnRo
     }
     sorted.insert(counted, lost.begin(), lost.end());
     return sorted;
-}
-
-qint64 CountFindings(const std::vector<Finding>& findings, Finding::Severity severity)
-{
-    qint64 count = 0;
-    for (const Finding& finding : findings) {
-        count += finding.severity == severity ? finding.count : 0;
-    }
-    return count;
-}
-
-QString CountText(const std::vector<Finding>& findings, Finding::Severity severity)
-{
-    const qint64 count = CountFindings(findings, severity);
-    if (severity == Finding::Severity::Error) {
-        return GroupedNumber(count) + u" Fehler"_s;
-    }
-    return GroupedNumber(count) + (count == 1 ? u" Warnung"_s : u" Warnungen"_s);
-}
-
-QString SeverityText(Finding::Severity severity)
-{
-    return severity == Finding::Severity::Error ? u"Fehler"_s : u"Warnung"_s;
-}
-
-QString FindingColumnText(const Grid& table, int column)
-{
-    if (column < 0) {
-        return {};
-    }
-    const QString header = RecordedHeader(table, column);
-    if (header.trimmed().isEmpty()) {
-        return u"Spalte %1"_s.arg(column); // "()" would say nothing
-    }
-    return u"Spalte %1 (%2)"_s.arg(column).arg(header);
-}
-
-QString FindingLine(const Grid& table, const Finding& finding)
-{
-    QStringList place;
-    if (finding.row >= 0) {
-        place += u"Zeile %1"_s.arg(finding.row);
-    }
-    if (finding.column >= 0) {
-        place += FindingColumnText(table, finding.column);
-    }
-    return SeverityText(finding.severity) + u": "_s + place.join(u", "_s) + u": "_s + finding.text;
-}
-
-std::vector<Finding> RepeatedKeyFindings(const Grid& table, int column, int limit)
-{
-    std::vector<Finding> found;
-    ForEachRepeatedKey(table, column, [&](int row, int earlier, std::string_view key) {
-        found.push_back({Finding::Severity::Error, row, column, RepeatedKeyText(key, earlier)});
-        return static_cast<int>(found.size()) < limit;
-    });
-    return found;
 }
 
 } // namespace tabulon
