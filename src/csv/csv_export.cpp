@@ -71,11 +71,6 @@ QString FileName(const QString& base)
 
 } // namespace
 
-std::string ExportHeaderLine(const Grid& table, bool bareFirstHeader)
-{
-    return FormatRows(table, 0, std::min(1, table.RowCount()), {}, bareFirstHeader).text;
-}
-
 bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& progress,
                       const std::function<void(const LineBlock&)>& take,
                       const std::function<void(LineBlock&)>& beside)
@@ -342,19 +337,6 @@ int SplitPartNumber(QStringView name, QStringView base)
         return 0;
     }
     return digits.toInt();
-}
-
-QStringList RemoveExportFiles(const QString& folder, QStringView base)
-{
-    QDir dir(folder);
-    QStringList stale;
-    for (const QString& name : dir.entryList(QDir::Files)) {
-        if ((name == FileName(base.toString()) || SplitPartNumber(name, base) > 0) &&
-            !dir.remove(name)) {
-            stale += name;
-        }
-    }
-    return stale;
 }
 
 namespace {

@@ -98,9 +98,6 @@ bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& p
                       const std::function<void(const LineBlock&)>& take,
                       const std::function<void(LineBlock&)>& beside = {});
 
-// The header line (row 0) of `table` as FormatExportRows writes it.
-[[nodiscard]] std::string ExportHeaderLine(const Grid& table, bool bareFirstHeader);
-
 // One file of an export: "<base>.csv" in the export folder and, with a
 // split, its parts "<base>_split1.csv", ... each holding the header line and
 // at most splitLines - 1 data lines (one for a size of 2 or less). Every
@@ -158,10 +155,6 @@ private:
 
 // The N of the part "<base>_split<N>.csv"; 0 for any other name.
 [[nodiscard]] int SplitPartNumber(QStringView name, QStringView base);
-
-// Removes "<base>.csv" and its parts "<base>_split<N>.csv" from `folder`;
-// answers those that could not be removed, by name.
-[[nodiscard]] QStringList RemoveExportFiles(const QString& folder, QStringView base);
 
 // "Datei unter :<path>  gespeichert ..."
 [[nodiscard]] QString ExportNotice(const QString& file);

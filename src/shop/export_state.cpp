@@ -349,26 +349,25 @@ KeyIndex::Seen KeyIndex::Take(int row, std::string_view key, std::uint64_t keyHa
                                                                        : Seen::Changed;
 }
 
-std::vector<std::size_t> KeyIndex::Gone() const
+std::vector<std::size_t> KeyIndex::Untaken(bool removed) const
 {
-    std::vector<std::size_t> gone;
+    std::vector<std::size_t> rows;
     for (std::uint32_t row = 0; row < m_previousRows; ++row) {
-        if (!m_taken[row] && !m_previous->Removed(row)) {
-            gone.push_back(row);
+        if (!m_taken[row] && m_previous->Removed(row) == removed) {
+            rows.push_back(row);
         }
     }
-    return gone;
+    return rows;
+}
+
+std::vector<std::size_t> KeyIndex::Gone() const
+{
+    return Untaken(false);
 }
 
 std::vector<std::size_t> KeyIndex::StillRemoved() const
 {
-    std::vector<std::size_t> removed;
-    for (std::uint32_t row = 0; row < m_previousRows; ++row) {
-        if (!m_taken[row] && m_previous->Removed(row)) {
-            removed.push_back(row);
-        }
-    }
-    return removed;
+    return Untaken(true);
 }
 
 std::string ExportStateBytes(const ExportState& state)

@@ -131,6 +131,9 @@ public:
     [[nodiscard]] std::vector<std::size_t> StillRemoved() const;
 
 private:
+    // The rows of the last export no row took: its products, or the keys
+    // removed before.
+    [[nodiscard]] std::vector<std::size_t> Untaken(bool removed) const;
     [[nodiscard]] std::string_view KeyOfRef(std::uint32_t ref) const;
     // The slot of `key`: where it stands, or the free slot where it goes.
     [[nodiscard]] std::size_t Find(std::string_view key, std::uint64_t keyHash) const;

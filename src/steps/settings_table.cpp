@@ -13,6 +13,18 @@ namespace {
 
 using Saved = Setting::Saved;
 
+// The saved line of a flag: written when it is set.
+std::optional<QStringList> FlagLine(bool set)
+{
+    return set ? std::optional(QStringList()) : std::nullopt;
+}
+
+// The saved line of a setting with one value: written when there is one.
+std::optional<QStringList> ValueLine(const QString& value)
+{
+    return value.isEmpty() ? std::nullopt : std::optional(QStringList{value});
+}
+
 } // namespace
 
 const std::vector<Setting>& Settings()
@@ -27,13 +39,7 @@ const std::vector<Setting>& Settings()
             .inStepFile = true,
             .apply = [](CommandLine& line, const QStringList&) { line.readAs = ReadAs::Utf8; },
             .saved = Saved::WithLoad,
-            .record =
-                [](const RecordedSettings& r) {
-                    if (r.readAs != ReadAs::Utf8) {
-                        return std::optional<QStringList>();
-                    }
-                    return std::optional(QStringList());
-                },
+            .record = [](const RecordedSettings& r) { return FlagLine(r.readAs == ReadAs::Utf8); },
         },
         {
             .id = SettingId::Ansi,
@@ -45,13 +51,7 @@ const std::vector<Setting>& Settings()
             .inStepFile = true,
             .apply = [](CommandLine& line, const QStringList&) { line.readAs = ReadAs::Ansi; },
             .saved = Saved::WithLoad,
-            .record =
-                [](const RecordedSettings& r) {
-                    if (r.readAs != ReadAs::Ansi) {
-                        return std::optional<QStringList>();
-                    }
-                    return std::optional(QStringList());
-                },
+            .record = [](const RecordedSettings& r) { return FlagLine(r.readAs == ReadAs::Ansi); },
         },
         {
             .id = SettingId::Sheet,
@@ -63,13 +63,7 @@ const std::vector<Setting>& Settings()
             .apply = [](CommandLine& line,
                         const QStringList& values) { line.choice.sheet = values[0]; },
             .saved = Saved::WithLoad,
-            .record =
-                [](const RecordedSettings& r) {
-                    if (r.choice.sheet.isEmpty()) {
-                        return std::optional<QStringList>();
-                    }
-                    return std::optional(QStringList{r.choice.sheet});
-                },
+            .record = [](const RecordedSettings& r) { return ValueLine(r.choice.sheet); },
         },
         {
             .id = SettingId::Entry,
@@ -80,13 +74,7 @@ const std::vector<Setting>& Settings()
             .apply = [](CommandLine& line,
                         const QStringList& values) { line.choice.entry = values[0]; },
             .saved = Saved::WithLoad,
-            .record =
-                [](const RecordedSettings& r) {
-                    if (r.choice.entry.isEmpty()) {
-                        return std::optional<QStringList>();
-                    }
-                    return std::optional(QStringList{r.choice.entry});
-                },
+            .record = [](const RecordedSettings& r) { return ValueLine(r.choice.entry); },
         },
         {
             .id = SettingId::Folder,
@@ -122,13 +110,7 @@ const std::vector<Setting>& Settings()
             .inStepFile = true,
             .apply = [](CommandLine& line, const QStringList&) { line.exportFiltered = true; },
             .saved = Saved::WithExport,
-            .record =
-                [](const RecordedSettings& r) {
-                    if (!r.exportSettings.filtered) {
-                        return std::optional<QStringList>();
-                    }
-                    return std::optional(QStringList());
-                },
+            .record = [](const RecordedSettings& r) { return FlagLine(r.exportSettings.filtered); },
         },
         {
             .id = SettingId::ExportFor,
@@ -173,12 +155,7 @@ const std::vector<Setting>& Settings()
             .apply = [](CommandLine& line, const QStringList&) { line.onlyChanges = true; },
             .saved = Saved::WithExport,
             .record =
-                [](const RecordedSettings& r) {
-                    if (!r.exportSettings.onlyChanges) {
-                        return std::optional<QStringList>();
-                    }
-                    return std::optional(QStringList());
-                },
+                [](const RecordedSettings& r) { return FlagLine(r.exportSettings.onlyChanges); },
         },
         {
             // "Schlüsselspalte", a field; its option is the field's.
@@ -187,12 +164,7 @@ const std::vector<Setting>& Settings()
             .inStepFile = true,
             .saved = Saved::WithExport,
             .record =
-                [](const RecordedSettings& r) {
-                    if (r.exportSettings.keyColumn.isEmpty()) {
-                        return std::optional<QStringList>();
-                    }
-                    return std::optional(QStringList{r.exportSettings.keyColumn});
-                },
+                [](const RecordedSettings& r) { return ValueLine(r.exportSettings.keyColumn); },
         },
         {
             .id = SettingId::RemoveLimit,
