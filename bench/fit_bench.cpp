@@ -7,8 +7,8 @@
 
 #include "bench_support.h"
 #include "csv/csv_import.h"
-#include "session/grid_view_state.h"
 #include "ui/fit_column_widths.h"
+#include "ui/grid_view_state.h"
 #include "ui/window_font.h"
 
 #include <QApplication>

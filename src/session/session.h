@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/grid.h"
-#include "session/grid_view_state.h"
 #include "shop/column_roles.h"
 #include "steps/export_settings.h"
 #include "steps/step_recorder.h"
@@ -13,28 +12,24 @@ namespace tabulon {
 // Which of the two tables: "alle Daten" or "gefilterte Daten".
 enum class Table { Loaded, Filtered };
 
-// What the window and the batch work on: both tables with what is shown of
-// them, the load's hidden fields and the recording of the steps since the
-// load (which carries the columns' roles). A copy shares the tables' text,
-// so the undo history keeps the whole value for each step, and a command
-// runs on a copy that becomes the session when it completes.
+// What the window and the batch work on: both tables, the load's hidden
+// fields and the recording of the steps since the load (which carries the
+// columns' roles). A copy shares the tables' text, so the undo history keeps
+// the whole value for each step, and a command runs on a copy that becomes
+// the session when it completes.
 struct Session {
-    Grid loaded; // StringGrid1
-    GridViewState loadedView;
+    Grid loaded;   // StringGrid1
     Grid filtered; // StringGrid2
-    GridViewState filteredView;
     // The load's hidden fields: the separator it found, the column count.
     QString separator = QStringLiteral(";");
     QString columnCount = QStringLiteral("10");
     StepRecorder steps;
-    // What the window shows in front: its title and the page (0: the loaded
-    // data, 1: the filtered data). The window's own widgets hold them while
-    // it shows the session; it writes them here when it keeps a copy (a step
-    // of the history, the copy work runs on). The batch leaves them.
-    QString title;
-    int page = 0;
 
     [[nodiscard]] const Grid& TableOf(Table table) const noexcept
+    {
+        return table == Table::Filtered ? filtered : loaded;
+    }
+    [[nodiscard]] Grid& TableOf(Table table) noexcept
     {
         return table == Table::Filtered ? filtered : loaded;
     }
@@ -46,6 +41,13 @@ struct Session {
         return FindRoles(TableOf(table), table == Table::Filtered ? given.filtered : given.loaded);
     }
 };
+
+// The roles dialog gave the columns of `table` the roles `chosen`: each
+// column whose role differs is given its role as the user's choice, a
+// recorded step ("--rolle") with `fields`. False when every column had its
+// role already.
+bool ChooseRoles(Session& session, Table table, const std::vector<Role>& chosen,
+                 const FieldTexts& fields);
 
 // What an export of `table` is to do, the window's and the batch's alike:
 // what the controls or the options `chose` and the table's roles.

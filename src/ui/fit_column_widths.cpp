@@ -2,7 +2,7 @@
 
 #include "model/grid.h"
 #include "model/parallel.h"
-#include "session/grid_view_state.h"
+#include "ui/grid_view_state.h"
 
 #include <QFontMetrics>
 #include <QHash>

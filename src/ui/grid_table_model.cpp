@@ -75,9 +75,9 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!m_edit) {
         return false;
     }
+    // The owner makes the edit a change of its grid and announces it
+    // (TakeChanged), as every change.
     m_edit(index.column(), index.row() + 1, text);
-    m_stamps[static_cast<std::size_t>(index.column())] = m_grid->ColumnStamp(index.column());
-    Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
 

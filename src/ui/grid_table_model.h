@@ -39,8 +39,9 @@ public:
     // stamps), new columns at the end, or a run of removed columns. Any other
     // change of size is announced as a reset.
     void TakeChanged(const Grid& changed, const std::function<void()>& make);
-    // Writes an edit in place: column, grid row, new text. Without it the
-    // cells cannot be edited.
+    // Hands an edit in place to the owner: column, grid row, new text; the
+    // owner changes the grid and announces it. Without it the cells cannot
+    // be edited.
     using Edit = std::function<void(int col, int row, const QString& text)>;
     void SetEdit(Edit edit) { m_edit = std::move(edit); }
 

@@ -45,8 +45,7 @@ public:
 
 } // namespace
 
-GridView::GridView(Grid& grid, GridViewState& state, QWidget* parent)
-    : QTableView(parent), m_grid(grid), m_state(state), m_model(&grid)
+GridView::GridView(const Grid& grid, QWidget* parent) : QTableView(parent), m_model(&grid)
 {
     setHorizontalHeader(new ColumnNumberHeader(this));
     setModel(&m_model);
@@ -77,23 +76,24 @@ GridView::GridView(Grid& grid, GridViewState& state, QWidget* parent)
     ShowGridState();
 }
 
-void GridView::ShowNew(Grid&& grid, GridViewState state)
+void GridView::ShowNew(GridViewState state, const std::function<void()>& make)
 {
     m_modelChanging = true;
     const auto done = qScopeGuard([this] { m_modelChanging = false; });
     m_model.ResetWith([&] {
-        m_grid = std::move(grid);
+        make();
         m_state = std::move(state);
     });
 }
 
-void GridView::TakeChanged(Grid&& changed, GridViewState state)
+void GridView::ShowChanged(const Grid& changed, GridViewState state,
+                           const std::function<void()>& make)
 {
     m_modelChanging = true;
     const auto done = qScopeGuard([this] { m_modelChanging = false; });
     // A change of size reaches ShowGridState, which makes the state follow.
     m_state = std::move(state);
-    m_model.TakeChanged(changed, [&] { m_grid = std::move(changed); });
+    m_model.TakeChanged(changed, make);
 }
 
 void GridView::ShowGridState()

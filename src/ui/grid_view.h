@@ -1,9 +1,11 @@
 #pragma once
 
-#include "session/grid_view_state.h"
 #include "ui/grid_table_model.h"
+#include "ui/grid_view_state.h"
 
 #include <QTableView>
+
+#include <functional>
 
 namespace tabulon {
 
@@ -14,24 +16,26 @@ class Grid;
 // column widths come from the view's state and the user cannot drag them. A
 // click or a drag marks one cell; Shift with the cursor keys widens the
 // selection. Tab leaves the table for the next control. The view's current
-// cell and selection are those of its state. The grid and the state are its
-// owner's (the window's session); the view writes them only as told.
+// cell and selection are those of its state, which is the view's own. The
+// grid is its owner's (the window's session): the view reads it and
+// announces the changes its owner makes; an edit in place goes to the owner
+// (GridTableModel::SetEdit), which makes it a step as every change.
 class GridView final : public QTableView {
     Q_OBJECT
 public:
-    GridView(Grid& grid, GridViewState& state, QWidget* parent = nullptr);
+    explicit GridView(const Grid& grid, QWidget* parent = nullptr);
 
     [[nodiscard]] GridTableModel& GridModel() noexcept { return m_model; }
     [[nodiscard]] const GridViewState& State() const noexcept { return m_state; }
     [[nodiscard]] GridViewState& State() noexcept { return m_state; }
 
-    // Makes `grid` the table shown and `state` what is shown of it: a new
-    // table (a load, a filter, a step of the history).
-    void ShowNew(Grid&& grid, GridViewState state);
-    // Makes `changed`, a changed copy of the table, the table shown, with
+    // A new table (a load, a filter, a step of the history): `make` makes
+    // it the grid, `state` becomes what is shown of it.
+    void ShowNew(GridViewState state, const std::function<void()>& make);
+    // `make` makes `changed`, a changed copy of the grid, the grid, with
     // `state` (the state of the copy, its widths fitted), announced as the
     // change it is.
-    void TakeChanged(Grid&& changed, GridViewState state);
+    void ShowChanged(const Grid& changed, GridViewState state, const std::function<void()>& make);
     // Shows the widths, the current cell and the selection of the state.
     void ShowGridState();
 
@@ -50,8 +54,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
-    Grid& m_grid;
-    GridViewState& m_state;
+    GridViewState m_state;
     GridTableModel m_model;
     mutable bool m_extending = false; // the coming move widens the selection
     // While the table is replaced, Qt moves its current cell out of the

@@ -11,28 +11,28 @@ UndoHistory::UndoHistory(QAction* undo, QAction* redo) : m_undo(undo), m_redo(re
     ShowInMenu();
 }
 
-void UndoHistory::Done(const QString& name, Session before)
+void UndoHistory::Done(const QString& name, ShownSession before)
 {
     m_history.Done(name, std::move(before));
     ShowInMenu();
 }
 
-std::optional<Session> UndoHistory::Undo(Session current)
+std::optional<ShownSession> UndoHistory::Undo(ShownSession current)
 {
     if (!m_history.CanUndo()) {
         return std::nullopt;
     }
-    std::optional<Session> before = m_history.Undo(std::move(current));
+    std::optional<ShownSession> before = m_history.Undo(std::move(current));
     ShowInMenu();
     return before;
 }
 
-std::optional<Session> UndoHistory::Redo(Session current)
+std::optional<ShownSession> UndoHistory::Redo(ShownSession current)
 {
     if (!m_history.CanRedo()) {
         return std::nullopt;
     }
-    std::optional<Session> after = m_history.Redo(std::move(current));
+    std::optional<ShownSession> after = m_history.Redo(std::move(current));
     ShowInMenu();
     return after;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/history.h"
-#include "session/session.h"
+#include "ui/shown_session.h"
 
 #include <QString>
 
@@ -12,7 +12,7 @@ class QAction;
 namespace tabulon {
 
 // "Bearbeiten" > "Rückgängig" and "Wiederholen" of the window: keeps the
-// session as it was before each step (its copies share the tables' text,
+// session as it was shown before each step (its copies share the tables' text,
 // so a step costs what it changed), gives one back, and names the steps in
 // the two menu items.
 class UndoHistory {
@@ -23,13 +23,13 @@ public:
     UndoHistory(QAction* undo, QAction* redo);
 
     // A step named `name` was done, starting from `before`.
-    void Done(const QString& name, Session before);
+    void Done(const QString& name, ShownSession before);
     // The session before the last step, `current` kept for Redo; nothing
     // when there is no step to take back.
-    [[nodiscard]] std::optional<Session> Undo(Session current);
+    [[nodiscard]] std::optional<ShownSession> Undo(ShownSession current);
     // The session after the last step taken back, `current` kept for Undo;
     // nothing when there is none.
-    [[nodiscard]] std::optional<Session> Redo(Session current);
+    [[nodiscard]] std::optional<ShownSession> Redo(ShownSession current);
 
 private:
     // The menu items name the steps they would take.
@@ -37,7 +37,7 @@ private:
 
     QAction* m_undo;
     QAction* m_redo;
-    History<Session> m_history{kLimit};
+    History<ShownSession> m_history{kLimit};
 };
 
 } // namespace tabulon

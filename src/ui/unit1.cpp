@@ -173,51 +173,75 @@ void TForm1::SetField(FieldId id, const QString& text)
     }
 }
 
-Session TForm1::SessionShown() const
+GridViewState& TForm1::StringGrid1View() noexcept
 {
-    Session now = m_session;
-    now.title = windowTitle();
-    now.page = m_pageControl1->currentIndex();
-    return now;
+    return m_gridView1->State();
 }
 
-void TForm1::ShowSession(Session next, Changes changes)
+GridViewState& TForm1::StringGrid2View() noexcept
 {
-    const auto show = [](GridView* view, Change change, Grid& table, GridViewState& state) {
+    return m_gridView2->State();
+}
+
+ShownSession TForm1::SessionShown() const
+{
+    return {m_session,
+            {m_gridView1->State(), m_gridView2->State(), windowTitle(),
+             m_pageControl1->currentIndex()}};
+}
+
+void TForm1::ShowSession(ShownSession next, Changes changes)
+{
+    const auto show = [](GridView* view, Change change, Grid& shown, Grid& table,
+                         GridViewState& state) {
+        const auto make = [&] { shown = std::move(table); };
         if (change == Change::Cells) {
-            view->TakeChanged(std::move(table), std::move(state));
+            view->ShowChanged(table, std::move(state), make);
         } else if (change == Change::NewTable) {
-            view->ShowNew(std::move(table), std::move(state));
+            view->ShowNew(std::move(state), make);
         }
     };
     if (changes.loaded == Change::NewTable) {
         statusBar()->clearMessage(); // it spoke of the table before
     }
-    show(m_gridView1, changes.loaded, next.loaded, next.loadedView);
-    show(m_gridView2, changes.filtered, next.filtered, next.filteredView);
-    m_session.separator = std::move(next.separator);
-    m_session.columnCount = std::move(next.columnCount);
-    m_session.steps = std::move(next.steps);
-    setWindowTitle(next.title);
-    m_pageControl1->setCurrentIndex(next.page);
+    Session& session = next.session;
+    show(m_gridView1, changes.loaded, m_session.loaded, session.loaded, next.view.loaded);
+    show(m_gridView2, changes.filtered, m_session.filtered, session.filtered, next.view.filtered);
+    m_session.separator = std::move(session.separator);
+    m_session.columnCount = std::move(session.columnCount);
+    m_session.steps = std::move(session.steps);
+    setWindowTitle(next.view.title);
+    m_pageControl1->setCurrentIndex(next.view.page);
     ShowColumnNames();
 }
 
-void TForm1::StepDone(const QString& name, Session before)
+void TForm1::Commit(const QString& step, ShownSession before, ShownSession next, Changes changes)
 {
-    m_history->Done(name, std::move(before));
+    ShowSession(std::move(next), changes);
+    m_history->Done(step, std::move(before));
+}
+
+void TForm1::EditCell(Table which, int col, int row, const QString& text)
+{
+    ShownSession next = SessionShown();
+    next.session.TableOf(which).SetCells(col, row, text);
+    next.session.steps.NotSaved(u"Zelle bearbeiten"_s,
+                                u"gilt für eine Zeile dieser Datei und wird nicht übernommen"_s);
+    const Changes changes = which == Table::Loaded ? Changes{Change::Cells, Change::None}
+                                                   : Changes{Change::None, Change::Cells};
+    Commit(u"Zelle bearbeiten"_s, SessionShown(), std::move(next), changes);
 }
 
 void TForm1::Undo()
 {
-    if (std::optional<Session> before = m_history->Undo(SessionShown())) {
+    if (std::optional<ShownSession> before = m_history->Undo(SessionShown())) {
         ShowSession(std::move(*before), {Change::NewTable, Change::NewTable});
     }
 }
 
 void TForm1::Redo()
 {
-    if (std::optional<Session> after = m_history->Redo(SessionShown())) {
+    if (std::optional<ShownSession> after = m_history->Redo(SessionShown())) {
         ShowSession(std::move(*after), {Change::NewTable, Change::NewTable});
     }
 }
@@ -256,32 +280,31 @@ void TForm1::RunCommand(const std::function<void()>& command)
 }
 
 bool TForm1::RunOnCopy(const QString& label, const QString& step, Changes changes,
-                       const std::function<bool(Session&, const Progress&)>& work)
+                       const std::function<bool(Session&, WindowView&, const Progress&)>& work)
 {
     // The window keeps painting the session meanwhile; the copy shares its
     // text, so making it costs little. Widths are fitted into the copy's
     // view states, which the views take with the changed tables.
-    Session before = SessionShown();
-    Session next = before;
+    ShownSession before = SessionShown();
+    ShownSession next = before;
     bool complete = false;
     const QFont font = m_gridView1->font();
     m_runs.Run(label, [&](const Progress& progress) {
-        complete = work(next, progress);
+        complete = work(next.session, next.view, progress);
         if (!complete) {
             return;
         }
         if (changes.loaded != Change::None && changes.fitLoaded) {
-            FitColumnWidths(next.loaded, next.loadedView, kMinWidth, font, &m_widths1);
+            FitColumnWidths(next.session.loaded, next.view.loaded, kMinWidth, font, &m_widths1);
         }
         if (changes.filtered != Change::None) {
-            FitColumnWidths(next.filtered, next.filteredView, kMinWidth, font);
+            FitColumnWidths(next.session.filtered, next.view.filtered, kMinWidth, font);
         }
     });
     if (!complete) {
         return false;
     }
-    ShowSession(std::move(next), changes);
-    StepDone(step, std::move(before));
+    Commit(step, std::move(before), std::move(next), changes);
     return true;
 }
 
@@ -312,10 +335,11 @@ void TForm1::nachmarkierterZelle1Click()
 
 void TForm1::zurcksetzenOriginal1Click()
 {
-    Session before = SessionShown();
-    UpdateStatusTitle();
-    m_session.steps.NotSaved(u"zurück setzen / Original"_s, u"ändert nur den Titel des Fensters"_s);
-    StepDone(u"zurück setzen / Original"_s, std::move(before));
+    ShownSession next = SessionShown();
+    next.view.title = StatusTitle(m_session.loaded.RowCount());
+    next.session.steps.NotSaved(u"zurück setzen / Original"_s,
+                                u"ändert nur den Titel des Fensters"_s);
+    Commit(u"zurück setzen / Original"_s, SessionShown(), std::move(next), {});
 }
 
 void TForm1::Beenden1Click()

@@ -14,6 +14,7 @@
 #include "ui/message_boxes.h"
 #include "ui/roles_dialog.h"
 #include "ui/save_steps_flow.h"
+#include "ui/shown_session.h"
 #include "ui/undo_history.h"
 
 #include <QMainWindow>
@@ -91,10 +92,10 @@ public:
 
     // The tables of the session the window shows, and what is shown of each:
     // current cell, selection, widths.
-    [[nodiscard]] Grid& StringGrid1() noexcept { return m_session.loaded; }
-    [[nodiscard]] Grid& StringGrid2() noexcept { return m_session.filtered; }
-    [[nodiscard]] GridViewState& StringGrid1View() noexcept { return m_session.loadedView; }
-    [[nodiscard]] GridViewState& StringGrid2View() noexcept { return m_session.filteredView; }
+    [[nodiscard]] const Grid& StringGrid1() const noexcept { return m_session.loaded; }
+    [[nodiscard]] const Grid& StringGrid2() const noexcept { return m_session.filtered; }
+    [[nodiscard]] GridViewState& StringGrid1View() noexcept;
+    [[nodiscard]] GridViewState& StringGrid2View() noexcept;
     [[nodiscard]] const QString& AppDir() const noexcept { return m_appDir; }
     // Where the exports go (made at start-up).
     [[nodiscard]] const QString& ExportFolder() const noexcept { return m_exportFolder; }
@@ -230,27 +231,33 @@ private:
         // table always are).
         bool fitLoaded = false;
     };
-    // The one way work reaches the session: `work` runs on a copy of it on a
-    // thread of its own, with the progress dialog (`label`) once it takes
-    // long; there the widths of the tables it changed are fitted. The copy
-    // becomes the session shown only when the work completes, as one step of
-    // the history named `step`. False when cancelled (or the work answers
-    // false): the session stays as it was.
+    // The way long work reaches the session: `work` runs on a copy of it and
+    // of what is shown of it, on a thread of its own, with the progress
+    // dialog (`label`) once it takes long; there the widths of the tables it
+    // changed are fitted. The copy becomes the session shown only when the
+    // work completes, as one step of the history named `step` (Commit).
+    // False when cancelled (or the work answers false): the session stays as
+    // it was.
     bool RunOnCopy(const QString& label, const QString& step, Changes changes,
-                   const std::function<bool(Session&, const Progress&)>& work);
+                   const std::function<bool(Session&, WindowView&, const Progress&)>& work);
     // The session as the window shows it now, its title and page included.
-    [[nodiscard]] Session SessionShown() const;
-    // Makes `next` the session shown, its tables changed as `changes` says.
-    void ShowSession(Session next, Changes changes);
-    // A step named `name` was done, starting from `before`.
-    void StepDone(const QString& name, Session before);
+    [[nodiscard]] ShownSession SessionShown() const;
+    // The one writer of the session: `next`, a changed copy of the session
+    // shown (`before`), becomes the session shown, its tables changed as
+    // `changes` says, as one step of the history named `step`.
+    void Commit(const QString& step, ShownSession before, ShownSession next, Changes changes);
+    // Makes `next` the session shown, its tables changed as `changes` says:
+    // a commit, an undo, a redo.
+    void ShowSession(ShownSession next, Changes changes);
+    // An edit in place of the cell (col, row) of the table `which`: one step.
+    void EditCell(Table which, int col, int row, const QString& text);
     // Exports the table `which` as the menu items of "Speichern" do; for
     // WooCommerce after the roles dialog and the check, which stops it on an
     // error.
     void ExportGrid(Table which);
     // The roles dialog gave the columns of the table `which` `chosen`: kept
     // as the user's choices, a step of the history and of the saved steps.
-    void ChooseRoles(Table which, const std::vector<Role>& chosen);
+    void KeepChosenRoles(Table which, const std::vector<Role>& chosen);
     // "Prüfen" of the table `which` with the progress dialog; nothing when
     // cancelled.
     std::optional<std::vector<Finding>> CheckShown(Table which, const ColumnRoles& roles);
@@ -279,7 +286,7 @@ private:
     std::function<QString(QWidget*)> m_chooseStepsToApply;
 
     // What the window shows; the views read it, so the destructor removes
-    // them first.
+    // them first. Only ShowSession writes it.
     Session m_session;
     // The widths last fitted in StringGrid1: a command that adds a column
     // measures that column only.

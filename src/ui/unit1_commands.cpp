@@ -47,7 +47,7 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
 {
     const Command& command = CommandOf(id);
     QStringList values;
-    const GridViewState& shown = m_session.loadedView;
+    const GridViewState& shown = m_gridView1->State();
     if (command.marked == Marked::Columns) {
         const GridRect marked = shown.Selection();
         values = {ColumnRangeText(marked.Left, marked.Right)};
@@ -61,12 +61,12 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
                : Changes{Change::Cells, Change::None, command.effect == Effect::FittedColumns};
     CommandRun run;
     if (!RunOnCopy(filter ? u"Filtere Daten ..."_s : u"Bearbeite Daten ..."_s, command.title,
-                   changes, [&](Session& next, const Progress& progress) {
+                   changes, [&](Session& next, WindowView& view, const Progress& progress) {
                        quint32 tick = next.steps.NextTick(m_ticks);
                        const TickSource ticks = [&tick] { return tick++; };
                        if (filter) {
                            next.filtered = Grid();
-                           next.filteredView = {};
+                           view.filtered = {};
                        }
                        run = tabulon::RunCommand(command, next.loaded, next.filtered, fields,
                                                  values, ticks, progress);
@@ -74,9 +74,9 @@ std::optional<int> TForm1::ClickCommand(CommandId id)
                            return false;
                        }
                        if (filter) {
-                           next.page = 1;
+                           view.page = 1;
                            if (command.titleCountsFound) {
-                               next.title = StatusTitle(run.found + 1);
+                               view.title = StatusTitle(run.found + 1);
                            }
                        }
                        next.steps.CommandDone(command, fields, values);
@@ -162,7 +162,7 @@ void TForm1::SpalteVerwendenAls1Click(FieldId id)
     // The column marked in the table in front: the filtered data has the
     // columns of the loaded data.
     const GridViewState& shown =
-        m_pageControl1->currentIndex() == 1 ? m_session.filteredView : m_session.loadedView;
+        m_pageControl1->currentIndex() == 1 ? m_gridView2->State() : m_gridView1->State();
     SetField(id, QString::number(shown.Col()));
 }
 

@@ -257,22 +257,16 @@ QWidget* TForm1::BuildPanel2()
 
     m_pageControl1 = new QTabWidget(panel2);
     m_pageControl1->setObjectName(u"PageControl1"_s);
-    m_gridView1 = new GridView(m_session.loaded, m_session.loadedView);
+    m_gridView1 = new GridView(m_session.loaded);
     m_gridView1->setObjectName(u"StringGrid1"_s);
     m_gridView1->setAccessibleName(u"Original-Daten"_s);
-    m_gridView2 = new GridView(m_session.filtered, m_session.filteredView);
+    m_gridView2 = new GridView(m_session.filtered);
     m_gridView2->setObjectName(u"StringGrid2"_s);
     m_gridView2->setAccessibleName(u"gefilterte Daten"_s);
-    for (Grid* table : {&m_session.loaded, &m_session.filtered}) {
-        // An edit in place is a step of the history.
-        GridView* view = table == &m_session.loaded ? m_gridView1 : m_gridView2;
+    for (const Table table : {Table::Loaded, Table::Filtered}) {
+        GridView* view = table == Table::Loaded ? m_gridView1 : m_gridView2;
         view->GridModel().SetEdit([this, table](int col, int row, const QString& text) {
-            Session before = SessionShown();
-            m_session.steps.NotSaved(
-                u"Zelle bearbeiten"_s,
-                u"gilt für eine Zeile dieser Datei und wird nicht übernommen"_s);
-            StepDone(u"Zelle bearbeiten"_s, std::move(before));
-            table->SetCells(col, row, text);
+            EditCell(table, col, row, text);
         });
     }
     m_pageControl1->addTab(m_gridView1, u"Original-Daten"_s);

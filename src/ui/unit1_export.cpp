@@ -47,34 +47,11 @@ Importer TForm1::ExportFor() const
     return static_cast<Importer>(m_comboBox1->currentData().toInt());
 }
 
-void TForm1::ChooseRoles(Table which, const std::vector<Role>& chosen)
+void TForm1::KeepChosenRoles(Table which, const std::vector<Role>& chosen)
 {
-    // The user's choice for each column that would otherwise have another
-    // role. A column that gives up its role may let another column take it
-    // by its header, which the dialog did not show: so again, until every
-    // column has the role chosen.
-    Session before = SessionShown();
-    bool changed = false;
-    const FieldTexts fields = FieldValues();
-    const Grid& table = m_session.TableOf(which);
-    for (int pass = 0; pass <= table.ColCount(); ++pass) {
-        const std::vector<Role> now = m_session.Roles(which).roles;
-        bool same = true;
-        for (int c = 0; c < table.ColCount() && c < static_cast<int>(chosen.size()); ++c) {
-            const Role role = chosen[static_cast<std::size_t>(c)];
-            if (now[static_cast<std::size_t>(c)] != role) {
-                m_session.steps.CommandDone(CommandOf(CommandId::SetRole), fields,
-                                            {QString::number(c), RoleOptionValue(role)});
-                same = false;
-                changed = true;
-            }
-        }
-        if (same) {
-            break;
-        }
-    }
-    if (changed) {
-        StepDone(u"Rollen für den Export"_s, std::move(before));
+    ShownSession next = SessionShown();
+    if (ChooseRoles(next.session, which, chosen, FieldValues())) {
+        Commit(u"Rollen für den Export"_s, SessionShown(), std::move(next), {});
     }
 }
 
@@ -132,7 +109,7 @@ void TForm1::ExportGrid(Table which)
         if (!confirmed) {
             return;
         }
-        ChooseRoles(which, *confirmed);
+        KeepChosenRoles(which, *confirmed);
         // Saved steps export as meant, also when the check stops this one.
         m_lastExport = settings;
         // What "Prüfen" rejects is not written.

@@ -89,19 +89,19 @@ void TForm1::LoadFile(const QString& path)
     // The new table is made and its widths fitted on a thread of its own; the
     // window keeps the old one until the new one is complete.
     RunOnCopy(u"Lade Datei ..."_s, u"Laden"_s, {Change::NewTable, Change::None, true},
-              [&](Session& next, const Progress& progress) {
+              [&](Session& next, WindowView& view, const Progress& progress) {
                   options.progress = progress;
                   std::optional<ImportResult> loaded = ImportFeedFile(path, options, choice);
                   if (!loaded) {
                       return false;
                   }
                   next.loaded = std::move(loaded->table);
-                  next.loadedView = {};
+                  view.loaded = {};
                   next.steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs, next.loaded,
                                    choice);
                   next.separator = QString(QLatin1Char(loaded->separator));
                   next.columnCount = QString::number(loaded->columnCount);
-                  next.title = StatusTitle(next.loaded.RowCount());
+                  view.title = StatusTitle(next.loaded.RowCount());
                   return true;
               });
 }

@@ -61,7 +61,7 @@ void TForm1::ApplySteps(const QString& path)
     QStringList reports;
     if (!RunOnCopy(u"Bearbeite Daten ..."_s, u"Arbeitsschritte "_s + QFileInfo(path).fileName(),
                    {Change::NewTable, Change::NewTable, true},
-                   [&](Session& next, const Progress& progress) {
+                   [&](Session& next, WindowView&, const Progress& progress) {
                        reports.clear();
                        line = ApplyStepFile(next, path, fields, m_ticks, progress, &reports);
                        return line.has_value();

@@ -1,6 +1,6 @@
 #include "model/grid.h"
-#include "session/grid_view_state.h"
 #include "ui/fit_column_widths.h"
+#include "ui/grid_view_state.h"
 #include "ui/window_font.h"
 
 #include <QFontMetrics>

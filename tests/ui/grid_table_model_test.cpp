@@ -69,11 +69,12 @@ private Q_SLOTS:
     void viewShowsItsStateWidthsAndCurrentCell()
     {
         Grid grid(3, 4);
-        GridViewState shown;
-        GridView view(grid, shown);
+        GridView view(grid);
         GridViewState state = view.State();
         state.SetColWidth(1, 120);
-        view.ShowNew(Grid(grid), state);
+        bool made = false;
+        view.ShowNew(state, [&made] { made = true; });
+        QVERIFY(made);
         QCOMPARE(view.columnWidth(0), 64);
         QCOMPARE(view.columnWidth(1), 120);
         QCOMPARE(view.horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);

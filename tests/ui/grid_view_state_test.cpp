@@ -2,7 +2,7 @@
 // size: the current cell stays inside it and below the header, widths stay
 // with the column indexes.
 #include "model/grid.h"
-#include "session/grid_view_state.h"
+#include "ui/grid_view_state.h"
 
 #include <QTest>
 

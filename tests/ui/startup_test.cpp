@@ -1,3 +1,4 @@
+#include "files.h"
 #include "session/export_folder.h"
 #include "test_window.h"
 #include "ui/program_paths.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenuBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -154,7 +156,11 @@ private Q_SLOTS:
     {
         TestWindow w;
         TForm1& form = *w.form;
-        form.StringGrid1().SetRowCount(1);
+        w.chosen = w.dir.filePath(u"kopf.csv"_s); // a header and no product
+        WriteFile(w.chosen, "Artikelnummer;Name\r\n");
+        form.Button1Click();
+        QCOMPARE(form.StringGrid1().RowCount(), 1);
+        form.setWindowTitle(u"anders"_s);
         form.UpdateStatusTitle();
         QCOMPARE(form.windowTitle(), u"Karvestad Tabulonconverter 0.7 0 Elemente geladen ..."_s);
     }
@@ -165,7 +171,8 @@ private Q_SLOTS:
         TForm1& form = *w.form;
         RecordingBoxes& boxes = w.boxes;
         form.RunCommand([&form] {
-            form.StringGrid1().SetCells(0, 1, u"schon geschrieben"_s);
+            QAbstractItemModel* cells = form.findChild<QTableView*>(u"StringGrid1"_s)->model();
+            cells->setData(cells->index(0, 0), u"schon geschrieben"_s, Qt::EditRole);
             throw NotAnIntegerError(u"abc"_s);
         });
         QCOMPARE(boxes.errors, QStringList{u"''abc'' ist kein gültiger Integer-Wert."_s});

@@ -196,7 +196,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(View(form, "StringGrid1")->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         LoadSample(w);
-        Grid& grid = form.StringGrid1();
+        const Grid& grid = form.StringGrid1();
 
         Click(form, "Button2"); // DB erweitern
         QCOMPARE(grid.ColCount(), 10);

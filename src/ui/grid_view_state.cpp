@@ -1,4 +1,4 @@
-#include "session/grid_view_state.h"
+#include "ui/grid_view_state.h"
 
 #include "model/grid.h"
 
