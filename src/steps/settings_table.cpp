@@ -34,10 +34,12 @@ const std::vector<Setting>& Settings()
             .id = SettingId::Utf8,
             .windowName = "RadioButton1",
             .caption = u"UTF-8"_s,
+            .control = Setting::Control::RadioButton,
             .option = u"--utf8"_s,
             .usage = u"Datei ohne Byte-Order-Mark als UTF-8 lesen (\"UTF-8\")"_s,
             .inStepFile = true,
             .apply = [](CommandLine& line, const QStringList&) { line.readAs = ReadAs::Utf8; },
+            .given = [](const CommandLine& line) { return FlagLine(line.readAs == ReadAs::Utf8); },
             .saved = Saved::WithLoad,
             .record = [](const RecordedSettings& r) { return FlagLine(r.readAs == ReadAs::Utf8); },
         },
@@ -45,11 +47,13 @@ const std::vector<Setting>& Settings()
             .id = SettingId::Ansi,
             .windowName = "RadioButton2",
             .caption = u"Ansi"_s,
+            .control = Setting::Control::RadioButton,
             .option = u"--ansi"_s,
             .usage =
                 u"Datei ohne Byte-Order-Mark als Windows-1252 lesen (\"Ansi\"); ohne --utf8 und --ansi wird sie als UTF-8 gelesen, wenn sie durchweg gültiges UTF-8 ist, sonst als Windows-1252"_s,
             .inStepFile = true,
             .apply = [](CommandLine& line, const QStringList&) { line.readAs = ReadAs::Ansi; },
+            .given = [](const CommandLine& line) { return FlagLine(line.readAs == ReadAs::Ansi); },
             .saved = Saved::WithLoad,
             .record = [](const RecordedSettings& r) { return FlagLine(r.readAs == ReadAs::Ansi); },
         },
@@ -90,8 +94,11 @@ const std::vector<Setting>& Settings()
             .id = SettingId::Split,
             .windowName = "CheckBox1",
             .caption = u"teile die Daten bei:"_s,
+            .control = Setting::Control::CheckBox,
             .field = FieldId::SplitLines,
             .inStepFile = true,
+            .apply = [](CommandLine& line, const QStringList&) { line.split = true; },
+            .given = [](const CommandLine& line) { return FlagLine(line.split); },
             .saved = Saved::WithExport,
             .record =
                 [](const RecordedSettings& r) {
@@ -116,6 +123,11 @@ const std::vector<Setting>& Settings()
             .id = SettingId::ExportFor,
             .windowName = "ComboBox1",
             .caption = u"Export für:"_s,
+            .control = Setting::Control::List,
+            .choices = {ImporterOptionValue(Importer::Plugin),
+                        ImporterOptionValue(Importer::WooCommerce)},
+            .choiceCaptions = {ImporterCaption(Importer::Plugin),
+                               ImporterCaption(Importer::WooCommerce)},
             .option = u"--export-fuer"_s,
             .valueNames = u"IMPORTER"_s,
             .usage =
@@ -132,6 +144,13 @@ const std::vector<Setting>& Settings()
                                 values[0]));
                     }
                 },
+            .given =
+                [](const CommandLine& line) {
+                    if (!line.importer) {
+                        return std::optional<QStringList>();
+                    }
+                    return std::optional(QStringList{ImporterOptionValue(*line.importer)});
+                },
             .saved = Saved::WithExport,
             .record =
                 [](const RecordedSettings& r) {
@@ -146,6 +165,7 @@ const std::vector<Setting>& Settings()
             .id = SettingId::OnlyChanges,
             .windowName = "CheckBox2",
             .caption = u"nur Änderungen"_s,
+            .control = Setting::Control::CheckBox,
             .option = u"--nur-aenderungen"_s,
             .usage =
                 u"nur exportieren, was sich seit dem letzten Export in den Ordner geändert hat "
@@ -153,6 +173,7 @@ const std::vector<Setting>& Settings()
                 "gültigen Exportstand im Ordner wird alles exportiert"_s,
             .inStepFile = true,
             .apply = [](CommandLine& line, const QStringList&) { line.onlyChanges = true; },
+            .given = [](const CommandLine& line) { return FlagLine(line.onlyChanges); },
             .saved = Saved::WithExport,
             .record =
                 [](const RecordedSettings& r) { return FlagLine(r.exportSettings.onlyChanges); },

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -24,8 +25,9 @@ enum class SettingId {
     RemoveLimit,
     Check,
     Random,
-    StepFile
+    StepFile // the last
 };
+inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(SettingId::StepFile) + 1;
 
 // What saved steps record of the settings: how the load read the file, the
 // first tick of "Tagge Daten" when it drew tags, and the export as last done.
@@ -40,13 +42,22 @@ struct RecordedSettings {
 // A setting of the load or the export: what the window has as a radio
 // button, a check box, a list or a menu item, and the batch as an option.
 // The settings stand beside the fields and commands of the command table:
-// a new setting is one entry here (and its control in the window).
+// a new setting is one entry here (and the place of its control in the
+// window, which makes, reads and restores it from the entry).
 struct Setting {
     SettingId id;
     // The window's control that holds it (its object name) and its caption;
     // none where only the batch has it.
     const char* windowName = nullptr;
     QString caption{};
+    // What the control is: a tick (a check box, or a radio button of a
+    // group where one is ticked; ticked means the option is given), a list
+    // of `choices` (the option's values) shown by their `choiceCaptions`, or
+    // none (a menu item that runs, an option of the batch alone).
+    enum class Control { None, CheckBox, RadioButton, List };
+    Control control = Control::None;
+    QStringList choices{};
+    QStringList choiceCaptions{};
     // The batch's option; none where a field's option sets it ("--teilen N"
     // ticks "teile die Daten bei:").
     QString option{};
@@ -57,8 +68,12 @@ struct Setting {
     // Whether it may stand in a file of saved steps.
     bool inStepFile = false;
     // Takes the option's values into `line`; throws the message when they
-    // are wrong.
+    // are wrong. A tick ticked is the option given without values, a list
+    // the option with the value chosen.
     void (*apply)(CommandLine& line, const QStringList& values) = nullptr;
+    // For a setting with a control: the option's values as `line` holds
+    // them (none for a tick), or nothing when `line` does not give it.
+    std::optional<QStringList> (*given)(const CommandLine& line) = nullptr;
     // Where saved steps write it: not at all, with the load (before the
     // steps) or with the export (after them).
     enum class Saved { Never, WithLoad, WithExport };

@@ -5,7 +5,9 @@
 #include "model/grid.h"
 #include "model/progress.h"
 #include "session/session.h"
+#include "steps/command_line.h"
 #include "steps/export_settings.h"
+#include "steps/settings_table.h"
 #include "ui/background_runs.h"
 #include "ui/export_flow.h"
 #include "ui/findings_dialog.h"
@@ -203,6 +205,15 @@ private:
     // The button of command `id`, placed in `parent` and wired to `handler`.
     // The list of a field that is a choice ("runden auf").
     QComboBox* MakeChoice(QWidget* parent, FieldId id, int x, int y, int width, int height);
+    // The control of setting `id` as the settings table describes it,
+    // placed in `parent`.
+    QWidget* MakeSetting(QWidget* parent, SettingId id, int x, int y, int width, int height);
+    // The settings as the controls hold them, as the batch's options would
+    // give them.
+    [[nodiscard]] CommandLine SettingsChosen() const;
+    // The export's controls as `line` (a file of steps) gives them; a
+    // setting it does not give stays as it is.
+    void ShowExportSettings(const CommandLine& line);
     // The label beside column field `id` that shows the header its number
     // names now ("= Preis"), or "keine Spalte" in red.
     QLabel* MakeColumnName(QWidget* parent, FieldId id, int x, int y, int width);
@@ -298,11 +309,9 @@ private:
     std::array<QComboBox*, kFieldCount> m_choiceFields{}; // a choice's list
     std::array<QLabel*, kFieldCount> m_columnNames{};     // beside a column field
     QMenu* m_spalteVerwendenAls1 = nullptr;
-    QRadioButton* m_radioButton1 = nullptr;
-    QRadioButton* m_radioButton2 = nullptr;
-    QCheckBox* m_checkBox1 = nullptr;
-    QCheckBox* m_onlyChanges = nullptr; // "nur Änderungen", CheckBox2
-    QComboBox* m_comboBox1 = nullptr;   // "Export für:"
+    // The control of each setting the window has (RadioButton1, CheckBox1,
+    // ComboBox1 ...); null for the others.
+    std::array<QWidget*, kSettingCount> m_settings{};
     ConfirmRoles m_confirmRoles;
     QPointer<FindingsDialog> m_findings;
     QPointer<GuideWindow> m_guide;

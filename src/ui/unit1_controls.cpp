@@ -8,6 +8,8 @@
 #include "ui/unit1.h"
 
 #include "steps/settings_table.h"
+
+#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -51,15 +53,6 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int
     return label;
 }
 
-// The control of a setting, with its name and caption from the settings
-// table.
-template <class Control>
-Control* MakeSetting(QWidget* parent, SettingId id, int x, int y, int width, int height)
-{
-    const Setting& setting = SettingOf(id);
-    return Place(new Control(setting.caption, parent), setting.windowName, x, y, width, height);
-}
-
 QAction* Item(QMenu* menu, const QString& caption, const char* name)
 {
     QAction* item = menu->addAction(caption);
@@ -95,6 +88,68 @@ QLineEdit* TForm1::MakeField(QWidget* parent, FieldId id, int x, int y, int widt
     edit->setAccessibleName(field.label);
     m_fields[static_cast<std::size_t>(id)] = edit;
     return edit;
+}
+
+QWidget* TForm1::MakeSetting(QWidget* parent, SettingId id, int x, int y, int width, int height)
+{
+    const Setting& setting = SettingOf(id);
+    QWidget* control = nullptr;
+    switch (setting.control) {
+    case Setting::Control::CheckBox:
+        control = new QCheckBox(setting.caption, parent);
+        break;
+    case Setting::Control::RadioButton:
+        control = new QRadioButton(setting.caption, parent);
+        break;
+    case Setting::Control::List: {
+        auto* list = new QComboBox(parent);
+        for (qsizetype k = 0; k < setting.choices.size(); ++k) {
+            list->addItem(setting.choiceCaptions.value(k, setting.choices[k]), setting.choices[k]);
+        }
+        control = list;
+        break;
+    }
+    case Setting::Control::None:
+        return nullptr;
+    }
+    m_settings[static_cast<std::size_t>(id)] = control;
+    return Place(control, setting.windowName, x, y, width, height);
+}
+
+CommandLine TForm1::SettingsChosen() const
+{
+    CommandLine line;
+    for (const Setting& setting : Settings()) {
+        const QWidget* control = m_settings[static_cast<std::size_t>(setting.id)];
+        if (const auto* tick = qobject_cast<const QAbstractButton*>(control)) {
+            if (tick->isChecked()) {
+                setting.apply(line, {});
+            }
+        } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
+            setting.apply(line, {list->currentData().toString()});
+        }
+    }
+    return line;
+}
+
+void TForm1::ShowExportSettings(const CommandLine& line)
+{
+    // The load's settings stay: the steps were applied to the table as it
+    // was loaded.
+    for (const Setting& setting : Settings()) {
+        QWidget* control = m_settings[static_cast<std::size_t>(setting.id)];
+        const std::optional<QStringList> values =
+            control != nullptr && setting.saved == Setting::Saved::WithExport ? setting.given(line)
+                                                                              : std::nullopt;
+        if (!values) {
+            continue;
+        }
+        if (auto* tick = qobject_cast<QAbstractButton*>(control)) {
+            tick->setChecked(true);
+        } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+            list->setCurrentIndex(list->findData(values->value(0)));
+        }
+    }
 }
 
 QComboBox* TForm1::MakeChoice(QWidget* parent, FieldId id, int x, int y, int width, int height)
@@ -279,11 +334,9 @@ QWidget* TForm1::BuildPanel2()
 void TForm1::BuildLadenPanel(CategoryPanel* panel)
 {
     QWidget* p = panel->Client();
-    m_radioButton1 = MakeSetting<QRadioButton>(p, SettingId::Utf8, 15, 9, 48, 17);
-    m_radioButton2 = MakeSetting<QRadioButton>(p, SettingId::Ansi, 15, 24, 48, 17);
     auto* group = new QButtonGroup(this); // one group: choosing one clears the other
-    group->addButton(m_radioButton1);
-    group->addButton(m_radioButton2);
+    group->addButton(static_cast<QRadioButton*>(MakeSetting(p, SettingId::Utf8, 15, 9, 48, 17)));
+    group->addButton(static_cast<QRadioButton*>(MakeSetting(p, SettingId::Ansi, 15, 24, 48, 17)));
     Wire(Button(p, "Button1", u"Laden"_s, 104, 5, 75, 25), &TForm1::Button1Click);
 }
 
@@ -321,23 +374,19 @@ void TForm1::BuildKategorienPanel(CategoryPanel* panel)
 void TForm1::BuildTabellePanel(CategoryPanel* panel)
 {
     QWidget* p = panel->Client();
-    m_checkBox1 = MakeSetting<QCheckBox>(p, SettingId::Split, 10, 8, 113, 17);
+    MakeSetting(p, SettingId::Split, 10, 8, 113, 17);
     MakeField(p, FieldId::SplitLines, 18, 31, 48, 21);
     Label(p, "Label6", u"Zeilen ... "_s, 72, 33, 46, 13);
     // Which importer the export is for, the check of the table for it, and
     // whether only the changes since the last export are written, by which
     // key; the controls below them stand lower by their height.
     constexpr int kBelow = 102;
-    const Setting& exportFor = SettingOf(SettingId::ExportFor);
-    m_comboBox1 = Place(new QComboBox(p), exportFor.windowName, 10, 82, 207, 22);
-    for (const Importer importer : {Importer::Plugin, Importer::WooCommerce}) {
-        m_comboBox1->addItem(ImporterCaption(importer), static_cast<int>(importer));
-    }
-    Label(p, "Label13", exportFor.caption, 12, 62, 60, 13, m_comboBox1);
+    Label(p, "Label13", SettingOf(SettingId::ExportFor).caption, 12, 62, 60, 13,
+          MakeSetting(p, SettingId::ExportFor, 10, 82, 207, 22));
     QPushButton* button16 = Button(p, "Button16", u"Prüfen"_s, 150, 55, 67, 25);
     button16->move(150 + 67 - button16->width(), 55); // its right edge stays
     Wire(button16, &TForm1::Button16Click);
-    m_onlyChanges = MakeSetting<QCheckBox>(p, SettingId::OnlyChanges, 10, 110, 120, 17);
+    MakeSetting(p, SettingId::OnlyChanges, 10, 110, 120, 17);
     QLineEdit* edit13 = MakeField(p, FieldId::KeyColumn, 100, 131, 49, 21);
     Label(p, "Label14", u"Schlüsselspalte"_s, 12, 135, 86, 13, edit13);
     MakeButton(p, CommandId::DeleteColumns, &TForm1::Button8Click, 6, 58 + kBelow, 138, 25);

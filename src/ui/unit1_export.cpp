@@ -44,7 +44,7 @@ namespace tabulon {
 
 Importer TForm1::ExportFor() const
 {
-    return static_cast<Importer>(m_comboBox1->currentData().toInt());
+    return SettingsChosen().importer.value_or(Importer::Plugin);
 }
 
 void TForm1::KeepChosenRoles(Table which, const std::vector<Role>& chosen)
@@ -97,12 +97,9 @@ void TForm1::ExportGrid(Table which)
     const Grid& table = m_session.TableOf(which);
     const Importer importer = ExportFor();
     std::vector<Finding> findings;
-    ExportSettings chosen;
-    chosen.importer = importer;
-    chosen.split = m_checkBox1->isChecked();
-    chosen.onlyChanges = m_onlyChanges->isChecked();
     // The key of "nur Änderungen" and of the export's state: the SKU column.
-    ExportSettings settings = PrepareExport(m_session, which, WithFields(chosen, FieldValues()));
+    ExportSettings settings =
+        PrepareExport(m_session, which, ExportSettingsOf(SettingsChosen(), FieldValues()));
     if (importer == Importer::WooCommerce) {
         const std::optional<std::vector<Role>> confirmed =
             m_confirmRoles(this, table, m_session.Roles(which));

@@ -54,9 +54,7 @@ void TForm1::Button1Click()
 void TForm1::LoadFile(const QString& path)
 {
     ImportOptions options;
-    options.readAs = m_radioButton1->isChecked()   ? ReadAs::Utf8
-                     : m_radioButton2->isChecked() ? ReadAs::Ansi
-                                                   : ReadAs::Automatic;
+    options.readAs = SettingsChosen().readAs;
     options.separator = m_session.separator.isEmpty()
                             ? ';'
                             : static_cast<char>(m_session.separator.front().toLatin1());

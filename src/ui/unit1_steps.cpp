@@ -74,15 +74,7 @@ void TForm1::ApplySteps(const QString& path)
             SetField(step.field->id, fields[step.field->id]);
         }
     }
-    if (line->split) {
-        m_checkBox1->setChecked(true);
-    }
-    if (line->onlyChanges) {
-        m_onlyChanges->setChecked(true);
-    }
-    if (line->importer) {
-        m_comboBox1->setCurrentIndex(m_comboBox1->findData(static_cast<int>(*line->importer)));
-    }
+    ShowExportSettings(*line);
     const QString name = QFileInfo(path).fileName();
     statusBar()->showMessage(u"Arbeitsschritte %1 angewendet"_s.arg(name));
     m_boxes->ShowNotice(this, u"Arbeitsschritte %1 angewendet:\n"_s.arg(name) +

@@ -10,9 +10,11 @@
 #include "ui/grid_view.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QProgressDialog>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextStream>
 
@@ -220,7 +222,38 @@ private Q_SLOTS:
         QCOMPARE(TableTexts(form.StringGrid2()), filteredBefore);
     }
 
-    // Above the header texts, which keep the numbers of the load, each grid
+    // The export a file of steps asks for is what the export's controls show
+    // once it is applied, and what the next export does; the load's
+    // settings stay, as the table stays as it was loaded.
+    void applyingSetsTheExportsControlsAsTheStepsSay()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = kSample;
+        Click(form, "Button1");
+        const QString steps = w.dir.filePath(u"woche.schritte"_s);
+        WriteFile(steps, "--ansi\n--preisspalte 4=Preis\n--preis-clean\n--bildspalte 5=Bilder\n"
+                         "--bildadresse https://bilder.lieferant.de/\n--bildadresse-davor\n"
+                         "--teilen 15\n--export-fuer woocommerce\n--nur-aenderungen\n");
+        w.stepsToApply = steps;
+        Trigger(form, "ArbeitsschritteAnwenden1");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        QVERIFY(form.findChild<QCheckBox*>(u"CheckBox1"_s)->isChecked());
+        QCOMPARE(form.findChild<QLineEdit*>(u"Edit6"_s)->text(), u"15"_s);
+        QVERIFY(form.findChild<QCheckBox*>(u"CheckBox2"_s)->isChecked());
+        QCOMPARE(form.findChild<QComboBox*>(u"ComboBox1"_s)->currentText(),
+                 u"WooCommerce-Importer"_s);
+        QVERIFY(!form.findChild<QRadioButton*>(u"RadioButton2"_s)->isChecked());
+
+        Trigger(form, "alleDaten1");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        const QDir folder(form.ExportFolder());
+        // The sample's 40 products in parts of 15; WooCommerce's headers.
+        QVERIFY(folder.exists(u"export_split3.csv"_s));
+        QVERIFY(!folder.exists(u"export_split4.csv"_s));
+        QVERIFY(ReadAll(folder.filePath(u"export.csv"_s)).contains("Regular price"));
+    }
+
     // shows the number the column fields read now: typing the number shown
     // takes the column shown, after deleting, cloning and undoing.
     void theStripShowsTheNumbersTheFieldsRead()
