@@ -22,6 +22,10 @@ struct Finding {
     qint64 count = 1; // the findings it stands for (the rest of a kind: many)
 };
 
+// Of each kind in each column "Prüfen" lists this many findings one by one,
+// and the rest in one finding that counts them.
+inline constexpr int kKeptFindings = 100;
+
 // How many findings of `severity` `findings` stand for.
 [[nodiscard]] qint64 CountFindings(const std::vector<Finding>& findings,
                                    Finding::Severity severity);

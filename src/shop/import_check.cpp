@@ -4,15 +4,13 @@
 #include "csv/header_numbers.h"
 #include "model/ascii_text.h"
 #include "model/grid.h"
-#include "model/integer_text.h"
 #include "model/parallel.h"
+#include "shop/finding_tally.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <string_view>
-#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,61 +18,10 @@ namespace tabulon {
 
 namespace {
 
-enum class Kind {
-    Price,
-    Image,
-    EmptyName,
-    DuplicateSku,
-    NoExternalUrl,
-    HeaderRow,
-    LongLevel,
-    LineBreak,
-    Formula,
-    ImageIsLink,
-};
-constexpr int kKindCount = static_cast<int>(Kind::ImageIsLink) + 1;
-
 // The longest category name WooCommerce stores.
 constexpr int kLongestLevel = 200;
 // Rows one item of the parallel check covers.
 constexpr int kRowsPerItem = 16 * TextColumn::kBlockRows;
-
-Finding::Severity SeverityOf(Kind kind)
-{
-    return kind <= Kind::NoExternalUrl ? Finding::Severity::Error : Finding::Severity::Warning;
-}
-
-// How the finding that counts the rest names them: "und 5 weitere Preise ...".
-QString PluralOf(Kind kind)
-{
-    switch (kind) {
-    case Kind::Price:
-        return u"Preise ohne Dezimalpunkt"_s;
-    case Kind::Image:
-        return u"Bilder ohne gültige Adresse"_s;
-    case Kind::EmptyName:
-        return u"leere Produktnamen"_s;
-    case Kind::DuplicateSku:
-        return u"doppelte Artikelnummern"_s;
-    case Kind::NoExternalUrl:
-        return u"externe Produkte ohne Produktlink"_s;
-    case Kind::HeaderRow:
-        return u"Zeilen gleich der Überschriftenzeile"_s;
-    case Kind::LongLevel:
-        return u"zu lange Kategorie-Ebenen"_s;
-    case Kind::LineBreak:
-        return u"Zeilenumbrüche"_s;
-    case Kind::Formula:
-        return u"Texte, die wie eine Formel beginnen"_s;
-    case Kind::ImageIsLink:
-        return u"Bilder gleich dem Produktlink"_s;
-    }
-    return {};
-}
-
-} // namespace
-
-namespace {
 
 // A cell beginning with this may begin with a formula's sign once trimmed.
 bool MayStartFormula(char ch)
@@ -137,77 +84,6 @@ bool HoldsLineBreak(std::string_view text)
     return std::ranges::any_of(text, [](char ch) { return ch == '\n' || ch == '\r'; });
 }
 
-// The findings of part of the table: of each kind and column the first
-// kKeptFindings, and how many there were.
-class Findings {
-public:
-    explicit Findings(int columns) : m_columns(columns), m_kept(Slots()), m_counts(Slots(), 0) {}
-
-    // `text` makes the finding's text; it is asked only for a kept one.
-    template <class Text> void Add(Kind kind, int row, int column, Text&& text)
-    {
-        const std::size_t slot = Slot(kind, column);
-        if (++m_counts[slot] <= kKeptFindings) {
-            m_kept[slot].push_back({SeverityOf(kind), row, column, text()});
-        }
-    }
-
-    // Adds the findings of the rows after these.
-    void Append(Findings&& later)
-    {
-        for (std::size_t slot = 0; slot < m_kept.size(); ++slot) {
-            for (Finding& finding : later.m_kept[slot]) {
-                if (m_kept[slot].size() < static_cast<std::size_t>(kKeptFindings)) {
-                    m_kept[slot].push_back(std::move(finding));
-                }
-            }
-            m_counts[slot] += later.m_counts[slot];
-        }
-    }
-
-    // Every kept finding and, for each kind and column with more, one that
-    // counts the rest; errors first, then by row and column.
-    [[nodiscard]] std::vector<Finding> Sorted() const
-    {
-        std::vector<Finding> all;
-        for (std::size_t slot = 0; slot < m_kept.size(); ++slot) {
-            all.insert(all.end(), m_kept[slot].begin(), m_kept[slot].end());
-            const qint64 rest = m_counts[slot] - static_cast<qint64>(m_kept[slot].size());
-            if (rest > 0) {
-                const auto kind = static_cast<Kind>(slot / static_cast<std::size_t>(m_columns + 1));
-                const int column =
-                    static_cast<int>(slot % static_cast<std::size_t>(m_columns + 1)) - 1;
-                all.push_back({SeverityOf(kind), -1, column,
-                               u"und %1 weitere %2"_s.arg(GroupedNumber(rest), PluralOf(kind)),
-                               rest});
-            }
-        }
-        std::ranges::stable_sort(all, [](const Finding& a, const Finding& b) {
-            const auto key = [](const Finding& f) {
-                return std::make_tuple(
-                    f.severity, f.row < 0 ? std::numeric_limits<int>::max() : f.row, f.column);
-            };
-            return key(a) < key(b);
-        });
-        return all;
-    }
-
-private:
-    [[nodiscard]] std::size_t Slots() const
-    {
-        return static_cast<std::size_t>(kKindCount) * static_cast<std::size_t>(m_columns + 1);
-    }
-    [[nodiscard]] std::size_t Slot(Kind kind, int column) const
-    {
-        return static_cast<std::size_t>(kind) * static_cast<std::size_t>(m_columns + 1) +
-               static_cast<std::size_t>(column + 1);
-    }
-
-    int m_columns;
-    std::vector<std::vector<Finding>> m_kept;
-    std::vector<qint64> m_counts;
-};
-
 class Checker {
 public:
     Checker(const Grid& table, const std::vector<Role>& roles, Importer importer)
@@ -226,7 +102,7 @@ public:
 
     // Checks the data rows of [first, end), column by column in each
     // storage block, where a column's cells lie back to back.
-    void CheckRows(int first, int end, Findings& found) const
+    void CheckRows(int first, int end, FindingTally& found) const
     {
         const int columns = m_table.ColCount();
         for (int from = std::max(first, 1); from < end;) {
@@ -253,7 +129,7 @@ public:
             const TextColumn::BlockCells firstCells = m_table.CellsOfBlock(0, block);
             for (int row = from; row < to; ++row) {
                 if (LikeHeader(0, firstCells.Get(index(row))) && RowLikeHeader(block, index(row))) {
-                    found.Add(Kind::HeaderRow, row, -1, [] {
+                    found.Add(FindingKind::HeaderRow, row, -1, [] {
                         return u"Zeile gleicht der Überschriftenzeile (der Importer legte sie als Produkt an)"_s;
                     });
                 }
@@ -265,7 +141,7 @@ public:
     [[nodiscard]] bool HeaderHoldsText() const noexcept { return m_headerHoldsText; }
 
     // The article numbers that stood in a row before.
-    void CheckDuplicateSkus(Findings& found) const
+    void CheckDuplicateSkus(FindingTally& found) const
     {
         const auto sku = std::ranges::find(m_roles, Role::Sku);
         if (sku == m_roles.end()) {
@@ -273,7 +149,7 @@ public:
         }
         const int column = static_cast<int>(sku - m_roles.begin());
         ForEachRepeatedKey(m_table, column, [&](int row, int earlier, std::string_view key) {
-            found.Add(Kind::DuplicateSku, row, column,
+            found.Add(FindingKind::DuplicateSku, row, column,
                       [&] { return RepeatedKeyText(key, earlier); });
             return true;
         });
@@ -298,7 +174,7 @@ private:
 
     // `link`: the row's product link, for an image or type cell.
     void CheckCell(int row, int column, std::string_view cell, std::string_view link,
-                   Findings& found) const
+                   FindingTally& found) const
     {
         const Role role = m_roles[static_cast<std::size_t>(column)];
         if (role == Role::None && (cell.empty() || !MayStartFormula(cell.front()))) {
@@ -327,36 +203,37 @@ private:
             break;
         }
         if (ReadOnOneLine(role) && HoldsLineBreak(cell)) {
-            found.Add(Kind::LineBreak, row, column, [] {
+            found.Add(FindingKind::LineBreak, row, column, [] {
                 return u"Zeilenumbruch in einer Spalte, die der Importer einzeilig liest"_s;
             });
         }
     }
 
     // A sign alone ("-" for "none") is text to a spreadsheet too.
-    static void CheckFormula(int row, int column, std::string_view value, Findings& found)
+    static void CheckFormula(int row, int column, std::string_view value, FindingTally& found)
     {
         if (!value.empty() && (value.front() == '=' || value.front() == '@' ||
                                ((value.front() == '+' || value.front() == '-') &&
                                 value.size() > 1 && !IsSignedNumber(value)))) {
-            found.Add(Kind::Formula, row, column, [&] {
+            found.Add(FindingKind::Formula, row, column, [&] {
                 return u"%1 beginnt mit \"%2\": eine Tabellenkalkulation liest es als Formel"_s.arg(
                     QuotedCell(value), QChar::fromLatin1(value.front()));
             });
         }
     }
 
-    static void CheckName(int row, int column, std::string_view value, Findings& found)
+    static void CheckName(int row, int column, std::string_view value, FindingTally& found)
     {
         if (value.empty()) {
-            found.Add(Kind::EmptyName, row, column, [] { return u"Produktname ist leer"_s; });
+            found.Add(FindingKind::EmptyName, row, column,
+                      [] { return u"Produktname ist leer"_s; });
         }
     }
 
-    static void CheckPrice(int row, int column, std::string_view value, Findings& found)
+    static void CheckPrice(int row, int column, std::string_view value, FindingTally& found)
     {
         if (!value.empty() && !IsDotDecimal(value)) {
-            found.Add(Kind::Price, row, column, [&] {
+            found.Add(FindingKind::Price, row, column, [&] {
                 return u"Preis %1 ist keine Zahl mit Dezimalpunkt (der Importer verwirft ihn)"_s
                     .arg(QuotedCell(value));
             });
@@ -366,7 +243,7 @@ private:
     // The first wrong image of a cell is enough to look at it; the product
     // link as a picture means the roles are likely swapped.
     static void CheckImages(int row, int column, std::string_view value, std::string_view link,
-                            Findings& found)
+                            FindingTally& found)
     {
         bool reported = false;
         bool linked = false;
@@ -374,7 +251,7 @@ private:
             const std::string_view image = TrimmedWhitespace(part);
             if (!linked && !link.empty() && image == link) {
                 linked = true;
-                found.Add(Kind::ImageIsLink, row, column, [&] {
+                found.Add(FindingKind::ImageIsLink, row, column, [&] {
                     return u"Bild %1 ist der Produktlink der Zeile (sind die Rollen vertauscht?)"_s
                         .arg(QuotedCell(link));
                 });
@@ -384,20 +261,20 @@ private:
             }
             reported = true;
             if (!IsWebAddress(image)) {
-                found.Add(Kind::Image, row, column, [&] {
+                found.Add(FindingKind::Image, row, column, [&] {
                     return u"Bild %1 ist keine Adresse mit http:// oder https://"_s.arg(
                         QuotedCell(image));
                 });
             } else if (JoinsAddressesByComma(image)) {
                 // The export writes a comma of an image as %2C: the importer
                 // would fetch one address that is none.
-                found.Add(Kind::Image, row, column, [&] {
+                found.Add(FindingKind::Image, row, column, [&] {
                     return u"Bild %1 sind mehrere Adressen, durch Komma getrennt: der "
                            "Importer nähme sie als eine (\"Clean\" unter \"Bildspalte\" "
                            "trennt sie mit \"|\")"_s.arg(QuotedCell(image));
                 });
             } else if (image.find(' ') != std::string_view::npos) {
-                found.Add(Kind::Image, row, column, [&] {
+                found.Add(FindingKind::Image, row, column, [&] {
                     return u"Bild %1 enthält ein Leerzeichen"_s.arg(QuotedCell(image));
                 });
             } else {
@@ -408,10 +285,10 @@ private:
 
     // An external product's buy button leads to its External URL.
     void CheckType(int row, int column, std::string_view value, std::string_view link,
-                   Findings& found) const
+                   FindingTally& found) const
     {
         if (EqualsNoCase(value, "external") && link.empty()) {
-            found.Add(Kind::NoExternalUrl, row, column, [this] {
+            found.Add(FindingKind::NoExternalUrl, row, column, [this] {
                 return m_urlColumn >= 0
                            ? u"externes Produkt ohne Produktlink (External URL): sein "
                              "Kaufbutton führte ins Leere"_s
@@ -421,12 +298,12 @@ private:
         }
     }
 
-    void CheckCategories(int row, int column, std::string_view value, Findings& found) const
+    void CheckCategories(int row, int column, std::string_view value, FindingTally& found) const
     {
         ForEachPart(value, m_levelsAtGreater, [&](std::string_view level) {
             const qsizetype length = CharacterCount(TrimmedWhitespace(level));
             if (length > kLongestLevel) {
-                found.Add(Kind::LongLevel, row, column, [&] {
+                found.Add(FindingKind::LongLevel, row, column, [&] {
                     return u"Kategorie-Ebene mit %1 Zeichen (mehr als %2): %3"_s.arg(length)
                         .arg(kLongestLevel)
                         .arg(QuotedCell(TrimmedWhitespace(level)));
@@ -465,11 +342,12 @@ std::optional<std::vector<Finding>> CheckTable(const Grid& table, const ColumnRo
     // Item 0 looks for article numbers twice, through the whole column, while
     // the other items check the rows.
     const int items = 1 + (rows + kRowsPerItem - 1) / kRowsPerItem;
-    std::vector<Findings> parts(static_cast<std::size_t>(items), Findings(table.ColCount()));
+    std::vector<FindingTally> parts(static_cast<std::size_t>(items),
+                                    FindingTally(table.ColCount()));
     const bool done = ParallelFor(
         items,
         [&](int item) {
-            Findings& found = parts[static_cast<std::size_t>(item)];
+            FindingTally& found = parts[static_cast<std::size_t>(item)];
             if (item == 0) {
                 checker.CheckDuplicateSkus(found);
             } else {
@@ -481,8 +359,8 @@ std::optional<std::vector<Finding>> CheckTable(const Grid& table, const ColumnRo
     if (!done) {
         return std::nullopt;
     }
-    Findings all(table.ColCount());
-    for (Findings& part : parts) {
+    FindingTally all(table.ColCount());
+    for (FindingTally& part : parts) {
         all.Append(std::move(part));
     }
     std::vector<Finding> sorted = all.Sorted();

@@ -38,7 +38,6 @@ class Grid;
 // and the rest in one finding that counts them. A table with an empty header
 // row (nothing loaded) has nothing to check. Runs on all cores; nothing when
 // cancelled.
-inline constexpr int kKeptFindings = 100;
 [[nodiscard]] std::optional<std::vector<Finding>> CheckTable(const Grid& table,
                                                              const ColumnRoles& roles,
                                                              Importer importer,
