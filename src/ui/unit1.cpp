@@ -1,36 +1,23 @@
 #include "ui/unit1.h"
 
-#include "commands/command_report.h"
-#include "csv/feed_file.h"
 #include "csv/folder_commit.h"
-#include "csv/header_numbers.h"
 #include "model/error.h"
-#include "model/integer_text.h"
 #include "session/export_folder.h"
-#include "session/session_steps.h"
-#include "ui/findings_dialog.h"
-#include "ui/fit_column_widths.h"
 #include "ui/grid_view.h"
 #include "ui/program_paths.h"
 #include "ui/window_font.h"
 #include "ui/window_titles.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QInputDialog>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
