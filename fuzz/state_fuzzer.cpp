@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
     for (std::size_t row = 0; row < state->Size(); ++row) {
         const std::uint64_t hash = state->Hash(row) + (row % 2);
-        const KeyIndex::Seen seen = index->Take(static_cast<int>(row), state->Key(row),
-                                                KeyIndex::KeyHash(state->Key(row)), hash);
+        const KeyIndex::Seen seen = index->Enter(static_cast<int>(row), state->Key(row),
+                                                 KeyIndex::KeyHash(state->Key(row)), hash);
         const KeyIndex::Seen expected = state->Removed(row) ? KeyIndex::Seen::Back
                                         : row % 2 == 0 && state->comparable
                                             ? KeyIndex::Seen::Unchanged
@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (!index->Gone().empty() || !index->StillRemoved().empty()) {
         Fail("a key taken counts as gone");
     }
-    if (state->Size() > 0 && index->Take(0, state->Key(0), KeyIndex::KeyHash(state->Key(0)),
-                                         state->Hash(0)) != KeyIndex::Seen::Repeated) {
+    if (state->Size() > 0 && index->Enter(0, state->Key(0), KeyIndex::KeyHash(state->Key(0)),
+                                          state->Hash(0)) != KeyIndex::Seen::Repeated) {
         Fail("a key taken twice is not repeated");
     }
     return 0;

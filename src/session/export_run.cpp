@@ -142,8 +142,8 @@ public:
             hashLines = [this](LineBlock& block) { HashLines(block); };
         }
         if (!FormatExportRows(
-                m_written, m_woo, progress, [this](const LineBlock& block) { Take(block); },
-                hashLines)) {
+                m_written, m_woo, progress,
+                [this](const LineBlock& block) { SortIntoFiles(block); }, hashLines)) {
             return std::nullopt;
         }
         if (m_index) {
@@ -212,7 +212,7 @@ private:
         }
     }
 
-    void Take(const LineBlock& block)
+    void SortIntoFiles(const LineBlock& block)
     {
         const int from = block.first == 0 ? 1 : 0;
         if (!m_changes) {
@@ -243,7 +243,7 @@ private:
             const std::string_view key = KeyOf(row);
             const KeyIndex::Seen seen = key.empty()
                                             ? KeyIndex::Seen::Repeated
-                                            : m_index->Take(row, key, keyHashOf(i), hashOf(i));
+                                            : m_index->Enter(row, key, keyHashOf(i), hashOf(i));
             if (seen == KeyIndex::Seen::Repeated) {
                 if (m_settings.onlyChanges) {
                     throw KeyProblemError(m_table, m_key.column);

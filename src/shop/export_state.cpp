@@ -329,8 +329,8 @@ void KeyIndex::PrefetchRow(std::uint64_t keyHash) const noexcept
     }
 }
 
-KeyIndex::Seen KeyIndex::Take(int row, std::string_view key, std::uint64_t keyHash,
-                              std::uint64_t hash)
+KeyIndex::Seen KeyIndex::Enter(int row, std::string_view key, std::uint64_t keyHash,
+                               std::uint64_t hash)
 {
     const std::size_t slot = Find(key, keyHash);
     const auto ref = static_cast<std::uint32_t>(m_slots[slot]);

@@ -115,23 +115,23 @@ public:
     {
         return RowHash(key);
     }
-    // The row `row` with its key (not empty), the key's KeyHash and the hash
-    // of its line.
-    Seen Take(int row, std::string_view key, std::uint64_t keyHash, std::uint64_t hash);
-    // Asks the processor for what Take of a key with `keyHash` will read:
+    // Enters the row `row` with its key (not empty), the key's KeyHash and
+    // the hash of its line; answers how the last export had the key.
+    Seen Enter(int row, std::string_view key, std::uint64_t keyHash, std::uint64_t hash);
+    // Asks the processor for what Enter of a key with `keyHash` will read:
     // first its place in the index, then (once that has come) the last
     // export's row it finds there. For a run of keys: all their places, then
-    // all their rows, then Take each; so that the waits for memory overlap.
+    // all their rows, then Enter each; so that the waits for memory overlap.
     void PrefetchPlace(std::uint64_t keyHash) const noexcept;
     void PrefetchRow(std::uint64_t keyHash) const noexcept;
 
-    // The products of the last export whose key no row took, in its order.
+    // The products of the last export whose key no row entered, in its order.
     [[nodiscard]] std::vector<std::size_t> Gone() const;
-    // The keys removed before that no row took: they stay removed.
+    // The keys removed before that no row entered: they stay removed.
     [[nodiscard]] std::vector<std::size_t> StillRemoved() const;
 
 private:
-    // The rows of the last export no row took: its products, or the keys
+    // The rows of the last export no row entered: its products, or the keys
     // removed before.
     [[nodiscard]] std::vector<std::size_t> Untaken(bool removed) const;
     [[nodiscard]] std::string_view KeyOfRef(std::uint32_t ref) const;
