@@ -111,13 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
     const ColumnRoles found = FindRoles(loaded, given.loaded);
     for (std::size_t c = 0; c < found.roles.size(); ++c) {
-        if (found.roles[c] != Role::None &&
+        if (found.roles[c] != Role::None && found.roles[c] != Role::Attribute &&
             std::count(found.roles.begin(), found.roles.end(), found.roles[c]) != 1) {
             Fail("a role went to two columns");
         }
     }
     try {
-        const std::optional<Grid> written = WooCommerceTable(loaded, found.roles);
+        const std::optional<Grid> written = WooCommerceTable(loaded, found.roles, found.attributes);
         const std::string_view first = written->CellUtf8(0, 0);
         if (first.empty() || first.find_first_of("\",") != std::string_view::npos) {
             Fail("the first header of the export would be read wrong");

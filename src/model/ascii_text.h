@@ -42,4 +42,10 @@ namespace tabulon {
            });
 }
 
+// Whether `text` is `lower`, which is lower-case ASCII, in any case.
+[[nodiscard]] inline bool EqualsNoCase(std::string_view text, std::string_view lower) noexcept
+{
+    return text.size() == lower.size() && StartsWithNoCase(text, lower);
+}
+
 } // namespace tabulon

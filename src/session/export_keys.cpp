@@ -95,10 +95,7 @@ std::vector<int> ComparedColumns(const Grid& written, Importer importer, std::st
     for (int c = 0; c < written.ColCount(); ++c) {
         if (importer == Importer::WooCommerce) {
             const std::string header(written.CellUtf8(c, 0));
-            const auto known = KnownRoles();
-            if (std::ranges::any_of(known, [&](Role role) {
-                    return WooCommerceHeader(role).toStdString() == header;
-                })) {
+            if (IsWooCommerceFieldHeader(header)) {
                 byName.emplace_back(header, c);
             }
         } else {

@@ -463,7 +463,8 @@ std::optional<ExportOutcome> RunExport(const Grid& table, const ExportSettings& 
     std::optional<Grid> converted;
     Progress writing = progress;
     if (settings.importer == Importer::WooCommerce) {
-        converted = WooCommerceTable(table, settings.roles, PartOf(progress, 0, 2));
+        converted = WooCommerceTable(table, settings.roles, settings.attributeNames,
+                                     PartOf(progress, 0, 2));
         if (!converted) {
             return std::nullopt;
         }

@@ -55,7 +55,9 @@ bool ChooseRoles(Session& session, Table table, const std::vector<Role>& chosen,
                                                   ExportSettings chosen)
 {
     chosen.filtered = table == Table::Filtered;
-    chosen.roles = session.Roles(table).roles;
+    ColumnRoles roles = session.Roles(table);
+    chosen.roles = std::move(roles.roles);
+    chosen.attributeNames = std::move(roles.attributes);
     return chosen;
 }
 

@@ -60,19 +60,28 @@ void GivenRoles::ByCommand(int column, Role role)
     m_columns[static_cast<std::size_t>(column)].command = role;
 }
 
-void GivenRoles::ByUser(int column, Role role)
+void GivenRoles::ByUser(int column, Role role, const QString& attributeName)
 {
     if (column < 0 || column >= ColumnCount()) {
         return;
     }
-    if (role != Role::None) {
+    if (role != Role::None && role != Role::Attribute) {
         for (Given& given : m_columns) {
             if (given.user == role) {
                 given.user.reset();
             }
         }
     }
-    m_columns[static_cast<std::size_t>(column)].user = role;
+    Given& given = m_columns[static_cast<std::size_t>(column)];
+    given.user = role;
+    given.attributeName = role == Role::Attribute ? attributeName : QString();
+}
+
+QString GivenRoles::UserAttributeName(int column) const
+{
+    return column >= 0 && column < ColumnCount()
+               ? m_columns[static_cast<std::size_t>(column)].attributeName
+               : QString();
 }
 
 std::optional<Role> GivenRoles::UserRole(int column) const
@@ -93,26 +102,36 @@ ColumnRoles FindRoles(const Grid& table, const GivenRoles& given)
     const int columns = table.ColCount();
     ColumnRoles found;
     found.roles.assign(static_cast<std::size_t>(columns), Role::None);
+    found.attributes.assign(static_cast<std::size_t>(columns), QString());
     // A column the user left without a role claims nothing.
     std::vector<bool> decided(static_cast<std::size_t>(columns), false);
     std::vector<LostRole> lost;
-    const auto give = [&](int column, Role role) {
+    const auto give = [&](int column, Role role, const QString& attribute = {}) {
         const auto at = static_cast<std::size_t>(column);
         if (role == Role::None || decided[at]) {
             return;
         }
-        const auto holder = std::ranges::find(found.roles, role);
-        if (holder != found.roles.end()) {
-            lost.push_back({column, role, static_cast<int>(holder - found.roles.begin())});
-            return;
+        const QString name = role != Role::Attribute ? QString()
+                             : attribute.isEmpty()   ? AttributeNameOfHeader(
+                                                         RecordedHeader(table, column))
+                                                     : attribute;
+        for (int other = 0; other < columns; ++other) {
+            const auto there = static_cast<std::size_t>(other);
+            if (found.roles[there] == role &&
+                (role != Role::Attribute ||
+                 found.attributes[there].compare(name, Qt::CaseInsensitive) == 0)) {
+                lost.push_back({column, role, other});
+                return;
+            }
         }
         found.roles[at] = role;
+        found.attributes[at] = name;
         decided[at] = true;
     };
 
     for (int c = 0; c < columns; ++c) {
         if (const std::optional<Role> chosen = given.UserRole(c)) {
-            give(c, *chosen);
+            give(c, *chosen, given.UserAttributeName(c));
             decided[static_cast<std::size_t>(c)] = true;
         }
     }

@@ -2,6 +2,8 @@
 
 #include "shop/importer.h"
 
+#include <QString>
+
 #include <optional>
 #include <vector>
 
@@ -30,11 +32,14 @@ public:
     // command loses it.
     void ByCommand(int column, Role role);
     // The user gave `column` `role` (None: no role at all); the column the
-    // user had given it before loses it.
-    void ByUser(int column, Role role);
+    // user had given it before loses it. An attribute takes `attributeName`
+    // (empty: its header's) and no other column's role.
+    void ByUser(int column, Role role, const QString& attributeName = {});
 
     // What the user chose for `column`, if anything.
     [[nodiscard]] std::optional<Role> UserRole(int column) const;
+    // The name the user gave the attribute `column` is; empty: none.
+    [[nodiscard]] QString UserAttributeName(int column) const;
     // The role the last command that gave one gave `column`; None when no
     // command gave one. No two columns have one role from commands.
     [[nodiscard]] Role CommandRole(int column) const;
@@ -44,6 +49,7 @@ public:
 private:
     struct Given {
         std::optional<Role> user;
+        QString attributeName; // of an attribute the user chose
         Role command = Role::None;
         friend bool operator==(const Given&, const Given&) = default;
     };
@@ -62,12 +68,17 @@ struct LostRole {
 struct ColumnRoles {
     std::vector<Role> roles;
     std::vector<LostRole> lost;
+    // Of each column with the role Attribute the attribute's name; empty
+    // for the others.
+    std::vector<QString> attributes{};
 };
 
 // The role of each column of `table`, first claim wins: what the user
 // chose, then what the commands gave, then what the
 // header names (RoleOfHeaderRanked, the lower rank first, then the left
-// column). A column has one role and a role one column. A column left
+// column). A column has one role and a role one column; only attributes
+// are many, one column for each name (the user's, or AttributeNameOfHeader
+// of the column's header), compared without regard to case. A column left
 // without a role that another column took is listed in `lost`.
 [[nodiscard]] ColumnRoles FindRoles(const Grid& table, const GivenRoles& given);
 

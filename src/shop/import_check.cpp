@@ -54,11 +54,6 @@ bool IsSignedNumber(std::string_view text)
            std::ranges::all_of(rest, [](char ch) { return IsDigit(ch) || ch == '.' || ch == ','; });
 }
 
-bool EqualsNoCase(std::string_view text, std::string_view lower)
-{
-    return text.size() == lower.size() && StartsWithNoCase(text, lower);
-}
-
 qsizetype CharacterCount(std::string_view utf8)
 {
     return std::ranges::count_if(utf8, [](char ch) { return (ch & 0xC0) != 0x80; });

@@ -1,6 +1,7 @@
 #include "shop/importer.h"
 
 #include "csv/header_numbers.h"
+#include "model/ascii_text.h"
 #include "model/error.h"
 #include "model/grid.h"
 
@@ -41,6 +42,7 @@ const std::vector<RoleInfo>& RoleTable()
         {Role::InStock, u"In stock?"_s, u"Vorrätig (1 oder 0)"_s},
         {Role::Published, u"Published"_s, u"Veröffentlicht (1, 0 oder -1)"_s},
         {Role::Position, u"Position"_s, u"Reihenfolge"_s},
+        {Role::Attribute, u"Attribut"_s, u"Eigenschaft für die Filter des Shops"_s},
         {Role::Id, u"ID"_s, u"Produkt-ID im Shop"_s},
         {Role::Parent, u"Parent"_s, u"Übergeordnetes Produkt im Shop"_s},
     };
@@ -107,6 +109,13 @@ const std::vector<std::pair<QString, Role>>& HeaderNames()
             {Role::InStock, {u"In stock?"_s}},
             {Role::Published, {u"Published"_s, u"Veröffentlicht"_s}},
             {Role::Position, {u"Position"_s, u"Menu order"_s}},
+            // The properties feeds give in columns of their own, each an
+            // attribute under its header's name (the brand's as "Marke").
+            {Role::Attribute,
+             {u"colour"_s, u"color"_s, u"Farbe"_s, u"size"_s, u"Größe"_s, u"Groesse"_s,
+              u"material"_s, u"gender"_s, u"Geschlecht"_s, u"pattern"_s, u"Muster"_s,
+              u"age_group"_s, u"Altersgruppe"_s, u"brand"_s, u"brand_name"_s, u"Marke"_s,
+              u"Hersteller"_s}},
         };
         std::vector<std::pair<QString, Role>> flat;
         for (const auto& [role, headers] : byRole) {
@@ -230,6 +239,12 @@ QString RoleCaption(Role role)
 std::optional<Role> RoleOfName(const QString& name)
 {
     const QString text = name.trimmed();
+    // "Attribut:Farbe": an attribute with the name it is given.
+    const QString head = text.section(u':', 0, 0).trimmed();
+    if (head.compare(u"Attribut"_s, Qt::CaseInsensitive) == 0 ||
+        head.compare(u"Attribute"_s, Qt::CaseInsensitive) == 0) {
+        return Role::Attribute;
+    }
     if (text.compare(u"keine"_s, Qt::CaseInsensitive) == 0) {
         return Role::None;
     }
@@ -242,9 +257,29 @@ std::optional<Role> RoleOfName(const QString& name)
     return std::nullopt;
 }
 
-QString RoleOptionValue(Role role)
+QString RoleOptionValue(Role role, const QString& attributeName)
 {
+    if (role == Role::Attribute) {
+        return attributeName.isEmpty() ? u"Attribut"_s : u"Attribut:"_s + attributeName;
+    }
     return role == Role::None ? u"keine"_s : WooCommerceHeader(role);
+}
+
+QString AttributeNameOfOption(const QString& name)
+{
+    const qsizetype colon = name.indexOf(u':');
+    return colon < 0 ? QString() : name.mid(colon + 1).trimmed();
+}
+
+QString AttributeNameOfHeader(const QString& header)
+{
+    const QString text = header.trimmed();
+    for (const QString& brand : {u"brand"_s, u"brand_name"_s, u"Marke"_s, u"Hersteller"_s}) {
+        if (text.compare(brand, Qt::CaseInsensitive) == 0) {
+            return u"Marke"_s;
+        }
+    }
+    return text;
 }
 
 HeaderRole RoleOfHeaderRanked(const QString& header)
@@ -281,6 +316,23 @@ QString WooCommerceColumnHeader(const Grid& table, int column, Role role)
     return header;
 }
 
+bool IsWooCommerceFieldHeader(std::string_view header)
+{
+    const QString text = QString::fromUtf8(header);
+    if (std::ranges::any_of(KnownRoles(), [&text](Role role) {
+            return role != Role::Attribute && WooCommerceHeader(role) == text;
+        })) {
+        return true;
+    }
+    // "Attribute 12 value(s)" and its kin, as the export writes them.
+    static const QStringList kinds = {u"name"_s, u"value(s)"_s, u"visible"_s, u"global"_s,
+                                      u"default"_s};
+    const QStringList words = text.split(u' ');
+    bool number = false;
+    return words.size() == 3 && words[0] == u"Attribute"_s && (words[1].toInt(&number), number) &&
+           kinds.contains(words[2]);
+}
+
 void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out)
 {
     switch (role) {
@@ -294,6 +346,18 @@ void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out)
     case Role::Tags:
         AppendList(cell, ",", "\\,", out);
         return;
+    case Role::Attribute: {
+        // Values are parted by "|" and by ",", as feeds write "S, M, L".
+        bool first = true;
+        ForEachAttributeValue(cell, [&](std::string_view value) {
+            if (!first) {
+                out.append(", ");
+            }
+            out.append(value);
+            first = false;
+        });
+        return;
+    }
     case Role::Description:
     case Role::ShortDescription:
         // The importer turns "\n" into a line break and "\\n" into "\n".
@@ -328,12 +392,65 @@ bool ReadsRightFirst(const QString& header)
 bool Rewritten(Role role)
 {
     return role == Role::Categories || role == Role::Images || role == Role::Tags ||
-           role == Role::Description || role == Role::ShortDescription;
+           role == Role::Description || role == Role::ShortDescription ||
+           role == Role::Attribute;
+}
+
+// Whether a cell of the column "Type" makes its row a variable product:
+// "variable", maybe among more types ("variable, virtual").
+bool IsVariableType(std::string_view cell)
+{
+    bool variable = false;
+    std::size_t from = 0;
+    while (from <= cell.size()) {
+        const std::size_t comma = std::min(cell.find(',', from), cell.size());
+        variable = variable || EqualsNoCase(TrimmedSpaces(cell.substr(from, comma - from)),
+                                            "variable");
+        from = comma + 1;
+    }
+    return variable;
+}
+
+// Appends the columns WooCommerce reads an attribute by beside its values
+// (the column `values`, N-th attribute, named `name`): its name, that it is
+// visible and global, and on a variable product's row with several values
+// the first as the default.
+void AppendAttributeColumns(Grid& written, int values, int number, const QString& name,
+                            int typeColumn)
+{
+    const std::string prefix = "Attribute " + std::to_string(number) + ' ';
+    const std::string named = name.toStdString();
+    const auto append = [&written, &prefix](const char* kind) {
+        const int column = written.AppendColumn();
+        written.SetCellUtf8(column, 0, prefix + kind);
+        return column;
+    };
+    const int nameColumn = append("name");
+    const int visible = append("visible");
+    const int global = append("global");
+    bool anyVariable = false;
+    for (int r = 1; typeColumn >= 0 && r < written.RowCount() && !anyVariable; ++r) {
+        anyVariable = IsVariableType(written.CellUtf8(typeColumn, r));
+    }
+    const int defaults = anyVariable ? append("default") : -1;
+    for (int r = 1; r < written.RowCount(); ++r) {
+        written.SetCellUtf8(nameColumn, r, named);
+        written.SetCellUtf8(visible, r, "1");
+        written.SetCellUtf8(global, r, "1");
+        if (defaults >= 0 && IsVariableType(written.CellUtf8(typeColumn, r))) {
+            const std::string_view list = written.CellUtf8(values, r);
+            const std::size_t comma = list.find(", ");
+            if (comma != std::string_view::npos) {
+                written.SetCellUtf8(defaults, r, list.substr(0, comma));
+            }
+        }
+    }
 }
 
 } // namespace
 
 std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>& roles,
+                                     const std::vector<QString>& attributeNames,
                                      const Progress& progress)
 {
     const auto roleOf = [&roles](int column) {
@@ -347,7 +464,10 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
     Grid copy = table;
     int rewritten = 0;
     int first = -1;
-    for (int c = 0; c < copy.ColCount(); ++c) {
+    int attributes = 0;
+    const int columns = copy.ColCount();
+    const auto typeColumn = std::ranges::find(roles, Role::Type);
+    for (int c = 0; c < columns; ++c) {
         const Role role = roleOf(c);
         if (Rewritten(role) && !copy.RewriteColumnUtf8(
                                    c,
@@ -357,7 +477,17 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
                                    PartOf(progress, rewritten++, rewrites))) {
             return std::nullopt;
         }
-        const QString header = WooCommerceColumnHeader(table, c, role);
+        QString header = WooCommerceColumnHeader(table, c, role);
+        if (role == Role::Attribute) {
+            ++attributes;
+            header = u"Attribute %1 value(s)"_s.arg(attributes);
+            const auto at = static_cast<std::size_t>(c);
+            AppendAttributeColumns(
+                copy, c, attributes,
+                at < attributeNames.size() ? attributeNames[at]
+                                           : AttributeNameOfHeader(RecordedHeader(table, c)),
+                typeColumn == roles.end() ? -1 : static_cast<int>(typeColumn - roles.begin()));
+        }
         copy.SetCells(c, 0, header);
         if (first < 0 && ReadsRightFirst(header)) {
             first = c;

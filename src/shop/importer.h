@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ascii_text.h"
 #include "model/progress.h"
 
 #include <QString>
@@ -51,6 +52,10 @@ enum class Role {
     InStock,
     Published,
     Position,
+    // A property of the product the shop's filters list ("Farbe", "Größe",
+    // "Marke"): unlike every other role, many columns may have it, each
+    // under a name of its own.
+    Attribute,
     // The shop's own numbers: a column gets these only from the user.
     Id,
     Parent,
@@ -67,8 +72,16 @@ enum class Role {
 // header ("Regular price") or the German caption ("Normalpreis"), without
 // regard to case; "keine" for None. Nothing for any other text.
 [[nodiscard]] std::optional<Role> RoleOfName(const QString& name);
-// How --rolle names the role: WooCommerce's header, "keine" for None.
-[[nodiscard]] QString RoleOptionValue(Role role);
+// How --rolle names the role: WooCommerce's header, "keine" for None;
+// an attribute "Attribut", or "Attribut:NAME" with the name it is given.
+[[nodiscard]] QString RoleOptionValue(Role role, const QString& attributeName = {});
+// The name an option value of --rolle gives an attribute ("Attribut:Farbe":
+// "Farbe"); empty when it gives none.
+[[nodiscard]] QString AttributeNameOfOption(const QString& name);
+// The name of the attribute a column with `header` (without the " (n)" of
+// the load) is: the brand columns ("brand", "brand_name", "Marke",
+// "Hersteller") are "Marke", every other its header trimmed.
+[[nodiscard]] QString AttributeNameOfHeader(const QString& header);
 
 // The role a header names, without the " (n)" the load appended, and its
 // rank: of two columns whose headers name one role the lower rank wins
@@ -87,6 +100,29 @@ struct HeaderRole {
 // number (" (n)", as the load gave it), written so that WooCommerce's
 // importer maps it to nothing.
 [[nodiscard]] QString WooCommerceColumnHeader(const Grid& table, int column, Role role);
+// Whether `header` is one WooCommerce's importer maps to a field of the
+// product: a role's header or one of the attribute columns the export
+// writes ("Attribute 2 value(s)").
+[[nodiscard]] bool IsWooCommerceFieldHeader(std::string_view header);
+
+// Calls `visit(value)` for each value of an attribute's cell: the parts
+// between "|" and ",", without the spaces around them; empty parts are
+// none ("S, M, L" and "S|M|L" hold three values).
+template <class Visit> void ForEachAttributeValue(std::string_view cell, Visit&& visit)
+{
+    std::size_t from = 0;
+    while (from <= cell.size()) {
+        std::size_t end = from;
+        while (end < cell.size() && cell[end] != '|' && cell[end] != ',') {
+            ++end;
+        }
+        const std::string_view value = TrimmedSpaces(cell.substr(from, end - from));
+        if (!value.empty()) {
+            visit(value);
+        }
+        from = end + 1;
+    }
+}
 
 // Appends a data cell of a column with `role` as WooCommerce's importer reads
 // it: the category column's "|" between path levels becomes " > ", the
@@ -97,15 +133,24 @@ struct HeaderRole {
 void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out);
 
 // The table as it is exported for WooCommerce: the headers of
-// WooCommerceColumnHeader, the cells of AppendWooCommerceCell. Shares the
-// text of every other column with `table`. The importer reads the first
+// WooCommerceColumnHeader, the cells of AppendWooCommerceCell. Each column
+// with the role Attribute is the N-th attribute (counted from the left)
+// under its name in `attributeNames` (one per column): its cells become
+// "Attribute N value(s)" (a "|" list as WooCommerce's list, ", " between
+// two values, a comma inside one "\,"), and columns "Attribute N name",
+// "Attribute N visible" 1 and "Attribute N global" 1 (a global attribute is
+// what the shop's filters list) are appended; where a row is a variable
+// product ("Type" variable) and its attribute has several values, "Attribute
+// N default" gives the first, which makes the attribute one its variations
+// are chosen by. Shares the text of every other column with `table`. The importer reads the first
 // header after the byte-order mark, where a quote is no quote: the first
 // column is one whose header holds no comma, quote or control character
 // (the first such column moves to the front; WooCommerce maps by header,
 // not by place), and the export writes it without quotes. Throws when no
 // header qualifies. Nothing when cancelled.
-[[nodiscard]] std::optional<Grid>
-WooCommerceTable(const Grid& table, const std::vector<Role>& roles, const Progress& progress = {});
+[[nodiscard]] std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>& roles,
+                                                   const std::vector<QString>& attributeNames,
+                                                   const Progress& progress = {});
 
 // Every data row of `written` (a table in WooCommerceTable's form) gets
 // "Published" 1 where it has no such column or an empty cell: WooCommerce

@@ -65,7 +65,7 @@ void Take(const Option& option, const QStringList& values, CommandLine& line, co
         !RoleOfName(values.value(1))) {
         QStringList names = {u"keine"_s};
         for (const Role role : KnownRoles()) {
-            names += WooCommerceHeader(role);
+            names += role == Role::Attribute ? u"Attribut[:NAME]"_s : WooCommerceHeader(role);
         }
         throw Error(
             u"--rolle kennt keine Rolle \"%1\"; bekannt sind: %2 (oder die Rolle auf Deutsch, wie sie die Liste zeigt)"_s

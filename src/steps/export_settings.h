@@ -32,6 +32,8 @@ struct ExportSettings {
     // for the key (not recorded:
     // the steps carry the roles as they were given).
     std::vector<Role> roles;
+    // The name of each column's attribute (ColumnRoles::attributes).
+    std::vector<QString> attributeNames;
 };
 
 // `chosen`, the settings the window's controls or the batch's options chose

@@ -34,8 +34,9 @@ void FollowCommand(TableRoles& roles, const Command& command, const FieldTexts& 
         return;
     case CommandId::SetRole:
         if (const std::optional<Role> role = RoleOfName(values.value(1))) {
-            loaded.ByUser(ColumnOf(values.value(0)), *role);
-            roles.filtered.ByUser(ColumnOf(values.value(0)), *role);
+            const QString name = AttributeNameOfOption(values.value(1));
+            loaded.ByUser(ColumnOf(values.value(0)), *role, name);
+            roles.filtered.ByUser(ColumnOf(values.value(0)), *role, name);
         }
         return;
     case CommandId::ConvertCategories:

@@ -47,7 +47,12 @@ private Q_SLOTS:
                       {u"product_url"_s, u"https://shop.example/p/1"_s},
                       {u"description"_s, u"Bequem"_s},
                       {u"type"_s, u"external"_s},
-                      {u"button_text"_s, u"Zum Shop"_s}};
+                      {u"button_text"_s, u"Zum Shop"_s},
+                      // "Hersteller" is the brand: the global attribute "Marke".
+                      {u"attributes:name1"_s, u"Marke"_s},
+                      {u"attributes:value1"_s, u"Lederwerk"_s},
+                      {u"attributes:visible1"_s, u"1"_s},
+                      {u"attributes:taxonomy1"_s, u"1"_s}};
         QTest::newRow("tags where the category field starts")
             << QByteArray("Artikelnummer;Produktname;Preis;Tags;Bilder\r\n"
                           "A-1;Sneaker;19.90;Leder|Sommer;https://bilder.example/1.jpg\r\n")
@@ -151,7 +156,11 @@ private Q_SLOTS:
                       {u"sale_price"_s, u"19.90"_s},
                       {u"global_unique_id"_s, u"4006381333931"_s},
                       {u"mpn"_s, u"LW-1"_s},
-                      {u"category_ids"_s, u"Herren > Schuhe"_s}};
+                      {u"category_ids"_s, u"Herren > Schuhe"_s},
+                      {u"attributes:name1"_s, u"Marke"_s},
+                      {u"attributes:value1"_s, u"Lederwerk"_s},
+                      {u"attributes:visible1"_s, u"1"_s},
+                      {u"attributes:taxonomy1"_s, u"1"_s}};
         QTest::newRow("a marketplace export")
             << QByteArray("sku;title;url;imageUrls;categoryPath;price;eans\r\n"
                           "M-1;Sneaker;https://shop.example/p/1;https://shop.example/1.jpg;"

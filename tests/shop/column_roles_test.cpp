@@ -36,7 +36,7 @@ TEST(FindRoles, TheUserThenTheCommandsThenTheHeaders)
     TableRoles roles{GivenRoles(table.ColCount()), {}};
     // By header alone.
     EXPECT_EQ(FindRoles(table, roles.loaded).roles,
-              (std::vector<Role>{Role::Sku, Role::Name, Role::None, Role::Categories,
+              (std::vector<Role>{Role::Sku, Role::Name, Role::Attribute, Role::Categories,
                                  Role::RegularPrice, Role::Images, Role::Description}));
 
     // "Clean Preisspalte" on the brand takes the price from "Preis", which
@@ -48,7 +48,7 @@ TEST(FindRoles, TheUserThenTheCommandsThenTheHeaders)
     EXPECT_EQ(found.lost, (std::vector<LostRole>{{4, Role::RegularPrice, 2}}));
     Ran(roles, CommandId::CleanPrices, FieldId::PriceColumn, u"4"_s);
     found = FindRoles(table, roles.loaded);
-    EXPECT_EQ(found.roles[2], Role::None);
+    EXPECT_EQ(found.roles[2], Role::Attribute); // by its header again
     EXPECT_EQ(found.roles[4], Role::RegularPrice);
     EXPECT_TRUE(found.lost.empty());
 

@@ -2,6 +2,7 @@
 #include "model/error.h"
 #include "qt_print.h"
 #include "shop/column_roles.h"
+#include "grid_text.h"
 #include "shop/importer.h"
 #include "table_builder.h"
 
@@ -85,7 +86,14 @@ TEST(FindRoles, CommonGermanAndEnglishHeaders)
         {u"Title"_s, Role::Name},
         {u"Quantity"_s, Role::Stock},
         {u"post_content"_s, Role::Description},
-        {u"Farbe"_s, Role::None},
+        // The properties the shop's filters list.
+        {u"Farbe"_s, Role::Attribute},
+        {u"colour"_s, Role::Attribute},
+        {u"Größe"_s, Role::Attribute},
+        {u"age_group"_s, Role::Attribute},
+        {u"brand_name"_s, Role::Attribute},
+        {u"Hersteller"_s, Role::Attribute},
+        {u"Farbcode"_s, Role::None},
         {u"Preisgruppe"_s, Role::None},
         // The shop's own numbers: only the user gives these.
         {u"ID"_s, Role::None},
@@ -106,16 +114,23 @@ TEST(WooCommerceTable, RenamesTheHeadersAndRewritesTheListsOnly)
     given.ByCommand(6, Role::Type);
     given.ByCommand(7, Role::ButtonText);
     const std::vector<Role> roles = FindRoles(table, given).roles;
-    const std::optional<Grid> written = WooCommerceTable(table, roles);
+    const std::optional<Grid> written = WooCommerceTable(table, roles, {});
     ASSERT_TRUE(written);
     // Columns without a role keep their number, or get it: WooCommerce maps
     // no header that ends in one.
-    const QStringList header = {u"SKU"_s,        u"Name"_s,          u"Marke (2)"_s,
-                                u"Categories"_s, u"Regular price"_s, u"Images"_s,
-                                u"Type"_s,       u"Button text"_s,   u"Tags"_s};
+    // The brand is the attribute "Marke": its values where the column
+    // stood, its name, visibility and "global" (what makes it one of the
+    // shop's filters) in columns of their own at the end.
+    const QStringList header = {
+        u"SKU"_s,  u"Name"_s,        u"Attribute 1 value(s)"_s, u"Categories"_s,
+        u"Regular price"_s, u"Images"_s, u"Type"_s, u"Button text"_s, u"Tags"_s,
+        u"Attribute 1 name"_s, u"Attribute 1 visible"_s, u"Attribute 1 global"_s};
+    ASSERT_EQ(written->ColCount(), header.size());
     for (int c = 0; c < written->ColCount(); ++c) {
         EXPECT_EQ(written->Cells(c, 0), header[c]);
     }
+    EXPECT_EQ(RowTexts(*written, 1).mid(9), (QStringList{u"Marke"_s, u"1"_s, u"1"_s}));
+    EXPECT_EQ(written->Cells(2, 1), u"Lederwerk"_s);
     EXPECT_EQ(written->Cells(3, 1), u"Herren > Schuhe"_s);
     EXPECT_EQ(table.Cells(3, 1), u"Herren|Schuhe"_s) << "the table itself stays";
 }
@@ -141,7 +156,7 @@ TEST(WooCommerceTable, PutsFirstAColumnWhoseHeaderReadsRightAfterTheMark)
         {u"4006381333931"_s, u"19.90"_s, u"Sneaker"_s},
     });
     const std::optional<Grid> written =
-        WooCommerceTable(table, {Role::Gtin, Role::RegularPrice, Role::Name});
+        WooCommerceTable(table, {Role::Gtin, Role::RegularPrice, Role::Name}, {});
     ASSERT_TRUE(written);
     EXPECT_EQ(written->Cells(0, 0), u"Regular price"_s);
     EXPECT_EQ(written->Cells(1, 0), u"GTIN, UPC, EAN, or ISBN"_s);
@@ -150,7 +165,7 @@ TEST(WooCommerceTable, PutsFirstAColumnWhoseHeaderReadsRightAfterTheMark)
 
     // No header can stand first: nothing is written.
     const Grid commas = MakeTable({{u"EAN (0)"_s}, {u"1"_s}});
-    EXPECT_THROW((void)WooCommerceTable(commas, {Role::Gtin}), Error);
+    EXPECT_THROW((void)WooCommerceTable(commas, {Role::Gtin}, {}), Error);
 }
 
 TEST(Importer, OptionValues)

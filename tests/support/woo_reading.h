@@ -18,6 +18,14 @@
 //   whose lower case is one of its field keys ("regular_price") or begins
 //   with "meta:" (meta data). Every other header maps to nothing.
 // - Two columns mapped to one field: the last one's value is kept.
+// - "Attribute N name", "value(s)", "visible", "global" and "default" are
+//   the N-th attribute (attributes:nameN, valueN, visibleN, taxonomyN,
+//   defaultN). Its values are the value cell split at "," (a "\," is a
+//   comma inside a value), each trimmed, empty ones dropped; an attribute
+//   without a name is none. "global" 1 makes it one of the shop's global
+//   attributes, the ones its filters list. On a variable product an
+//   attribute is used for the variations when its default is one of its
+//   values (a new product has no other way to get that mark).
 // - "Description" and "Short description": split at "\\n", each "\n" of a
 //   part becomes a line break, the parts joined with "\n".
 
@@ -130,6 +138,12 @@ inline QString FieldOf(const QString& rawHeader)
         {QRegularExpression(u"Attribute (.*) value\\(s\\)"_s,
                             QRegularExpression::CaseInsensitiveOption),
          u"attributes:value"_s},
+        {QRegularExpression(u"Attribute (.*) visible"_s, QRegularExpression::CaseInsensitiveOption),
+         u"attributes:visible"_s},
+        {QRegularExpression(u"Attribute (.*) global"_s, QRegularExpression::CaseInsensitiveOption),
+         u"attributes:taxonomy"_s},
+        {QRegularExpression(u"Attribute (.*) default"_s, QRegularExpression::CaseInsensitiveOption),
+         u"attributes:default"_s},
         {QRegularExpression(u"Download (.*) URL"_s, QRegularExpression::CaseInsensitiveOption),
          u"downloads:url"_s},
         {QRegularExpression(u"Meta: (.*)"_s, QRegularExpression::CaseInsensitiveOption),
@@ -227,6 +241,68 @@ inline Import Read(const QByteArray& file)
         read.rows.push_back(row);
     }
     return read;
+}
+
+// An attribute of a stored product, as the importer makes it from a row.
+struct Attribute {
+    QString name;
+    QStringList values;
+    bool visible = false;
+    bool global = false;
+    QString defaultValue;
+    bool usedForVariations = false; // on a variable product: its default is one of the values
+    friend bool operator==(const Attribute&, const Attribute&) = default;
+};
+
+// The values of an attribute's value cell.
+inline QStringList AttributeValues(const QString& cell)
+{
+    QStringList values;
+    for (QString value : QString(cell).replace(u"\\,"_s, QChar(0xE000)).split(u','))
+    {
+        value = value.replace(QChar(0xE000), u',').trimmed();
+        if (!value.isEmpty()) {
+            values += value;
+        }
+    }
+    return values;
+}
+
+// The attributes of a row read by Read, in the order of their numbers.
+inline std::vector<Attribute> Attributes(const QMap<QString, QString>& row)
+{
+    QMap<int, Attribute> byNumber;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const QString& key = it.key();
+        if (!key.startsWith(u"attributes:"_s)) {
+            continue;
+        }
+        const QString kind = key.mid(11).remove(QRegularExpression(u"[0-9]+$"_s));
+        const int number = key.mid(11 + kind.size()).toInt();
+        Attribute& attribute = byNumber[number];
+        if (kind == u"name"_s) {
+            attribute.name = it.value();
+        } else if (kind == u"value"_s) {
+            attribute.values = AttributeValues(it.value());
+        } else if (kind == u"visible"_s) {
+            attribute.visible = it.value() == u"1"_s;
+        } else if (kind == u"taxonomy"_s) {
+            attribute.global = it.value() == u"1"_s;
+        } else if (kind == u"default"_s) {
+            attribute.defaultValue = it.value().trimmed();
+        }
+    }
+    const bool variable = row.value(u"type"_s).split(u',').contains(u"variable"_s);
+    std::vector<Attribute> attributes;
+    for (Attribute& attribute : byNumber) {
+        if (attribute.name.isEmpty()) {
+            continue;
+        }
+        attribute.usedForVariations = variable && !attribute.defaultValue.isEmpty() &&
+                                      attribute.values.contains(attribute.defaultValue);
+        attributes.push_back(attribute);
+    }
+    return attributes;
 }
 
 } // namespace woo

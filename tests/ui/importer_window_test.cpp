@@ -87,7 +87,7 @@ private Q_SLOTS:
         // "Abbrechen" writes nothing.
         w.answerRoles = [](const std::vector<Role>&) { return std::nullopt; };
         Trigger(form, "alleDaten1");
-        const std::vector<Role> found = {Role::Sku,        Role::Name,         Role::None,
+        const std::vector<Role> found = {Role::Sku,        Role::Name,         Role::Attribute,
                                          Role::Categories, Role::RegularPrice, Role::Images,
                                          Role::Type,       Role::ButtonText,   Role::Tags};
         QCOMPARE(w.rolesShown, found);
@@ -139,16 +139,16 @@ private Q_SLOTS:
         Trigger(form, "alleDaten1");
         QCOMPARE(w.rolesShown,
                  (std::vector<Role>{Role::Sku, Role::Name, Role::Categories, Role::RegularPrice,
-                                    Role::Images, Role::ExternalUrl, Role::Description, Role::None,
-                                    Role::Type, Role::ButtonText}));
+                                    Role::Images, Role::ExternalUrl, Role::Description,
+                                    Role::Attribute, Role::Type, Role::ButtonText}));
         QVERIFY(w.lostShown.empty());
 
         Click(form, "Button10"); // "Clean" under "Bildspalte", which says 5
         Trigger(form, "alleDaten1");
         QCOMPARE(w.rolesShown,
                  (std::vector<Role>{Role::Sku, Role::Name, Role::Categories, Role::RegularPrice,
-                                    Role::None, Role::Images, Role::Description, Role::None,
-                                    Role::Type, Role::ButtonText}));
+                                    Role::None, Role::Images, Role::Description,
+                                    Role::Attribute, Role::Type, Role::ButtonText}));
         QCOMPARE(w.lostShown, (std::vector<LostRole>{{4, Role::Images, 5}}));
         QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
     }
