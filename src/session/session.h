@@ -42,11 +42,11 @@ struct Session {
     }
 };
 
-// The roles dialog gave the columns of `table` the roles `chosen`: each
-// column whose role differs is given its role as the user's choice, a
-// recorded step ("--rolle") with `fields`. False when every column had its
-// role already.
-bool ChooseRoles(Session& session, Table table, const std::vector<Role>& chosen,
+// The roles dialog gave the columns of `table` the roles `chosen` (with the
+// attributes' names): each column whose role or attribute's name differs is
+// given its role as the user's choice, a recorded step ("--rolle") with
+// `fields`. False when every column had its role already.
+bool ChooseRoles(Session& session, Table table, const ColumnRoles& chosen,
                  const FieldTexts& fields);
 
 // What an export of `table` is to do, the window's and the batch's alike:

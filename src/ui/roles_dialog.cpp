@@ -1,5 +1,6 @@
 #include "ui/roles_dialog.h"
 
+#include "csv/header_numbers.h"
 #include "model/grid.h"
 
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -26,7 +28,7 @@ constexpr int kShownValues = 3;
 // A value wider than this is cut in the list (its text is whole in its tooltip).
 constexpr int kMaxValueWidth = 240;
 
-enum ListColumn { kColumn, kRole, kHeader, kNote, kFirstValue };
+enum ListColumn { kColumn, kRole, kName, kHeader, kNote, kFirstValue };
 
 QString RoleEntry(Role role)
 {
@@ -36,9 +38,10 @@ QString RoleEntry(Role role)
 } // namespace
 
 RolesDialog::RolesDialog(const Grid& table, const ColumnRoles& roles, QWidget* parent)
-    : QDialog(parent), m_table(table), m_roles(roles.roles)
+    : QDialog(parent), m_table(table), m_roles(roles.roles), m_attributes(roles.attributes)
 {
     m_roles.resize(static_cast<std::size_t>(table.ColCount()), Role::None);
+    m_attributes.resize(m_roles.size());
     setObjectName(u"RolesDialog"_s);
     setWindowTitle(u"Export für den WooCommerce-Importer"_s);
     auto* layout = new QVBoxLayout(this);
@@ -51,7 +54,8 @@ RolesDialog::RolesDialog(const Grid& table, const ColumnRoles& roles, QWidget* p
     layout->addWidget(intro);
     m_list = new QTableWidget(table.ColCount(), kFirstValue + kShownValues, this);
     m_list->setObjectName(u"Rollen"_s);
-    QStringList headers = {u"Spalte"_s, u"Rolle"_s, u"Überschrift im Export"_s, u"Hinweis"_s};
+    QStringList headers = {u"Spalte"_s, u"Rolle"_s, u"Name des Attributs"_s,
+                           u"Überschrift im Export"_s, u"Hinweis"_s};
     for (int i = 1; i <= kShownValues; ++i) {
         headers += u"%1. Wert"_s.arg(i);
     }
@@ -69,6 +73,13 @@ RolesDialog::RolesDialog(const Grid& table, const ColumnRoles& roles, QWidget* p
         m_list->setCellWidget(c, kRole, choice);
         connect(choice, &QComboBox::activated, this, [this, c, choice](int index) {
             SetRole(c, static_cast<Role>(choice->itemData(index).toInt()));
+        });
+        auto* name = new QLineEdit(m_list);
+        name->setAccessibleName(u"Name des Attributs von %1"_s.arg(table.Cells(c, 0)));
+        name->setPlaceholderText(AttributeNameOfHeader(RecordedHeader(table, c)));
+        m_list->setCellWidget(c, kName, name);
+        connect(name, &QLineEdit::textEdited, this, [this, c](const QString& text) {
+            m_attributes[static_cast<std::size_t>(c)] = text.trimmed();
         });
         ShowColumn(c);
     }
@@ -128,7 +139,7 @@ void RolesDialog::SetRole(int column, Role role)
     if (column < 0 || column >= static_cast<int>(m_roles.size())) {
         return;
     }
-    if (role != Role::None) {
+    if (role != Role::None && role != Role::Attribute) {
         for (std::size_t c = 0; c < m_roles.size(); ++c) {
             if (m_roles[c] == role && static_cast<int>(c) != column) {
                 m_roles[c] = Role::None;
@@ -136,9 +147,27 @@ void RolesDialog::SetRole(int column, Role role)
             }
         }
     }
-    m_roles[static_cast<std::size_t>(column)] = role;
+    const auto at = static_cast<std::size_t>(column);
+    m_roles[at] = role;
+    if (role == Role::Attribute && m_attributes[at].isEmpty()) {
+        m_attributes[at] = AttributeNameOfHeader(RecordedHeader(m_table, column));
+    }
     m_list->setItem(column, kNote, new QTableWidgetItem()); // the user decided
-    ShowColumn(column);
+    // The numbers of the attributes after it move.
+    for (int c = column; c < static_cast<int>(m_roles.size()); ++c) {
+        ShowColumn(c);
+    }
+}
+
+ColumnRoles RolesDialog::Chosen() const
+{
+    ColumnRoles chosen{m_roles, {}, m_attributes};
+    for (std::size_t c = 0; c < m_roles.size(); ++c) {
+        if (m_roles[c] != Role::Attribute) {
+            chosen.attributes[c].clear();
+        }
+    }
+    return chosen;
 }
 
 void RolesDialog::ShowColumn(int column)
@@ -149,8 +178,16 @@ void RolesDialog::ShowColumn(int column)
         const QSignalBlocker quiet(choice);
         choice->setCurrentIndex(choice->findData(static_cast<int>(role)));
     }
-    m_list->setItem(column, kHeader,
-                    new QTableWidgetItem(WooCommerceColumnHeader(m_table, column, role)));
+    auto* name = static_cast<QLineEdit*>(m_list->cellWidget(column, kName));
+    const bool attribute = role == Role::Attribute;
+    name->setEnabled(attribute);
+    name->setText(attribute ? m_attributes[static_cast<std::size_t>(column)] : QString());
+    QString header = WooCommerceColumnHeader(m_table, column, role);
+    if (attribute) {
+        const auto number = std::count(m_roles.begin(), m_roles.begin() + column + 1, role);
+        header = u"Attribute %1 value(s)"_s.arg(number);
+    }
+    m_list->setItem(column, kHeader, new QTableWidgetItem(header));
     for (int i = 0; i < kShownValues; ++i) {
         std::string written;
         AppendWooCommerceCell(role, m_table.CellUtf8(column, i + 1), written);
@@ -160,14 +197,13 @@ void RolesDialog::ShowColumn(int column)
     }
 }
 
-std::optional<std::vector<Role>> AskRoles(QWidget* parent, const Grid& table,
-                                          const ColumnRoles& roles)
+std::optional<ColumnRoles> AskRoles(QWidget* parent, const Grid& table, const ColumnRoles& roles)
 {
     RolesDialog dialog(table, roles, parent);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return dialog.Roles();
+    return dialog.Chosen();
 }
 
 } // namespace tabulon

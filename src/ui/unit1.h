@@ -268,7 +268,7 @@ private:
     void ExportGrid(Table which);
     // The roles dialog gave the columns of the table `which` `chosen`: kept
     // as the user's choices, a step of the history and of the saved steps.
-    void KeepChosenRoles(Table which, const std::vector<Role>& chosen);
+    void KeepChosenRoles(Table which, const ColumnRoles& chosen);
     // "Prüfen" of the table `which` with the progress dialog; nothing when
     // cancelled.
     std::optional<std::vector<Finding>> CheckShown(Table which, const ColumnRoles& roles);

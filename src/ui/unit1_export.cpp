@@ -16,7 +16,7 @@ Importer TForm1::ExportFor() const
     return SettingsChosen().importer.value_or(Importer::Plugin);
 }
 
-void TForm1::KeepChosenRoles(Table which, const std::vector<Role>& chosen)
+void TForm1::KeepChosenRoles(Table which, const ColumnRoles& chosen)
 {
     ShownSession next = SessionShown();
     if (ChooseRoles(next.session, which, chosen, FieldValues())) {
@@ -70,7 +70,7 @@ void TForm1::ExportGrid(Table which)
     ExportSettings settings =
         PrepareExport(m_session, which, ExportSettingsOf(SettingsChosen(), FieldValues()));
     if (importer == Importer::WooCommerce) {
-        const std::optional<std::vector<Role>> confirmed =
+        const std::optional<ColumnRoles> confirmed =
             m_confirmRoles(this, table, m_session.Roles(which));
         if (!confirmed) {
             return;

@@ -211,6 +211,38 @@ private Q_SLOTS:
         QCOMPARE(read.rows.front(), stored);
     }
 
+    // An affiliate feed's colour, size and brand reach the shop as global
+    // attributes, which its filters list; a cell's list ("40, 41",
+    // "Blau|Grün") as the attribute's values.
+    void colourSizeAndBrandBecomeTheShopsFilters()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"awin.csv"_s);
+        WriteFile(file, "merchant_product_id;product_name;search_price;colour;size;brand_name;"
+                        "aw_deep_link\r\n"
+                        "S-1;Laufschuh;59.90;Rot;40, 41,42;Lauf & Co;https://www.awin1.com/p?1\r\n"
+                        "S-2;Laufschuh;59.90;Blau|Grün;41;Lauf & Co;https://www.awin1.com/p?2\r\n");
+        const BatchRun run =
+            Batch({u"--utf8"_s, u"--ausgabe"_s, dir.filePath(u"export"_s), u"--export-fuer"_s,
+                   u"woocommerce"_s, u"--db-erweitern"_s, file});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const woo::Import read = woo::Read(ReadAll(dir.filePath(u"export/export.csv"_s)));
+        QCOMPARE(read.rows.size(), std::size_t{2});
+        const auto global = [](const QString& name, const QStringList& values) {
+            return woo::Attribute{name, values, true, true, {}, false};
+        };
+        QCOMPARE(woo::Attributes(read.rows[0]),
+                 (std::vector<woo::Attribute>{global(u"colour"_s, {u"Rot"_s}),
+                                              global(u"size"_s, {u"40"_s, u"41"_s, u"42"_s}),
+                                              global(u"Marke"_s, {u"Lauf & Co"_s})}));
+        QCOMPARE(woo::Attributes(read.rows[1]),
+                 (std::vector<woo::Attribute>{global(u"colour"_s, {u"Blau"_s, u"Grün"_s}),
+                                              global(u"size"_s, {u"41"_s}),
+                                              global(u"Marke"_s, {u"Lauf & Co"_s})}));
+        QCOMPARE(read.rows[0].value(u"type"_s), u"external"_s);
+        QCOMPARE(read.rows[0].value(u"sku"_s), u"S-1"_s);
+    }
+
     void anUnknownRoleIsAWrongCommandLine()
     {
         const BatchRun run = Batch({u"--rolle"_s, u"2"_s, u"Farbe"_s, u"feed.csv"_s});

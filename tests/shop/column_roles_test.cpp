@@ -112,4 +112,50 @@ TEST(FindRoles, TaggingClaimsTheNameAndItsNewColumn)
     EXPECT_EQ(found.lost, (std::vector<LostRole>{{0, Role::Tags, 3}, {2, Role::Name, 1}}));
 }
 
+// Many columns are attributes, each under its name: the header's (the
+// brand's "Marke"), or the user's; one column for each name.
+TEST(FindRoles, AttributesAreManyOneColumnForEachName)
+{
+    const Grid table = MakeTable({
+        {u"colour (0)"_s, u"size (1)"_s, u"brand_name (2)"_s, u"Hersteller (3)"_s, u"Stoff (4)"_s,
+         u"Preis (5)"_s},
+        {u"Rot"_s, u"S, M"_s, u"Lederwerk"_s, u"Lederwerk GmbH"_s, u"Leinen"_s, u"9.90"_s},
+    });
+    TableRoles roles{GivenRoles(table.ColCount()), {}};
+    ColumnRoles found = FindRoles(table, roles.loaded);
+    EXPECT_EQ(found.roles, (std::vector<Role>{Role::Attribute, Role::Attribute, Role::Attribute,
+                                              Role::None, Role::None, Role::RegularPrice}));
+    EXPECT_EQ(found.attributes,
+              (std::vector<QString>{u"colour"_s, u"size"_s, u"Marke"_s, {}, {}, {}}));
+    EXPECT_EQ(found.lost, (std::vector<LostRole>{{3, Role::Attribute, 2}}));
+
+    // The user names one, makes another one, and takes one away.
+    Ran(roles, CommandId::SetRole, FieldId::Start, {}, {u"0"_s, u"Attribut:Farbe"_s});
+    Ran(roles, CommandId::SetRole, FieldId::Start, {}, {u"4"_s, u"attribut"_s});
+    Ran(roles, CommandId::SetRole, FieldId::Start, {}, {u"1"_s, u"keine"_s});
+    found = FindRoles(table, roles.loaded);
+    EXPECT_EQ(found.roles, (std::vector<Role>{Role::Attribute, Role::None, Role::Attribute,
+                                              Role::None, Role::Attribute, Role::RegularPrice}));
+    EXPECT_EQ(found.attributes,
+              (std::vector<QString>{u"Farbe"_s, {}, u"Marke"_s, {}, u"Stoff"_s, {}}));
+
+    // A name the user gives twice: the left column has it.
+    Ran(roles, CommandId::SetRole, FieldId::Start, {}, {u"4"_s, u"Attribut: farbe"_s});
+    found = FindRoles(table, roles.loaded);
+    EXPECT_EQ(found.roles[4], Role::None);
+    EXPECT_EQ(found.lost,
+              (std::vector<LostRole>{{3, Role::Attribute, 2}, {4, Role::Attribute, 0}}));
+}
+
+TEST(FindRoles, AnAttributeIsNamedInTheOptionValue)
+{
+    EXPECT_EQ(RoleOfName(u"Attribut:Farbe"_s), Role::Attribute);
+    EXPECT_EQ(RoleOfName(u" attribute "_s), Role::Attribute);
+    EXPECT_EQ(AttributeNameOfOption(u"Attribut: Farbe "_s), u"Farbe"_s);
+    EXPECT_EQ(AttributeNameOfOption(u"Attribut"_s), QString());
+    EXPECT_EQ(RoleOptionValue(Role::Attribute, u"Farbe"_s), u"Attribut:Farbe"_s);
+    EXPECT_EQ(RoleOptionValue(Role::Attribute), u"Attribut"_s);
+    EXPECT_EQ(RoleOfName(u"Attributes"_s), std::nullopt);
+}
+
 } // namespace

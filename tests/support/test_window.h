@@ -47,7 +47,12 @@ struct TestWindow {
                                       const tabulon::ColumnRoles& roles) {
             rolesShown = roles.roles;
             lostShown = roles.lost;
-            return answerRoles ? answerRoles(roles.roles) : std::optional(roles.roles);
+            if (!answerRoles) {
+                return std::optional(roles);
+            }
+            const std::optional<std::vector<tabulon::Role>> answered = answerRoles(roles.roles);
+            return answered ? std::optional(tabulon::ColumnRoles{*answered, {}, roles.attributes})
+                            : std::nullopt;
         };
         form = std::make_unique<tabulon::TForm1>(options);
     }

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -147,8 +148,8 @@ private Q_SLOTS:
         Trigger(form, "alleDaten1");
         QCOMPARE(w.rolesShown,
                  (std::vector<Role>{Role::Sku, Role::Name, Role::Categories, Role::RegularPrice,
-                                    Role::None, Role::Images, Role::Description,
-                                    Role::Attribute, Role::Type, Role::ButtonText}));
+                                    Role::None, Role::Images, Role::Description, Role::Attribute,
+                                    Role::Type, Role::ButtonText}));
         QCOMPARE(w.lostShown, (std::vector<LostRole>{{4, Role::Images, 5}}));
         QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
     }
@@ -361,6 +362,7 @@ private Q_SLOTS:
 
     void theRolesDialogGivesARoleToOneColumn()
     {
+        enum { kRole = 1, kName, kHeader, kNote, kFirstValue };
         Grid table(3, 2);
         table.SetCells(0, 0, u"Produktname (0)"_s);
         table.SetCells(1, 0, u"Titel (1)"_s);
@@ -370,9 +372,9 @@ private Q_SLOTS:
                            {{Role::Name, Role::None, Role::Categories}, {{1, Role::Name, 0}}});
         auto* list = dialog.findChild<QTableWidget*>(u"Rollen"_s);
         QVERIFY(list != nullptr);
-        QCOMPARE(list->item(2, 2)->text(), u"Categories"_s);
-        QCOMPARE(list->item(2, 4)->text(), u"Herren > Schuhe\\, Stiefel"_s);
-        QCOMPARE(list->item(1, 3)->text(), u"\"Name\" hat Spalte 0 (Produktname (0))"_s);
+        QCOMPARE(list->item(2, kHeader)->text(), u"Categories"_s);
+        QCOMPARE(list->item(2, kFirstValue)->text(), u"Herren > Schuhe\\, Stiefel"_s);
+        QCOMPARE(list->item(1, kNote)->text(), u"\"Name\" hat Spalte 0 (Produktname (0))"_s);
 
         // Choosing "Name" for the second column takes it from the first.
         auto* choice = qobject_cast<QComboBox*>(list->cellWidget(1, 1));
@@ -380,11 +382,32 @@ private Q_SLOTS:
         choice->setCurrentIndex(choice->findData(static_cast<int>(Role::Name)));
         Q_EMIT choice->activated(choice->currentIndex());
         QCOMPARE(dialog.Roles(), (std::vector<Role>{Role::None, Role::Name, Role::Categories}));
-        QCOMPARE(list->item(0, 2)->text(), u"Produktname (0)"_s);
-        QCOMPARE(list->item(1, 3)->text(), QString());
-        QCOMPARE(list->item(1, 2)->text(), u"Name"_s);
+        QCOMPARE(list->item(0, kHeader)->text(), u"Produktname (0)"_s);
+        QCOMPARE(list->item(1, kNote)->text(), QString());
+        QCOMPARE(list->item(1, kHeader)->text(), u"Name"_s);
         QCOMPARE(qobject_cast<QComboBox*>(list->cellWidget(0, 1))->currentData().toInt(),
                  static_cast<int>(Role::None));
+
+        // Attributes are many: each keeps its own name, which can be changed.
+        const auto choose = [&](int column, Role role) {
+            auto* roleList = qobject_cast<QComboBox*>(list->cellWidget(column, kRole));
+            roleList->setCurrentIndex(roleList->findData(static_cast<int>(role)));
+            Q_EMIT roleList->activated(roleList->currentIndex());
+        };
+        choose(0, Role::Attribute);
+        choose(1, Role::Attribute);
+        QCOMPARE(dialog.Roles(),
+                 (std::vector<Role>{Role::Attribute, Role::Attribute, Role::Categories}));
+        QCOMPARE(list->item(0, kHeader)->text(), u"Attribute 1 value(s)"_s);
+        QCOMPARE(list->item(1, kHeader)->text(), u"Attribute 2 value(s)"_s);
+        auto* name = qobject_cast<QLineEdit*>(list->cellWidget(1, kName));
+        QVERIFY(name != nullptr && name->isEnabled());
+        QCOMPARE(name->text(), u"Titel"_s);
+        name->clear();
+        QTest::keyClicks(name, u"Farbe"_s);
+        QCOMPARE(dialog.Chosen().attributes,
+                 (std::vector<QString>{u"Produktname"_s, u"Farbe"_s, QString()}));
+        QVERIFY(!qobject_cast<QLineEdit*>(list->cellWidget(2, kName))->isEnabled());
     }
 
     // The dialog opens as big as its list, up to the screen: every heading
@@ -421,8 +444,8 @@ private Q_SLOTS:
         RolesDialog three(small, {{Role::Sku, Role::Name, Role::Description}, {}});
         check(three);
         auto* list = three.findChild<QTableWidget*>(u"Rollen"_s);
-        QVERIFY(list->columnWidth(4) < 400 * list->fontMetrics().horizontalAdvance(u'x'));
-        QCOMPARE(list->item(2, 4)->toolTip(), QString(400, u'x'));
+        QVERIFY(list->columnWidth(5) < 400 * list->fontMetrics().horizontalAdvance(u'x'));
+        QCOMPARE(list->item(2, 5)->toolTip(), QString(400, u'x'));
         // 36 columns: as many rows as the screen holds.
         Grid wide(36, 2);
         for (int c = 0; c < 36; ++c) {
