@@ -131,6 +131,10 @@ public:
     // "Spalte verwenden als" (popup menu and "Bearbeiten"): the number of
     // the marked column into column field `id`.
     void SpalteVerwendenAls1Click(FieldId id);
+    // "Spalte verwenden als" > "Attribut (Filter im Shop)": the marked
+    // column becomes an attribute of the export, a step as in the roles
+    // dialog.
+    void AlsAttribut1Click();
     // The label beside a column field ("= Preis", "keine Spalte").
     [[nodiscard]] QLabel* ColumnNameOf(FieldId id) const
     {
@@ -158,7 +162,8 @@ public:
     // Runs a command of the shared table for its handler: with the fields'
     // texts and, where it asks for them, the marked cells. Nothing when
     // cancelled; the rows a filter found.
-    std::optional<int> ClickCommand(CommandId id);
+    // `given`: the command's own values instead of the marked cells'.
+    std::optional<int> ClickCommand(CommandId id, const QStringList* given = nullptr);
 
     // "Bearbeiten" > "Rückgängig" and "Wiederholen": every change of the two
     // tables (a load, a column command, a filter and its reset, an edit in

@@ -17,12 +17,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
 
-std::optional<int> TForm1::ClickCommand(CommandId id)
+std::optional<int> TForm1::ClickCommand(CommandId id, const QStringList* given)
 {
     const Command& command = CommandOf(id);
     QStringList values;
     const GridViewState& shown = m_gridView1->State();
-    if (command.marked == Marked::Columns) {
+    if (given != nullptr) {
+        values = *given;
+    } else if (command.marked == Marked::Columns) {
         const GridRect marked = shown.Selection();
         values = {ColumnRangeText(marked.Left, marked.Right)};
     } else if (command.marked == Marked::Cell) {
@@ -138,6 +140,23 @@ void TForm1::SpalteVerwendenAls1Click(FieldId id)
     const GridViewState& shown =
         m_pageControl1->currentIndex() == 1 ? m_gridView2->State() : m_gridView1->State();
     SetField(id, QString::number(shown.Col()));
+}
+
+void TForm1::AlsAttribut1Click()
+{
+    const GridViewState& shown =
+        m_pageControl1->currentIndex() == 1 ? m_gridView2->State() : m_gridView1->State();
+    const int column = shown.Col();
+    const QStringList values = {QString::number(column), RoleOptionValue(Role::Attribute)};
+    if (ClickCommand(CommandId::SetRole, &values)) {
+        const ColumnRoles roles = m_session.Roles(Table::Loaded);
+        if (column < static_cast<int>(roles.roles.size()) &&
+            roles.roles[static_cast<std::size_t>(column)] == Role::Attribute) {
+            statusBar()->showMessage(
+                u"Spalte %1 ist im Export für WooCommerce das Attribut \"%2\""_s.arg(
+                    QString::number(column), roles.attributes[static_cast<std::size_t>(column)]));
+        }
+    }
 }
 
 void TForm1::ShowColumnName(FieldId id)

@@ -255,6 +255,9 @@ QMenu* TForm1::ColumnUseMenu()
         item->setObjectName(u"Als"_s + QString::fromLatin1(FieldOf(id).windowName));
         connect(item, &QAction::triggered, this, [this, id] { SpalteVerwendenAls1Click(id); });
     }
+    m_spalteVerwendenAls1->addSeparator();
+    Wire(Item(m_spalteVerwendenAls1, u"Attribut (Filter im Shop)"_s, "AlsAttribut1"),
+         &TForm1::AlsAttribut1Click);
     return m_spalteVerwendenAls1;
 }
 

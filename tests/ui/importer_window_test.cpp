@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -358,6 +359,29 @@ private Q_SLOTS:
                                          "geschrieben. \"Prüfen\" listet sie."_s);
         QCOMPARE(ReadAll(QDir(w.dir.path()).filePath(u"export/export.csv"_s)),
                  QByteArray("\xEF\xBB\xBFSKU,Name,\"Regular price\"\r\nA-1,=Stiefel,19.90\r\n"));
+    }
+
+    // "Spalte verwenden als" makes the marked column an attribute: one step,
+    // shown in the roles dialog, saved with the steps.
+    void aColumnPointedAtBecomesAnAttribute()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        LoadFeed(w, "Artikelnummer;Produktname;Stoff;Preis\r\nA-1;Hemd;Leinen;19.90\r\n");
+        form.StringGrid1View().MoveCurrent(2, 1);
+        form.findChild<GridView*>(u"StringGrid1"_s)->ShowGridState();
+        Trigger(form, "AlsAttribut1");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        QCOMPARE(form.statusBar()->currentMessage(),
+                 u"Spalte 2 ist im Export für WooCommerce das Attribut \"Stoff\""_s);
+        QCOMPARE(Item(form, "Rueckgaengig1")->text(), u"Rückgängig: Rolle für den Export"_s);
+        ChooseImporter(form, u"WooCommerce-Importer"_s);
+        Trigger(form, "alleDaten1");
+        QCOMPARE(w.rolesShown,
+                 (std::vector<Role>{Role::Sku, Role::Name, Role::Attribute, Role::RegularPrice}));
+        w.stepsToSave = w.dir.filePath(u"stoff.schritte"_s);
+        Trigger(form, "ArbeitsschritteSpeichern1");
+        QVERIFY(ReadAll(w.stepsToSave).contains("--rolle 2=Stoff Attribut\n"));
     }
 
     void theRolesDialogGivesARoleToOneColumn()
