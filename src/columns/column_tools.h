@@ -57,6 +57,9 @@ bool AddImageAddress(Grid& table, const QString& columnField, const QString& add
 struct ColumnOutcome {
     // The rows whose cell is no number ("Preis umrechnen"), in order.
     std::vector<int> notNumbers;
+    // What a command that makes rows anew did, for its report after its
+    // title ("120 Produkte mit 840 Varianten ...").
+    QString made;
 };
 
 // "Preis umrechnen": every price of the column's data cells divided, marked

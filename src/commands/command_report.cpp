@@ -140,6 +140,8 @@ CommandReport ReportCommand(const Command& command, const FieldTexts& fields, co
         return {head + Count(filtered.RowCount() - 1, u"Zeile"_s, u"Zeilen"_s) +
                     u" in \"gefilterte Daten\""_s,
                 false};
+    case Effect::Rows:
+        return {head + outcome.made, false};
     case Effect::Roles:
         break;
     }

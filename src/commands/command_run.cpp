@@ -6,11 +6,11 @@ namespace tabulon {
 
 CommandRun RunCommand(const Command& command, Grid& loaded, Grid& filtered,
                       const FieldTexts& fields, const QStringList& values, const TickSource& ticks,
-                      const Progress& progress)
+                      const Progress& progress, const ColumnRoles* roles)
 {
     CommandRun run;
     ColumnOutcome outcome;
-    const CommandInput input{fields, values, ticks, progress, &outcome};
+    const CommandInput input{fields, values, ticks, progress, &outcome, roles};
     const Grid before = loaded; // shares its text: the report compares
     if (command.change != nullptr) {
         if (!command.change(loaded, input)) {

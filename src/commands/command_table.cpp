@@ -7,6 +7,7 @@
 #include "model/error.h"
 #include "model/grid.h"
 #include "model/integer_text.h"
+#include "shop/variants.h"
 
 #include <algorithm>
 
@@ -214,6 +215,17 @@ const std::array<Field, kFieldCount> kFields = {{
         .valueName = u"N"_s,
         .label = u"Zeile - Ende"_s,
         .usage = u"Zeile - Ende"_s,
+    },
+    {
+        .id = FieldId::GroupColumn,
+        .windowName = "Edit17",
+        .option = u"--gruppenspalte"_s,
+        .valueName = u"N"_s,
+        .label = u"Gruppenspalte"_s,
+        .usage = u"die Spalte, deren Wert die Zeilen eines Produkts zusammenhält (leer: die "
+                 "Spalte item_group_id, parent_sku, group_id, Gruppe oder Stammartikel)"_s,
+        .column = true,
+        .placeholder = u"von selbst"_s,
     },
 }};
 
@@ -511,6 +523,59 @@ const std::vector<Command>& Table()
                     return true;
                 },
         },
+        {
+            .id = CommandId::Variants,
+            .windowName = "Button19",
+            .option = u"--varianten"_s,
+            .valueNames = u"FORM"_s,
+            .caption = u"Varianten"_s,
+            .title = u"Varianten"_s,
+            .usage = u"macht die Zeilen einer Produktgruppe (gleicher Wert in der "
+                     "\"Gruppenspalte\") zu einem Produkt: als-varianten (ein variables Produkt "
+                     "mit den Zeilen als Varianten, für Produkte des Shops) oder zusammenfassen "
+                     "(eine Zeile mit allen Werten der Attribute und dem niedrigsten Preis, für "
+                     "externe Produkte)"_s,
+            .reads = {F::GroupColumn},
+            .effect = Effect::Rows,
+            .appendsFor =
+                [](const QStringList& values) {
+                    return VariantFormOfOptionValue(values.value(0)) == VariantForm::AsVariations
+                               ? 2
+                               : 0;
+                },
+            .marked = Marked::List,
+            .choices = {VariantFormOptionValue(VariantForm::AsVariations),
+                        VariantFormOptionValue(VariantForm::Summarised)},
+            .choiceCaptions = {u"als Varianten"_s, u"zusammenfassen"_s},
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    const std::optional<VariantForm> form =
+                        VariantFormOfOptionValue(in.values.value(0));
+                    if (!form) {
+                        throw Error(u"--varianten kennt \"als-varianten\" und \"zusammenfassen\", "
+                                    "nicht: %1"_s.arg(in.values.value(0)));
+                    }
+                    const QString field = in.fields[F::GroupColumn].trimmed();
+                    const int group =
+                        field.isEmpty() ? GroupColumnByHeader(t) : ColumnNumber(t, field);
+                    const ColumnRoles roles =
+                        in.roles != nullptr ? *in.roles : FindRoles(t, GivenRoles(t.ColCount()));
+                    const std::optional<VariantsMade> made =
+                        MakeVariants(t, roles, group, *form, in.progress);
+                    if (!made) {
+                        return false;
+                    }
+                    if (in.outcome != nullptr) {
+                        in.outcome->made =
+                            (*form == VariantForm::AsVariations
+                                 ? u"%1 Produkte mit %2 Varianten"_s
+                                 : u"%1 Produkte aus %2 Varianten zusammengefasst"_s)
+                                .arg(GroupedNumber(made->products), GroupedNumber(made->variants)) +
+                            u", %1 Produkte ohne Varianten"_s.arg(GroupedNumber(made->single));
+                    }
+                    return true;
+                },
+        },
     };
     return commands;
 }
@@ -542,6 +607,11 @@ std::span<const Command> Commands()
 const Command& CommandOf(CommandId id)
 {
     return *std::ranges::find(Table(), id, &Command::id);
+}
+
+int AppendedColumns(const Command& command, const QStringList& values)
+{
+    return command.appendsFor != nullptr ? command.appendsFor(values) : command.appends;
 }
 
 QString ColumnRangeText(int left, int right)

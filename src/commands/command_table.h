@@ -3,6 +3,7 @@
 #include "columns/column_tools.h"
 #include "columns/tag_generator.h"
 #include "model/progress.h"
+#include "shop/column_roles.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,8 +43,9 @@ enum class FieldId {
     CloneColumn,
     Start,
     End,
+    GroupColumn, // the last
 };
-inline constexpr int kFieldCount = static_cast<int>(FieldId::End) + 1;
+inline constexpr int kFieldCount = static_cast<int>(FieldId::GroupColumn) + 1;
 
 // A field of the window that commands read: an edit field there, an option
 // with one value in the batch.
@@ -99,6 +101,7 @@ enum class CommandId {
     FilterRows,
     FilterByValue,
     SetRole,
+    Variants,
 };
 
 // What a command does to the tables, which tells the window what to show
@@ -110,6 +113,7 @@ enum class Effect {
     RemovedColumns, // columns of the loaded data removed
     Filter,         // a new filtered table made from the loaded data
     Roles,          // no table: the role a column has in the export
+    Rows,           // the rows of the loaded data made anew (columns may be appended)
 };
 
 // Where the window takes a command's own values from.
@@ -118,6 +122,7 @@ enum class Marked {
     Columns, // the marked columns, "L-R"
     Cell,    // the current cell: its column and its text (--rolle: the column
              // and the role the roles dialog gave it)
+    List,    // the item chosen in the command's list beside its button
 };
 
 // What a command runs with.
@@ -130,6 +135,9 @@ struct CommandInput {
     Progress progress;
     // Where a command tells what it found besides its changes; may be null.
     ColumnOutcome* outcome = nullptr;
+    // The roles of the loaded data's columns, for a command that works by
+    // them ("Varianten"); null: the roles its headers give.
+    const ColumnRoles* roles = nullptr;
 };
 
 struct Command {
@@ -142,9 +150,14 @@ struct Command {
     QString usage{};                  // more about it in the usage; may be empty
     std::vector<FieldId> reads{};
     Effect effect{};
-    // How many columns it appends at the end of the loaded data.
+    // How many columns it appends at the end of the loaded data; where that
+    // depends on its own values, `appendsFor` tells.
     int appends = 0;
+    int (*appendsFor)(const QStringList& values) = nullptr;
     Marked marked{};
+    // The values of a Marked::List command and the list's captions of them.
+    QStringList choices{};
+    QStringList choiceCaptions{};
     QString notice{}; // shown when it completes; may be empty
     // A column command changes `table` and answers false when cancelled; a
     // filter reads `loaded`, makes `filtered` and answers the rows found, or
@@ -167,6 +180,8 @@ struct Command {
 
 [[nodiscard]] std::span<const Command> Commands();
 [[nodiscard]] const Command& CommandOf(CommandId id);
+// The columns `command` appends when it runs with its own `values`.
+[[nodiscard]] int AppendedColumns(const Command& command, const QStringList& values);
 
 // The values of DeleteColumns for the columns left to right, and back:
 // "L" or "L-R" read as written (R may stand before L); throws the integer

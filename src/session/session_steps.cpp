@@ -12,10 +12,12 @@ bool RunSessionSteps(Session& session, const std::vector<Step>& steps, FieldText
 {
     std::vector<Step> found = steps;
     FindColumns(session.loaded, found, feedName);
-    return RunSteps(session.loaded, session.filtered, fields, found, ticks, notice, progress,
-                    [&session](const Step& step, const FieldTexts& read) {
-                        session.steps.CommandDone(*step.command, read, step.values);
-                    });
+    return RunSteps(
+        session.loaded, session.filtered, fields, found, ticks, notice, progress,
+        [&session](const Step& step, const FieldTexts& read) {
+            session.steps.CommandDone(*step.command, read, step.values);
+        },
+        [&session] { return session.Roles(Table::Loaded); });
 }
 
 std::optional<CommandLine> ApplyStepFile(Session& session, const QString& path, FieldTexts& fields,

@@ -56,7 +56,7 @@ void ColumnLayout::Ran(const Command& command, const QStringList& values, const 
             }
         }
     }
-    for (int k = 1; k <= command.appends; ++k) {
+    for (int k = 1; k <= AppendedColumns(command, values); ++k) {
         m_columns.push_back({{}, file, number > 0 ? number : -1, k});
     }
 }

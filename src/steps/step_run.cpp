@@ -21,7 +21,7 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
             }
             continue;
         }
-        if (step.command->marked != Marked::Nothing) {
+        if (step.command->marked == Marked::Columns || step.command->marked == Marked::Cell) {
             step.values[0] = columns.Find(step.values[0], step, feedName);
         }
         columns.Ran(*step.command, step.values, step.file, step.number);
@@ -32,7 +32,8 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
 bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
               const TickSource& ticks, const std::function<void(const QString&)>& notice,
               const Progress& progress,
-              const std::function<void(const Step&, const FieldTexts&)>& done)
+              const std::function<void(const Step&, const FieldTexts&)>& done,
+              const std::function<ColumnRoles()>& roles)
 {
     const int count = static_cast<int>(steps.size());
     for (int i = 0; i < count; ++i) {
@@ -44,8 +45,9 @@ bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vecto
         const Command& command = *step.command;
         CommandRun run;
         try {
+            const std::optional<ColumnRoles> given = roles ? std::optional(roles()) : std::nullopt;
             run = RunCommand(command, loaded, filtered, fields, step.values, ticks,
-                             PartOf(progress, i, count));
+                             PartOf(progress, i, count), given ? &*given : nullptr);
         } catch (const Error& e) {
             // A step of a file is named by its line.
             if (step.file.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "columns/tag_generator.h"
 #include "model/progress.h"
+#include "shop/column_roles.h"
 #include "steps/command_line.h"
 
 #include <QString>
@@ -27,10 +28,12 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
 // `done` of each command that ran, with the fields it read. Throws the
 // command's message when one fails, for a step of a file with the file and
 // the line before it. False when cancelled; the tables may then be changed
-// in part.
+// in part. `roles` gives the roles of the loaded data's columns before each
+// command (empty: its headers').
 bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
               const TickSource& ticks, const std::function<void(const QString&)>& notice,
               const Progress& progress = {},
-              const std::function<void(const Step&, const FieldTexts&)>& done = {});
+              const std::function<void(const Step&, const FieldTexts&)>& done = {},
+              const std::function<ColumnRoles()>& roles = {});
 
 } // namespace tabulon

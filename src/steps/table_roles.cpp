@@ -53,8 +53,11 @@ void FollowCommand(TableRoles& roles, const Command& command, const FieldTexts& 
     default:
         break;
     }
-    loaded.Appended(command.appends);
-    if (command.id == CommandId::Tag) {
+    loaded.Appended(AppendedColumns(command, values));
+    if (command.id == CommandId::Variants && AppendedColumns(command, values) == 2) {
+        loaded.ByCommand(before, Role::Type);
+        loaded.ByCommand(before + 1, Role::Parent);
+    } else if (command.id == CommandId::Tag) {
         loaded.ByCommand(ColumnOf(fields[FieldId::NameColumn]), Role::Name);
         loaded.ByCommand(before, Role::Tags);
     } else if (command.id == CommandId::AddShopLinks) {

@@ -23,6 +23,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -128,6 +129,7 @@ public:
     void Button16Click(); // "Prüfen"
     void Button17Click(); // "Bildadresse davor"
     void Button18Click(); // "Preis umrechnen"
+    void Button19Click(); // "Varianten"
     // "Spalte verwenden als" (popup menu and "Bearbeiten"): the number of
     // the marked column into column field `id`.
     void SpalteVerwendenAls1Click(FieldId id);
@@ -210,6 +212,9 @@ private:
     // The button of command `id`, placed in `parent` and wired to `handler`.
     // The list of a field that is a choice ("runden auf").
     QComboBox* MakeChoice(QWidget* parent, FieldId id, int x, int y, int width, int height);
+    // The list beside the button of a command whose own value is chosen
+    // from it (Marked::List: "als Varianten", "zusammenfassen").
+    QComboBox* MakeCommandList(QWidget* parent, CommandId id, int x, int y, int width, int height);
     // The control of setting `id` as the settings table describes it,
     // placed in `parent`.
     QWidget* MakeSetting(QWidget* parent, SettingId id, int x, int y, int width, int height);
@@ -313,6 +318,7 @@ private:
     std::array<QLineEdit*, kFieldCount> m_fields{};       // null for a choice
     std::array<QComboBox*, kFieldCount> m_choiceFields{}; // a choice's list
     std::array<QLabel*, kFieldCount> m_columnNames{};     // beside a column field
+    std::map<CommandId, QComboBox*> m_commandLists;       // of Marked::List commands
     QMenu* m_spalteVerwendenAls1 = nullptr;
     // The control of each setting the window has (RadioButton1, CheckBox1,
     // ComboBox1 ...); null for the others.

@@ -9,6 +9,7 @@
 #include "ui/grid_view.h"
 #include "ui/window_titles.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -27,6 +28,8 @@ std::optional<int> TForm1::ClickCommand(CommandId id, const QStringList* given)
     } else if (command.marked == Marked::Columns) {
         const GridRect marked = shown.Selection();
         values = {ColumnRangeText(marked.Left, marked.Right)};
+    } else if (command.marked == Marked::List) {
+        values = {m_commandLists.at(id)->currentData().toString()};
     } else if (command.marked == Marked::Cell) {
         values = {QString::number(shown.Col()), m_session.loaded.Cells(shown.Col(), shown.Row())};
     }
@@ -34,7 +37,8 @@ std::optional<int> TForm1::ClickCommand(CommandId id, const QStringList* given)
     const bool filter = command.change == nullptr;
     const Changes changes =
         filter ? Changes{Change::None, Change::NewTable}
-               : Changes{Change::Cells, Change::None, command.effect == Effect::FittedColumns};
+               : Changes{Change::Cells, Change::None,
+                         command.effect == Effect::FittedColumns || command.effect == Effect::Rows};
     CommandRun run;
     if (!RunOnCopy(filter ? u"Filtere Daten ..."_s : u"Bearbeite Daten ..."_s, command.title,
                    changes, [&](Session& next, WindowView& view, const Progress& progress) {
@@ -44,8 +48,9 @@ std::optional<int> TForm1::ClickCommand(CommandId id, const QStringList* given)
                            next.filtered = Grid();
                            view.filtered = {};
                        }
+                       const ColumnRoles roles = next.Roles(Table::Loaded);
                        run = tabulon::RunCommand(command, next.loaded, next.filtered, fields,
-                                                 values, ticks, progress);
+                                                 values, ticks, progress, &roles);
                        if (!run.completed) {
                            return false;
                        }
@@ -131,6 +136,11 @@ void TForm1::Button17Click()
 void TForm1::Button18Click()
 {
     ClickCommand(CommandId::ConvertPrices);
+}
+
+void TForm1::Button19Click()
+{
+    ClickCommand(CommandId::Variants);
 }
 
 void TForm1::SpalteVerwendenAls1Click(FieldId id)

@@ -165,6 +165,20 @@ QComboBox* TForm1::MakeChoice(QWidget* parent, FieldId id, int x, int y, int wid
     return list;
 }
 
+QComboBox* TForm1::MakeCommandList(QWidget* parent, CommandId id, int x, int y, int width,
+                                   int height)
+{
+    const Command& command = CommandOf(id);
+    auto* list = Place(new QComboBox(parent), "", x, y, width, height);
+    list->setObjectName(QString::fromLatin1(command.windowName) + u"Form"_s);
+    for (qsizetype k = 0; k < command.choices.size(); ++k) {
+        list->addItem(command.choiceCaptions.value(k, command.choices[k]), command.choices[k]);
+    }
+    list->setAccessibleName(command.title + u": Form"_s);
+    m_commandLists[id] = list;
+    return list;
+}
+
 QLabel* TForm1::MakeColumnName(QWidget* parent, FieldId id, int x, int y, int width)
 {
     // Not widened to its text: a long header is cut short with "…" (the
@@ -249,6 +263,7 @@ QMenu* TForm1::ColumnUseMenu()
         {FieldId::ImageColumn, u"Bildspalte"_s},
         {FieldId::PriceColumn, u"Preisspalte"_s},
         {FieldId::CloneColumn, u"Spalte zum Clonen"_s},
+        {FieldId::GroupColumn, u"Gruppenspalte"_s},
     };
     for (const auto& [id, caption] : uses) {
         QAction* item = m_spalteVerwendenAls1->addAction(caption);
@@ -305,7 +320,7 @@ QWidget* TForm1::BuildPanel2()
     gestaltung->setObjectName(u"CategoryPanel1"_s);
     CategoryPanel* kategorien = group->AddPanel(u"Kategorien"_s, 259, false);
     kategorien->setObjectName(u"CategoryPanel2"_s);
-    CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 630, false);
+    CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 690, false);
     tabelle->setObjectName(u"Tabelle"_s);
     BuildLadenPanel(laden);
     BuildGestaltungPanel(gestaltung);
@@ -435,6 +450,13 @@ void TForm1::BuildTabellePanel(CategoryPanel* panel)
     QLineEdit* schluss = MakeField(p, FieldId::End, 10, 573, 121, 21);
     Label(p, "Label12", u"Zeile - Ende"_s, 14, 554, 56, 13, schluss);
     MakeButton(p, CommandId::FilterRows, &TForm1::Button14Click, 137, 572, 44, 25);
+
+    // The rows of one product group become one product.
+    QLineEdit* edit17 = MakeField(p, FieldId::GroupColumn, 5, 627, 70, 21);
+    edit17->setPlaceholderText(FieldOf(FieldId::GroupColumn).placeholder);
+    Label(p, "Label19", u"Gruppenspalte"_s, 8, 609, 70, 13, edit17);
+    MakeCommandList(p, CommandId::Variants, 80, 627, kRight - 80, 22);
+    MakeButton(p, CommandId::Variants, &TForm1::Button19Click, kRight - 75, 655, 75, 25, true);
     // The image download behind it is not part of this tool; the button is never shown.
     Button(p, "Button11", u"Download"_s, 142, 21, 75, 25)->hide();
 }

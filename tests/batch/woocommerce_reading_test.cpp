@@ -15,6 +15,44 @@ using namespace Qt::Literals::StringLiterals;
 using Stored = QMap<QString, QString>;
 Q_DECLARE_METATYPE(Stored)
 
+namespace {
+
+// Two products in two sizes each, a product in one size and a pair of socks
+// without a group, in Google Shopping's columns (separated by ";" here, as
+// the load reads them).
+QByteArray GoogleFeedWithGroups()
+{
+    return "id;title;description;link;image_link;price;brand;item_group_id;color;size\r\n"
+           "SH-1-40;Laufschuh Pro Rot 40;Leicht;https://shop.example/p/1-40;"
+           "https://shop.example/1-40.jpg;59.90;Lauf & Co;SH-1;Rot;40\r\n"
+           "SH-1-41;Laufschuh Pro Rot 41;Leicht;https://shop.example/p/1-41;"
+           "https://shop.example/1-41.jpg;59.90;Lauf & Co;SH-1;Rot;41\r\n"
+           "SH-2-40;Wanderschuh Blau 40;Fest;https://shop.example/p/2-40;"
+           "https://shop.example/2-40.jpg;89.00;Lauf & Co;SH-2;Blau;40\r\n"
+           "SH-3-44;Sandale 44;Luftig;https://shop.example/p/3-44;"
+           "https://shop.example/3-44.jpg;29.90;Lauf & Co;SH-3;Braun;44\r\n"
+           "SH-2-42;Wanderschuh Blau 42;Fest;https://shop.example/p/2-42;"
+           "https://shop.example/2-42.jpg;79.00;Lauf & Co;SH-2;Blau;42\r\n"
+           "SO-1;Socken;Warm;https://shop.example/p/so;https://shop.example/so.jpg;4.90;"
+           "Lauf & Co;;Weiß;\r\n";
+}
+
+// What WooCommerce stores from the batch's export of `feed` with `options`.
+woo::Import ReadExport(QTemporaryDir& dir, const QByteArray& feed, const QStringList& options)
+{
+    const QString file = dir.filePath(u"feed.csv"_s);
+    WriteFile(file, feed);
+    const BatchRun run = Batch(QStringList{u"--utf8"_s, u"--ausgabe"_s, dir.filePath(u"export"_s),
+                                           u"--export-fuer"_s, u"woocommerce"_s} +
+                               options + QStringList{file});
+    if (run.code != 0) {
+        qWarning() << run.err;
+    }
+    return woo::Read(ReadAll(dir.filePath(u"export/export.csv"_s)));
+}
+
+} // namespace
+
 class WooCommerceReadingTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -241,6 +279,98 @@ private Q_SLOTS:
                                               global(u"Marke"_s, {u"Lauf & Co"_s})}));
         QCOMPARE(read.rows[0].value(u"type"_s), u"external"_s);
         QCOMPARE(read.rows[0].value(u"sku"_s), u"S-1"_s);
+    }
+
+    // A Google Shopping feed whose sizes of one product share an
+    // item_group_id. WooCommerce's rules: a row of "Type" variable is a
+    // variable product; a row of "Type" variation belongs to the product
+    // whose SKU its "Parent" names; an attribute of the variable product is
+    // one its variations are chosen by when its default is one of its
+    // values; a variation takes of each attribute its one value; a link is
+    // kept for an external product only.
+    void theSizesOfOneProductBecomeItsVariations()
+    {
+        QTemporaryDir dir;
+        const woo::Import read =
+            ReadExport(dir, GoogleFeedWithGroups(), {u"--varianten"_s, u"als-varianten"_s});
+        QCOMPARE(read.rows.size(), std::size_t{8});
+        const auto global = [](const QString& name, const QStringList& values,
+                               const QString& defaultValue = {}) {
+            return woo::Attribute{name, values, true, true, defaultValue, !defaultValue.isEmpty()};
+        };
+        const auto product = [&read](std::size_t row) {
+            const QMap<QString, QString>& r = read.rows[row];
+            return QStringList{r.value(u"type"_s),          r.value(u"sku"_s),
+                               r.value(u"parent_id"_s),     r.value(u"name"_s),
+                               r.value(u"regular_price"_s), r.value(u"images"_s)};
+        };
+        QCOMPARE(product(0), (QStringList{u"variable"_s,
+                                          u"SH-1"_s,
+                                          {},
+                                          u"Laufschuh Pro Rot"_s,
+                                          {},
+                                          u"https://shop.example/1-40.jpg"_s}));
+        QCOMPARE(woo::Attributes(read.rows[0]),
+                 (std::vector<woo::Attribute>{global(u"Marke"_s, {u"Lauf & Co"_s}),
+                                              global(u"color"_s, {u"Rot"_s}),
+                                              global(u"size"_s, {u"40"_s, u"41"_s}, u"40"_s)}));
+        QCOMPARE(product(1),
+                 (QStringList{u"variation"_s, u"SH-1-40"_s, u"SH-1"_s, u"Laufschuh Pro Rot 40"_s,
+                              u"59.90"_s, u"https://shop.example/1-40.jpg"_s}));
+        QCOMPARE(woo::Attributes(read.rows[1]),
+                 (std::vector<woo::Attribute>{global(u"Marke"_s, {u"Lauf & Co"_s}),
+                                              global(u"color"_s, {u"Rot"_s}),
+                                              global(u"size"_s, {u"40"_s})}));
+        QCOMPARE(product(2),
+                 (QStringList{u"variation"_s, u"SH-1-41"_s, u"SH-1"_s, u"Laufschuh Pro Rot 41"_s,
+                              u"59.90"_s, u"https://shop.example/1-41.jpg"_s}));
+        QCOMPARE(product(3), (QStringList{u"variable"_s,
+                                          u"SH-2"_s,
+                                          {},
+                                          u"Wanderschuh Blau"_s,
+                                          {},
+                                          u"https://shop.example/2-40.jpg"_s}));
+        QCOMPARE(woo::Attributes(read.rows[3]).back(),
+                 global(u"size"_s, {u"40"_s, u"42"_s}, u"40"_s));
+        QCOMPARE(product(4).mid(0, 3), (QStringList{u"variation"_s, u"SH-2-40"_s, u"SH-2"_s}));
+        QCOMPARE(product(5).mid(0, 3), (QStringList{u"variation"_s, u"SH-2-42"_s, u"SH-2"_s}));
+        // A group of one row and a row without a group: simple products.
+        QCOMPARE(product(6), (QStringList{{},
+                                          u"SH-3-44"_s,
+                                          {},
+                                          u"Sandale 44"_s,
+                                          u"29.90"_s,
+                                          u"https://shop.example/3-44.jpg"_s}));
+        QCOMPARE(product(7),
+                 (QStringList{
+                     {}, u"SO-1"_s, {}, u"Socken"_s, u"4.90"_s, u"https://shop.example/so.jpg"_s}));
+        QCOMPARE(woo::Attributes(read.rows[7]),
+                 (std::vector<woo::Attribute>{global(u"Marke"_s, {u"Lauf & Co"_s}),
+                                              global(u"color"_s, {u"Weiß"_s})}));
+    }
+
+    // The same feed as affiliate products, which WooCommerce cannot have as
+    // variations: each group one external product with all its sizes, its
+    // lowest price and the group's number as SKU.
+    void theSizesOfAnExternalProductAreSummarised()
+    {
+        QTemporaryDir dir;
+        const woo::Import read =
+            ReadExport(dir, GoogleFeedWithGroups(),
+                       {u"--db-erweitern"_s, u"--varianten"_s, u"zusammenfassen"_s});
+        QCOMPARE(read.rows.size(), std::size_t{4});
+        QCOMPARE(read.rows[0].value(u"sku"_s), u"SH-1"_s);
+        QCOMPARE(read.rows[0].value(u"type"_s), u"external"_s);
+        QCOMPARE(read.rows[0].value(u"name"_s), u"Laufschuh Pro Rot"_s);
+        QCOMPARE(read.rows[0].value(u"regular_price"_s), u"59.90"_s);
+        QCOMPARE(read.rows[0].value(u"product_url"_s), u"https://shop.example/p/1-40"_s);
+        QCOMPARE(woo::Attributes(read.rows[0]).back().values, (QStringList{u"40"_s, u"41"_s}));
+        QCOMPARE(read.rows[1].value(u"sku"_s), u"SH-2"_s);
+        QCOMPARE(read.rows[1].value(u"regular_price"_s), u"79.00"_s); // the 42's
+        QCOMPARE(woo::Attributes(read.rows[1]).back().values, (QStringList{u"40"_s, u"42"_s}));
+        QCOMPARE(woo::Attributes(read.rows[1]).back().usedForVariations, false);
+        QCOMPARE(read.rows[2].value(u"sku"_s), u"SH-3-44"_s);
+        QCOMPARE(read.rows[3].value(u"sku"_s), u"SO-1"_s);
     }
 
     void anUnknownRoleIsAWrongCommandLine()

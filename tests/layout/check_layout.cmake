@@ -2,12 +2,12 @@
 # in src/ goes to the file's own room or to a room of a lower level. Run as
 #   cmake -DSOURCE_DIR=<src> -P check_layout.cmake
 # and fails with each include that runs up or sideways.
-set(level_ui 6)
-set(level_batch 6)
-set(level_session 5)
-set(level_steps 4)
+set(level_ui 7)
+set(level_batch 7)
+set(level_session 6)
+set(level_steps 5)
+set(level_commands 4)
 set(level_shop 3)
-set(level_commands 3)
 set(level_csv 2)
 set(level_columns 2)
 set(level_filters 2)

@@ -22,10 +22,10 @@
 //   the N-th attribute (attributes:nameN, valueN, visibleN, taxonomyN,
 //   defaultN). Its values are the value cell split at "," (a "\," is a
 //   comma inside a value), each trimmed, empty ones dropped; an attribute
-//   without a name is none. "global" 1 makes it one of the shop's global
-//   attributes, the ones its filters list. On a variable product an
-//   attribute is used for the variations when its default is one of its
-//   values (a new product has no other way to get that mark).
+//   without a name is none, a global one without values too. "global" 1 makes it one of the shop's
+//   global attributes, the ones its filters list. On a variable product an attribute is used for
+//   the variations when its default is one of its values (a new product has no other way to get
+//   that mark).
 // - "Description" and "Short description": split at "\\n", each "\n" of a
 //   part becomes a line break, the parts joined with "\n".
 
@@ -258,8 +258,7 @@ struct Attribute {
 inline QStringList AttributeValues(const QString& cell)
 {
     QStringList values;
-    for (QString value : QString(cell).replace(u"\\,"_s, QChar(0xE000)).split(u','))
-    {
+    for (QString value : QString(cell).replace(u"\\,"_s, QChar(0xE000)).split(u',')) {
         value = value.replace(QChar(0xE000), u',').trimmed();
         if (!value.isEmpty()) {
             values += value;
@@ -295,7 +294,7 @@ inline std::vector<Attribute> Attributes(const QMap<QString, QString>& row)
     const bool variable = row.value(u"type"_s).split(u',').contains(u"variable"_s);
     std::vector<Attribute> attributes;
     for (Attribute& attribute : byNumber) {
-        if (attribute.name.isEmpty()) {
+        if (attribute.name.isEmpty() || (attribute.global && attribute.values.isEmpty())) {
             continue;
         }
         attribute.usedForVariations = variable && !attribute.defaultValue.isEmpty() &&

@@ -78,7 +78,8 @@ private Q_SLOTS:
         }
         QCOMPARE(captions,
                  QStringList({u"Produktname - Spalte"_s, u"Kategorie-Spalte"_s, u"Bildspalte"_s,
-                              u"Preisspalte"_s, u"Spalte zum Clonen"_s}));
+                              u"Preisspalte"_s, u"Spalte zum Clonen"_s, u"Gruppenspalte"_s,
+                              QString(), u"Attribut (Filter im Shop)"_s}));
         // The same items in "Bearbeiten".
         auto* edit = form.menuBar()->findChild<QMenu*>(u"Bearbeiten1"_s);
         QVERIFY(edit->actions().contains(use->menuAction()));
