@@ -112,9 +112,9 @@ ColumnRoles FindRoles(const Grid& table, const GivenRoles& given)
             return;
         }
         const QString name = role != Role::Attribute ? QString()
-                             : attribute.isEmpty()   ? AttributeNameOfHeader(
-                                                         RecordedHeader(table, column))
-                                                     : attribute;
+                             : attribute.isEmpty()
+                                 ? AttributeNameOfHeader(RecordedHeader(table, column))
+                                 : attribute;
         for (int other = 0; other < columns; ++other) {
             const auto there = static_cast<std::size_t>(other);
             if (found.roles[there] == role &&

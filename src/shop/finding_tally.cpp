@@ -36,6 +36,14 @@ QString PluralOf(FindingKind kind)
         return u"Texte, die wie eine Formel beginnen"_s;
     case FindingKind::ImageIsLink:
         return u"Bilder gleich dem Produktlink"_s;
+    case FindingKind::VariationWithoutParent:
+        return u"Varianten ohne ihr Stammprodukt"_s;
+    case FindingKind::SameVariation:
+        return u"Varianten mit den Werten einer anderen"_s;
+    case FindingKind::ExternalVariation:
+        return u"externe Produkte als Varianten"_s;
+    case FindingKind::VariationWithoutValue:
+        return u"Varianten ohne Wert eines Attributs"_s;
     }
     return {};
 }
@@ -44,8 +52,7 @@ QString PluralOf(FindingKind kind)
 
 Finding::Severity SeverityOf(FindingKind kind)
 {
-    return kind <= FindingKind::NoExternalUrl ? Finding::Severity::Error
-                                              : Finding::Severity::Warning;
+    return kind < FindingKind::HeaderRow ? Finding::Severity::Error : Finding::Severity::Warning;
 }
 
 FindingTally::FindingTally(int columns) : m_columns(columns), m_kept(Slots()), m_counts(Slots(), 0)

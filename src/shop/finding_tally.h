@@ -14,13 +14,17 @@ enum class FindingKind {
     EmptyName,
     DuplicateSku,
     NoExternalUrl,
-    HeaderRow,
+    VariationWithoutParent,
+    SameVariation,
+    ExternalVariation,
+    HeaderRow, // the first kind that warns
     LongLevel,
     LineBreak,
     Formula,
-    ImageIsLink, // the last
+    ImageIsLink,
+    VariationWithoutValue, // the last
 };
-inline constexpr int kFindingKindCount = static_cast<int>(FindingKind::ImageIsLink) + 1;
+inline constexpr int kFindingKindCount = static_cast<int>(FindingKind::VariationWithoutValue) + 1;
 
 [[nodiscard]] Finding::Severity SeverityOf(FindingKind kind);
 

@@ -6,6 +6,7 @@
 #include "model/grid.h"
 #include "model/parallel.h"
 #include "shop/finding_tally.h"
+#include "shop/variant_check.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -345,6 +346,9 @@ std::optional<std::vector<Finding>> CheckTable(const Grid& table, const ColumnRo
             FindingTally& found = parts[static_cast<std::size_t>(item)];
             if (item == 0) {
                 checker.CheckDuplicateSkus(found);
+                if (importer == Importer::WooCommerce) {
+                    CheckVariants(table, roles, found);
+                }
             } else {
                 checker.CheckRows((item - 1) * kRowsPerItem, std::min(rows, item * kRowsPerItem),
                                   found);
@@ -385,10 +389,15 @@ std::optional<std::vector<Finding>> CheckTable(const Grid& table, const ColumnRo
     }
     for (const LostRole& loss : roles.lost) {
         if (loss.column < table.ColCount() && loss.winner < table.ColCount()) {
-            lost.push_back(
-                {Finding::Severity::Warning, -1, loss.column,
-                 u"bekommt keine Rolle: \"%1\" hat schon %2"_s.arg(
-                     WooCommerceHeader(loss.role), FindingColumnText(table, loss.winner))});
+            const QString role =
+                loss.role == Role::Attribute &&
+                        static_cast<std::size_t>(loss.winner) < roles.attributes.size()
+                    ? u"das Attribut \"%1\""_s.arg(
+                          roles.attributes[static_cast<std::size_t>(loss.winner)])
+                    : u"\"%1\""_s.arg(WooCommerceHeader(loss.role));
+            lost.push_back({Finding::Severity::Warning, -1, loss.column,
+                            u"bekommt keine Rolle: %1 hat schon %2"_s.arg(
+                                role, FindingColumnText(table, loss.winner))});
         }
     }
     sorted.insert(counted, lost.begin(), lost.end());

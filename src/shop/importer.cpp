@@ -392,8 +392,7 @@ bool ReadsRightFirst(const QString& header)
 bool Rewritten(Role role)
 {
     return role == Role::Categories || role == Role::Images || role == Role::Tags ||
-           role == Role::Description || role == Role::ShortDescription ||
-           role == Role::Attribute;
+           role == Role::Description || role == Role::ShortDescription || role == Role::Attribute;
 }
 
 // Whether a cell of the column "Type" makes its row a variable product:
@@ -404,8 +403,8 @@ bool IsVariableType(std::string_view cell)
     std::size_t from = 0;
     while (from <= cell.size()) {
         const std::size_t comma = std::min(cell.find(',', from), cell.size());
-        variable = variable || EqualsNoCase(TrimmedSpaces(cell.substr(from, comma - from)),
-                                            "variable");
+        variable =
+            variable || EqualsNoCase(TrimmedSpaces(cell.substr(from, comma - from)), "variable");
         from = comma + 1;
     }
     return variable;

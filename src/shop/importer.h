@@ -148,7 +148,8 @@ void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out);
 // (the first such column moves to the front; WooCommerce maps by header,
 // not by place), and the export writes it without quotes. Throws when no
 // header qualifies. Nothing when cancelled.
-[[nodiscard]] std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>& roles,
+[[nodiscard]] std::optional<Grid> WooCommerceTable(const Grid& table,
+                                                   const std::vector<Role>& roles,
                                                    const std::vector<QString>& attributeNames,
                                                    const Progress& progress = {});
 

@@ -230,3 +230,67 @@ TEST(Check, ACancelGivesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Variable products and their variations as WooCommerce's importer takes
+// them: a variation belongs to the variable product whose SKU its "Parent"
+// names, and is chosen by the values of the attributes its product lists
+// several values of.
+TEST(Check, VariationsNeedTheirProductAndValuesOfTheirOwn)
+{
+    const std::vector<Role> roles = {Role::Sku,  Role::Name,   Role::RegularPrice, Role::Attribute,
+                                     Role::Type, Role::Parent, Role::ButtonText};
+    const ColumnRoles given{roles, {}, {{}, {}, {}, u"Größe"_s, {}, {}, {}}};
+    const auto lines = [&given](const std::vector<QStringList>& rows) {
+        std::vector<QStringList> all = {
+            {u"SKU"_s, u"Name"_s, u"Preis"_s, u"size"_s, u"Type"_s, u"Parent"_s, u"Button"_s}};
+        all.insert(all.end(), rows.begin(), rows.end());
+        const Grid table = MakeTable(all);
+        const std::optional<std::vector<Finding>> findings =
+            CheckTable(table, given, Importer::WooCommerce);
+        QStringList found;
+        for (const Finding& finding : *findings) {
+            found += FindingLine(table, finding);
+        }
+        return found;
+    };
+    const QStringList parent = {u"S-1"_s, u"Schuh"_s, {}, u"40|41"_s, u"variable"_s, {}, {}};
+    const QStringList v40 = {u"S-1-40"_s,    u"Schuh 40"_s, u"9.90"_s, u"40"_s,
+                             u"variation"_s, u"S-1"_s,      {}};
+    const QStringList v41 = {u"S-1-41"_s,    u"Schuh 41"_s, u"9.90"_s, u"41"_s,
+                             u"variation"_s, u"S-1"_s,      {}};
+    EXPECT_EQ(lines({parent, v40, v41}), QStringList());
+
+    QStringList orphan = v41;
+    orphan[5] = u"S-9"_s;
+    EXPECT_EQ(lines({parent, v40, orphan}),
+              QStringList{u"Fehler: Zeile 3, Spalte 5 (Parent): Variante von \"S-9\", das in "
+                          "keiner Zeile der Datei ein variables Produkt ist: WooCommerce legt sie "
+                          "nicht an"_s});
+    QStringList twin = v41;
+    twin[3] = u"40"_s;
+    EXPECT_EQ(lines({parent, v40, twin}),
+              QStringList{u"Fehler: Zeile 3, Spalte 4 (Type): Variante mit denselben Werten (40) "
+                          "wie Zeile 2: der Shop kann sie nicht unterscheiden"_s});
+    QStringList external = v41;
+    external[6] = u"Zum Shop"_s;
+    EXPECT_EQ(lines({parent, v40, external}),
+              QStringList{u"Fehler: Zeile 3, Spalte 6 (Button): externes Produkt "
+                          "(Kaufbutton-Text) als variables Produkt oder Variante: WooCommerce "
+                          "führt externe Produkte nicht als Varianten; \"zusammenfassen\" ist die "
+                          "Form für sie"_s});
+    QStringList any = v41;
+    any[3].clear();
+    EXPECT_EQ(lines({parent, v40, any}),
+              QStringList{u"Warnung: Zeile 3, Spalte 3 (size): Variante ohne Wert für das "
+                          "Attribut \"Größe\" ihres Produkts: WooCommerce nimmt sie für jeden "
+                          "Wert"_s});
+    // For the import plugin the rows are rows.
+    const Grid table =
+        MakeTable({{u"SKU"_s, u"Type"_s, u"Parent"_s}, {u"S-1-40"_s, u"variation"_s, u"S-9"_s}});
+    EXPECT_TRUE(
+        CheckTable(table, {{Role::Sku, Role::Type, Role::Parent}, {}}, Importer::Plugin)->empty());
+}
+
+} // namespace

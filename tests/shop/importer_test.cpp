@@ -1,8 +1,8 @@
 #include "commands/command_table.h"
+#include "grid_text.h"
 #include "model/error.h"
 #include "qt_print.h"
 #include "shop/column_roles.h"
-#include "grid_text.h"
 #include "shop/importer.h"
 #include "table_builder.h"
 
@@ -121,10 +121,18 @@ TEST(WooCommerceTable, RenamesTheHeadersAndRewritesTheListsOnly)
     // The brand is the attribute "Marke": its values where the column
     // stood, its name, visibility and "global" (what makes it one of the
     // shop's filters) in columns of their own at the end.
-    const QStringList header = {
-        u"SKU"_s,  u"Name"_s,        u"Attribute 1 value(s)"_s, u"Categories"_s,
-        u"Regular price"_s, u"Images"_s, u"Type"_s, u"Button text"_s, u"Tags"_s,
-        u"Attribute 1 name"_s, u"Attribute 1 visible"_s, u"Attribute 1 global"_s};
+    const QStringList header = {u"SKU"_s,
+                                u"Name"_s,
+                                u"Attribute 1 value(s)"_s,
+                                u"Categories"_s,
+                                u"Regular price"_s,
+                                u"Images"_s,
+                                u"Type"_s,
+                                u"Button text"_s,
+                                u"Tags"_s,
+                                u"Attribute 1 name"_s,
+                                u"Attribute 1 visible"_s,
+                                u"Attribute 1 global"_s};
     ASSERT_EQ(written->ColCount(), header.size());
     for (int c = 0; c < written->ColCount(); ++c) {
         EXPECT_EQ(written->Cells(c, 0), header[c]);
