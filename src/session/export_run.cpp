@@ -33,7 +33,8 @@ const QString kRemoved = u"export_entfernt"_s;
 
 // The rows of the export of removed keys: for WooCommerce "SKU" and
 // "Published" -1 (the importer makes the product a draft and changes nothing
-// else of it), for the plugin the key column alone.
+// else of it; a variation 0, private, which disables it: the importer takes
+// -1 for a variation as published), for the plugin the key column alone.
 Grid RemovedTable(const ExportState& last, const std::vector<std::size_t>& gone, Importer importer,
                   std::string_view keyHeader)
 {
@@ -49,7 +50,7 @@ Grid RemovedTable(const ExportState& last, const std::vector<std::size_t>& gone,
         const int row = static_cast<int>(i) + 1;
         removed.SetCellUtf8(0, row, last.Key(gone[i]));
         if (woo) {
-            removed.SetCellUtf8(1, row, "-1");
+            removed.SetCellUtf8(1, row, last.Variation(gone[i]) ? "0" : "-1");
         }
     }
     return removed;
@@ -77,6 +78,11 @@ public:
           m_statePath(QDir(folder).filePath(QString::fromUtf16(kExportStateFile))), m_now(now)
     {
         m_compared = ComparedColumns(m_written, settings.importer, m_columns);
+        if (m_woo) {
+            const auto type = std::ranges::find(settings.roles, Role::Type);
+            m_typeColumn =
+                type == settings.roles.end() ? -1 : static_cast<int>(type - settings.roles.begin());
+        }
         m_seed = RowHash(m_columns);
         m_outcome.folder = QFileInfo(folder).absoluteFilePath();
         if (m_key.column < 0) {
@@ -164,6 +170,13 @@ private:
     [[nodiscard]] std::string_view KeyOf(int row) const
     {
         return KeyText(m_table.CellUtf8(m_key.column, row));
+    }
+
+    // A row of "Type" variation, for WooCommerce.
+    [[nodiscard]] bool IsVariation(int row) const
+    {
+        return m_typeColumn >= 0 &&
+               HasProductType(m_table.CellUtf8(m_typeColumn, row), "variation");
     }
 
     void OpenFiles()
@@ -266,7 +279,7 @@ private:
             } else if (seen == KeyIndex::Seen::Back) {
                 ++m_outcome.back;
             }
-            m_stateWriter->Add(key, hashOf(i));
+            m_stateWriter->Add(key, hashOf(i), false, IsVariation(row));
         }
     }
 
@@ -307,10 +320,10 @@ private:
         // The shop holds them as drafts from now on: when they come back
         // they go with the changed rows, published again.
         for (const std::size_t row : gone) {
-            m_stateWriter->Add(m_last->Key(row), 0, true);
+            m_stateWriter->Add(m_last->Key(row), 0, true, m_last->Variation(row));
         }
         for (const std::size_t row : m_index->StillRemoved()) {
-            m_stateWriter->Add(m_last->Key(row), 0, true);
+            m_stateWriter->Add(m_last->Key(row), 0, true, m_last->Variation(row));
         }
     }
 
@@ -406,6 +419,7 @@ private:
     QString m_folder;
     KeyColumn m_key;
     bool m_woo;
+    int m_typeColumn = -1; // the column with the role Type (WooCommerce)
     std::vector<int> m_compared;
     std::string m_columns;
     std::uint64_t m_seed = 0;

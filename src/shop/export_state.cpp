@@ -19,7 +19,8 @@ namespace tabulon {
 //   written (seconds since 1970, UTC, 8 bytes), the key header and the
 //   compared columns (each a 4-byte length and the bytes), then per row the
 //   key's length (4 bytes, never 0), the key, the row's hash (8 bytes) and
-//   its mark (0 a product, 1 a removed key); a length 0 ends the rows; then
+//   its mark (bit 0: a removed key, bit 1: a variation of a variable product
+//   for WooCommerce); a length 0 ends the rows; then
 //   the count of rows (8 bytes) and the hash of every byte before (8 bytes).
 // Version 1 had no kind byte and no marks, and the header line as written in
 // place of the columns.
@@ -28,6 +29,8 @@ namespace {
 constexpr std::string_view kMagic = "Tabulonconverter Exportstand\n";
 constexpr unsigned char kVersion = 2;
 constexpr unsigned char kFirstVersion = 1;
+constexpr unsigned char kRemovedMark = 1;
+constexpr unsigned char kVariationMark = 2;
 
 Error NotAState()
 {
@@ -109,7 +112,18 @@ bool ExportState::Removed(std::size_t row) const
     Reader reader(std::string_view(m_bytes).substr(m_rows[row]));
     (void)reader.TakeText();
     (void)reader.TakeNumber<std::uint64_t>();
-    return reader.TakeNumber<unsigned char>() == 1;
+    return (reader.TakeNumber<unsigned char>() & kRemovedMark) != 0;
+}
+
+bool ExportState::Variation(std::size_t row) const
+{
+    if (m_version == kFirstVersion) {
+        return false;
+    }
+    Reader reader(std::string_view(m_bytes).substr(m_rows[row]));
+    (void)reader.TakeText();
+    (void)reader.TakeNumber<std::uint64_t>();
+    return (reader.TakeNumber<unsigned char>() & kVariationMark) != 0;
 }
 
 ExportState ExportState::Read(std::string bytes)
@@ -167,10 +181,10 @@ ExportState ExportState::Read(std::string bytes)
         if (version == kVersion) {
             const auto mark = reader.TakeNumber<unsigned char>();
             // A removed key has no hash.
-            if (mark > 1 || (mark == 1 && hash != 0)) {
+            removed = (mark & kRemovedMark) != 0;
+            if ((mark & ~(kRemovedMark | kVariationMark)) != 0 || (removed && hash != 0)) {
                 throw Damaged();
             }
-            removed = mark == 1;
         }
         state.m_products += removed ? 0 : 1;
         state.m_rows.push_back(row);
@@ -216,7 +230,7 @@ void ExportStateWriter::Put(std::string_view bytes)
     m_sink(bytes);
 }
 
-void ExportStateWriter::Add(std::string_view key, std::uint64_t hash, bool removed)
+void ExportStateWriter::Add(std::string_view key, std::uint64_t hash, bool removed, bool variation)
 {
     std::string length;
     AppendNumber(length, static_cast<std::uint32_t>(key.size()));
@@ -224,7 +238,8 @@ void ExportStateWriter::Add(std::string_view key, std::uint64_t hash, bool remov
     Put(key);
     std::string number;
     AppendNumber(number, removed ? 0 : hash);
-    AppendNumber(number, static_cast<unsigned char>(removed ? 1 : 0));
+    AppendNumber(number, static_cast<unsigned char>((removed ? kRemovedMark : 0) |
+                                                    (variation ? kVariationMark : 0)));
     Put(number);
     ++m_count;
 }
@@ -378,7 +393,7 @@ std::string ExportStateBytes(const ExportState& state)
                              [&bytes](std::string_view part) { bytes += part; });
     for (std::size_t row = 0; row < state.Size(); ++row) {
         const bool removed = state.Removed(row);
-        writer.Add(state.Key(row), removed ? 0 : state.Hash(row), removed);
+        writer.Add(state.Key(row), removed ? 0 : state.Hash(row), removed, state.Variation(row));
     }
     writer.Finish();
     return bytes;

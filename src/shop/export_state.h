@@ -45,6 +45,9 @@ public:
     [[nodiscard]] std::uint64_t Hash(std::size_t row) const;
     // The key was removed (sent as a draft) and is not in the shop's feed.
     [[nodiscard]] bool Removed(std::size_t row) const;
+    // The key is a variation of a variable product (WooCommerce): removed,
+    // it is sent disabled rather than as a draft.
+    [[nodiscard]] bool Variation(std::size_t row) const;
     // The rows that are products of the export (not removed ones).
     [[nodiscard]] std::size_t Products() const noexcept { return m_products; }
     // Where the row lies in memory.
@@ -77,8 +80,10 @@ public:
     ExportStateWriter& operator=(const ExportStateWriter&) = delete;
     ~ExportStateWriter();
 
-    // A row of the export; a key removed (Removed) with no hash.
-    void Add(std::string_view key, std::uint64_t hash, bool removed = false);
+    // A row of the export; a key removed (Removed) with no hash; a
+    // variation (Variation).
+    void Add(std::string_view key, std::uint64_t hash, bool removed = false,
+             bool variation = false);
     // Writes the end: the count of rows and a checksum of all before.
     void Finish();
 

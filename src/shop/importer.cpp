@@ -395,19 +395,9 @@ bool Rewritten(Role role)
            role == Role::Description || role == Role::ShortDescription || role == Role::Attribute;
 }
 
-// Whether a cell of the column "Type" makes its row a variable product:
-// "variable", maybe among more types ("variable, virtual").
 bool IsVariableType(std::string_view cell)
 {
-    bool variable = false;
-    std::size_t from = 0;
-    while (from <= cell.size()) {
-        const std::size_t comma = std::min(cell.find(',', from), cell.size());
-        variable =
-            variable || EqualsNoCase(TrimmedSpaces(cell.substr(from, comma - from)), "variable");
-        from = comma + 1;
-    }
-    return variable;
+    return HasProductType(cell, "variable");
 }
 
 // Appends the columns WooCommerce reads an attribute by beside its values
@@ -499,6 +489,18 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
     }
     copy.MoveColumn(first, 0);
     return copy;
+}
+
+bool HasProductType(std::string_view cell, std::string_view type)
+{
+    bool has = false;
+    std::size_t from = 0;
+    while (from <= cell.size()) {
+        const std::size_t comma = std::min(cell.find(',', from), cell.size());
+        has = has || EqualsNoCase(TrimmedSpaces(cell.substr(from, comma - from)), type);
+        from = comma + 1;
+    }
+    return has;
 }
 
 void PublishEveryRow(Grid& written)

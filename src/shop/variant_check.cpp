@@ -18,20 +18,6 @@ namespace tabulon {
 
 namespace {
 
-// Whether a cell of "Type" names `type` among its types ("variable,
-// virtual").
-bool HasType(std::string_view cell, std::string_view type)
-{
-    bool has = false;
-    std::size_t from = 0;
-    while (from <= cell.size()) {
-        const std::size_t comma = std::min(cell.find(',', from), cell.size());
-        has = has || EqualsNoCase(TrimmedSpaces(cell.substr(from, comma - from)), type);
-        from = comma + 1;
-    }
-    return has;
-}
-
 int CountValues(std::string_view cell)
 {
     int count = 0;
@@ -83,11 +69,11 @@ void CheckVariants(const Grid& table, const ColumnRoles& roles, FindingTally& fo
     std::unordered_map<std::string_view, int> products;
     for (int r = 1; r < table.RowCount(); ++r) {
         const std::string_view types = table.CellUtf8(type, r);
-        const bool variable = HasType(types, "variable");
+        const bool variable = HasProductType(types, "variable");
         if (variable && sku >= 0) {
             products.try_emplace(TrimmedSpaces(table.CellUtf8(sku, r)), r);
         }
-        if ((variable || HasType(types, "variation")) && button >= 0 &&
+        if ((variable || HasProductType(types, "variation")) && button >= 0 &&
             !TrimmedSpaces(table.CellUtf8(button, r)).empty()) {
             found.Add(FindingKind::ExternalVariation, r, button, [] {
                 return u"externes Produkt (Kaufbutton-Text) als variables Produkt oder Variante: "
@@ -101,7 +87,7 @@ void CheckVariants(const Grid& table, const ColumnRoles& roles, FindingTally& fo
     // attributes the product is chosen by.
     std::unordered_map<std::string, int> seen;
     for (int r = 1; r < table.RowCount(); ++r) {
-        if (!HasType(table.CellUtf8(type, r), "variation")) {
+        if (!HasProductType(table.CellUtf8(type, r), "variation")) {
             continue;
         }
         const std::string_view parent =

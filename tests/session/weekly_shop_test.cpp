@@ -21,6 +21,8 @@
 #include "model/error.h"
 #include "model/grid.h"
 #include "session/export_run.h"
+#include "session/session.h"
+#include "session/session_steps.h"
 #include "shop/column_roles.h"
 
 #include <QDir>
@@ -149,17 +151,24 @@ public:
     // --entfernen-bis; `killAt`: the commit stops at that step as if the
     // program were killed.
     Ran Night(int week, const QByteArray& bytes, int limit = kDefaultRemoveLimit,
-              std::optional<int> killAt = std::nullopt)
+              std::optional<int> killAt = std::nullopt, const QStringList& steps = {})
     {
         const QString feed = m_dir.filePath(u"feed.csv"_s);
         WriteFile(feed, bytes);
-        std::optional<ImportResult> loaded = ImportFeedFile(feed, {});
-        const Grid& table = loaded->table;
+        // Loaded and prepared by the steps as the batch does.
+        Session session;
+        session.loaded = ImportFeedFile(feed, {})->table;
+        session.steps.Start(feed, ReadAs::Automatic, session.loaded);
+        CommandLine line;
+        ParseOptions(steps + QStringList{feed}, line);
+        FieldTexts fields;
+        EXPECT_TRUE(RunSessionSteps(session, line.steps, fields, feed, {}, {}, {}));
+        const Grid& table = session.loaded;
         ExportSettings settings;
         settings.importer = Importer::WooCommerce;
         settings.onlyChanges = true;
         settings.removeLimit = limit;
-        settings.roles = FindRoles(table, GivenRoles(table.ColCount())).roles;
+        settings = PrepareExport(session, Table::Loaded, settings);
         if (killAt) {
             SetCommitInterruption([at = *killAt](int step) {
                 if (step == at) {
@@ -376,6 +385,63 @@ TEST(WeeklyShop, TheLastTenExportsOfChangesAreKept)
     EXPECT_TRUE(job.notices.back().contains(u"Die Dateien des Exports davor liegen unter %1"_s.arg(
         QDir::toNativeSeparators(kept.filePath(folders.back())))))
         << job.notices.join(u'\n').toStdString();
+}
+
+// The sizes of a shoe as the variations of one product, week after week:
+// a size the supplier no longer has is disabled (private), not left for
+// sale; when it comes back it is sold again, and the product always offers
+// the sizes the feed has.
+TEST(WeeklyShop, AVariationGoneStopsBeingSold)
+{
+    const QByteArray header = "Artikelnummer;Produktname;Preis;Größe;item_group_id\r\n";
+    const QByteArray w1 = header + "S-40;Schuh 40;59.90;40;S\r\n"
+                                   "S-41;Schuh 41;59.90;41;S\r\n"
+                                   "S-42;Schuh 42;59.90;42;S\r\n"
+                                   "T-1;Tasche;20.00;;\r\n";
+    const QByteArray w2 = header + "S-40;Schuh 40;59.90;40;S\r\n"
+                                   "S-41;Schuh 41;54.90;41;S\r\n"
+                                   "T-1;Tasche;20.00;;\r\n";
+    const QStringList variants = {u"--varianten"_s, u"als-varianten"_s};
+    // Each product's type, parent, status and (for the shoe) its sizes.
+    const auto seen = [](const woo::Shop& shop) {
+        std::map<QString, QStringList> products;
+        for (const auto& [sku, product] : shop.products) {
+            QStringList values = {product.fields.value(u"type"_s),
+                                  product.fields.value(u"parent_id"_s), product.status};
+            for (const woo::Attribute& attribute : woo::Attributes(product.fields)) {
+                values += attribute.name + u'=' + attribute.values.join(u',');
+            }
+            products[sku] = values;
+        }
+        return products;
+    };
+    using Seen = std::map<QString, QStringList>;
+    Job job;
+    ASSERT_EQ(job.Night(1, w1, kDefaultRemoveLimit, std::nullopt, variants), Ran::Done);
+    EXPECT_EQ(seen(job.shop),
+              (Seen{{u"S"_s, {u"variable"_s, {}, u"publish"_s, u"Größe=40,41,42"_s}},
+                    {u"S-40"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=40"_s}},
+                    {u"S-41"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=41"_s}},
+                    {u"S-42"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=42"_s}},
+                    {u"T-1"_s, {{}, {}, u"publish"_s}}}));
+
+    // One size of five products gone: within the limit.
+    ASSERT_EQ(job.Night(2, w2, kDefaultRemoveLimit, std::nullopt, variants), Ran::Done);
+    EXPECT_EQ(seen(job.shop),
+              (Seen{{u"S"_s, {u"variable"_s, {}, u"publish"_s, u"Größe=40,41"_s}},
+                    {u"S-40"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=40"_s}},
+                    {u"S-41"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=41"_s}},
+                    {u"S-42"_s, {u"variation"_s, u"S"_s, u"private"_s, u"Größe=42"_s}},
+                    {u"T-1"_s, {{}, {}, u"publish"_s}}}));
+    EXPECT_EQ(job.shop.products.at(u"S-41"_s).fields.value(u"regular_price"_s), u"54.90"_s);
+
+    ASSERT_EQ(job.Night(3, w1, kDefaultRemoveLimit, std::nullopt, variants), Ran::Done);
+    EXPECT_EQ(seen(job.shop),
+              (Seen{{u"S"_s, {u"variable"_s, {}, u"publish"_s, u"Größe=40,41,42"_s}},
+                    {u"S-40"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=40"_s}},
+                    {u"S-41"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=41"_s}},
+                    {u"S-42"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=42"_s}},
+                    {u"T-1"_s, {{}, {}, u"publish"_s}}}));
 }
 
 } // namespace

@@ -14,6 +14,12 @@
 //   empty cell or another number a draft; without the column a new
 //   product is published and an update leaves the status.
 // - Categories: levels at ">", each trimmed.
+// - A row of "Type" variation is a variation of the product whose SKU its
+//   "Parent" names; a new one is made only when that product is in the
+//   shop and variable (the importer refuses it otherwise), also with
+//   "Update existing products". On a row of "Type" variation "Published"
+//   -1 publishes it (the importer's fix for variations); 0 makes it private,
+//   which is how a variation is disabled.
 
 #include "woo_reading.h"
 
@@ -70,8 +76,18 @@ public:
         for (QMap<QString, QString> row : read.rows) {
             const QString sku = row.value(u"sku"_s).trimmed();
             const bool exists = products.contains(sku);
-            if (sku.isEmpty() || exists != updateExisting) {
+            const bool variation =
+                row.value(u"type"_s).split(u',').contains(u"variation"_s, Qt::CaseInsensitive);
+            const bool newVariation = variation && !exists;
+            if (sku.isEmpty() || (exists != updateExisting && !newVariation)) {
                 continue;
+            }
+            if (newVariation) {
+                const auto parent = products.find(row.value(u"parent_id"_s).trimmed());
+                if (parent == products.end() ||
+                    !parent->second.fields.value(u"type"_s).contains(u"variable"_s)) {
+                    continue;
+                }
             }
             Product& product = products[sku];
             if (!exists) {
@@ -79,6 +95,9 @@ public:
             }
             if (hasPublished) {
                 product.status = StatusOf(row.value(u"published"_s));
+                if (variation && row.value(u"published"_s).trimmed() == u"-1"_s) {
+                    product.status = u"publish"_s;
+                }
             }
             row.remove(u"published"_s);
             row[u"sku"_s] = sku;
