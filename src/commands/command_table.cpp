@@ -566,12 +566,16 @@ const std::vector<Command>& Table()
                         return false;
                     }
                     if (in.outcome != nullptr) {
-                        in.outcome->made =
-                            (*form == VariantForm::AsVariations
-                                 ? u"%1 Produkte mit %2 Varianten"_s
-                                 : u"%1 Produkte aus %2 Varianten zusammengefasst"_s)
-                                .arg(GroupedNumber(made->products), GroupedNumber(made->variants)) +
-                            u", %1 Produkte ohne Varianten"_s.arg(GroupedNumber(made->single));
+                        const auto products = [](int count) {
+                            return GroupedNumber(count) +
+                                   (count == 1 ? u" Produkt"_s : u" Produkte"_s);
+                        };
+                        in.outcome->made = products(made->products) +
+                                           (*form == VariantForm::AsVariations
+                                                ? u" mit %1 Varianten"_s
+                                                : u" aus %1 Varianten zusammengefasst"_s)
+                                               .arg(GroupedNumber(made->variants)) +
+                                           u", "_s + products(made->single) + u" ohne Varianten"_s;
                     }
                     return true;
                 },

@@ -3,6 +3,7 @@
 // saved steps, and the list of findings that leads to the cell.
 #include "batch_here.h"
 #include "files.h"
+#include "grid_text.h"
 #include "test_window.h"
 #include "ui/findings_dialog.h"
 #include "ui/grid_view.h"
@@ -359,6 +360,53 @@ private Q_SLOTS:
                                          "geschrieben. \"Prüfen\" listet sie."_s);
         QCOMPARE(ReadAll(QDir(w.dir.path()).filePath(u"export/export.csv"_s)),
                  QByteArray("\xEF\xBB\xBFSKU,Name,\"Regular price\"\r\nA-1,=Stiefel,19.90\r\n"));
+    }
+
+    // "Varianten" from the panel: the sizes of a shoe become its variations,
+    // one step; exported for WooCommerce, and the saved steps make the batch
+    // write the same file.
+    void theSizesOfAShoeBecomeItsVariationsInTheWindowAndTheBatch()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        LoadFeed(w, "Artikelnummer;Produktname;Preis;Größe;item_group_id\r\n"
+                    "S-40;Schuh 40;59.90;40;S\r\n"
+                    "S-41;Schuh 41;54.90;41;S\r\n"
+                    "T-1;Tasche;20.00;;\r\n");
+        auto* form1 = form.findChild<QComboBox*>(u"Button19Form"_s);
+        QVERIFY(form1 != nullptr);
+        QCOMPARE(form1->currentText(), u"als Varianten"_s);
+        QCOMPARE(form.findChild<QLineEdit*>(u"Edit17"_s)->text(), QString()); // by its header
+        Click(form, "Button19");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        QCOMPARE(form.statusBar()->currentMessage(),
+                 u"Varianten: 1 Produkt mit 2 Varianten, 1 Produkt ohne Varianten"_s);
+        QCOMPARE(form.StringGrid1().RowCount(), 5);
+        QCOMPARE(RowTexts(form.StringGrid1(), 1),
+                 (QStringList{u"S"_s, u"Schuh"_s, {}, u"40|41"_s, u"S"_s, u"variable"_s, {}}));
+        QCOMPARE(RowTexts(form.StringGrid1(), 0).mid(5), (QStringList{u"Type"_s, u"Parent"_s}));
+        QCOMPARE(Item(form, "Rueckgaengig1")->text(), u"Rückgängig: Varianten"_s);
+
+        ChooseImporter(form, u"WooCommerce-Importer"_s);
+        Trigger(form, "alleDaten1");
+        QCOMPARE(w.rolesShown,
+                 (std::vector<Role>{Role::Sku, Role::Name, Role::RegularPrice, Role::Attribute,
+                                    Role::None, Role::Type, Role::Parent}));
+        const QString windowFolder = QDir(w.dir.path()).filePath(u"export"_s);
+        const QByteArray exported = ReadAll(QDir(windowFolder).filePath(u"export.csv"_s));
+        QVERIFY2(exported.contains("\r\nS,Schuh,,\"40, 41\",S,variable,,Größe,1,1,40\r\n"),
+                 exported.constData());
+        w.stepsToSave = w.dir.filePath(u"varianten.schritte"_s);
+        Trigger(form, "ArbeitsschritteSpeichern1");
+        QVERIFY(ReadAll(w.stepsToSave).contains("\n--varianten als-varianten\n"));
+        QTemporaryDir batchFolder;
+        const BatchOutput batch = RunBatchHere(
+            {u"--ausgabe"_s, batchFolder.path(), u"--schritte"_s, w.stepsToSave, w.chosen});
+        QVERIFY2(batch.code == 0, qPrintable(batch.err));
+        QCOMPARE(ReadAll(QDir(batchFolder.path()).filePath(u"export.csv"_s)), exported);
+
+        Trigger(form, "Rueckgaengig1");
+        QCOMPARE(form.StringGrid1().RowCount(), 4);
     }
 
     // "Spalte verwenden als" makes the marked column an attribute: one step,
