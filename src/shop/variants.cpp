@@ -29,15 +29,6 @@ struct Group {
     std::vector<int> rows;
 };
 
-// What a row of the new table is.
-enum class Made : unsigned char { Header, Kept, Parent, Variation, Summary };
-
-struct Row {
-    Made made = Made::Kept;
-    int source = 0; // the row of the table it comes from (a parent: the group's first)
-    int group = -1;
-};
-
 // A price cell as a number: "19.90", "19,90"; nothing for no price.
 std::optional<double> PriceOf(std::string_view cell)
 {
@@ -192,51 +183,92 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
     std::vector<Group> groups;
     std::vector<int> groupOfRow(static_cast<std::size_t>(table.RowCount()), -1);
     std::unordered_map<std::string_view, int> byValue;
+    int last = -1; // the group of the row before: feeds list a group's rows together
     for (int r = 1; r < table.RowCount(); ++r) {
         const std::string_view value = TrimmedSpaces(table.CellUtf8(groupColumn, r));
         if (value.empty()) {
+            last = -1;
             continue;
         }
-        const auto [at, added] = byValue.try_emplace(value, static_cast<int>(groups.size()));
-        if (added) {
-            groups.push_back({value, {}});
+        int g = last;
+        if (g < 0 || groups[static_cast<std::size_t>(g)].value != value) {
+            const auto [at, added] = byValue.try_emplace(value, static_cast<int>(groups.size()));
+            if (added) {
+                groups.push_back({value, {}});
+            }
+            g = at->second;
         }
-        groups[static_cast<std::size_t>(at->second)].rows.push_back(r);
-        groupOfRow[static_cast<std::size_t>(r)] = at->second;
+        groups[static_cast<std::size_t>(g)].rows.push_back(r);
+        groupOfRow[static_cast<std::size_t>(r)] = g;
+        last = g;
     }
 
     VariantsMade made;
-    std::vector<Row> rows = {{Made::Header, 0, -1}};
-    rows.reserve(static_cast<std::size_t>(table.RowCount()) + groups.size());
-    for (int r = 1; r < table.RowCount(); ++r) {
-        const int g = groupOfRow[static_cast<std::size_t>(r)];
-        const Group* group = g < 0 ? nullptr : &groups[static_cast<std::size_t>(g)];
-        if (group == nullptr || group->rows.size() < 2) {
-            rows.push_back({Made::Kept, r, -1});
-            ++made.single;
-            continue;
-        }
-        if (group->rows.front() != r) {
-            continue; // with its group's first row
-        }
-        ++made.products;
-        made.variants += static_cast<int>(group->rows.size());
-        if (form == VariantForm::Summarised) {
-            rows.push_back({Made::Summary, r, g});
-            continue;
-        }
-        rows.push_back({Made::Parent, r, g});
-        for (const int variant : group->rows) {
-            rows.push_back({Made::Variation, variant, g});
+    // The groups of two rows or more, in the order of their first rows.
+    std::vector<int> multiple;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].rows.size() >= 2) {
+            multiple.push_back(static_cast<int>(g));
+            ++made.products;
+            made.variants += static_cast<int>(groups[g].rows.size());
         }
     }
+    made.single = table.RowCount() - 1 - made.variants;
 
-    // The cheapest row of each group, for a summary's prices.
     const int regular = columnOf(Role::RegularPrice);
     const int sale = columnOf(Role::SalePrice);
-    std::vector<int> cheapest(groups.size(), -1);
+    const int name = columnOf(Role::Name);
+    // A product's cell of column `c` with `role` (a parent row, a summary):
+    // the group's value as SKU, the shared name, the attributes' values of
+    // all its rows; `own` the cell of the row it takes the others from.
+    std::vector<std::string> sharedNames(groups.size());
+    if (name >= 0) {
+        (void)ParallelFor(static_cast<int>(multiple.size()), [&](int i) {
+            const auto g = static_cast<std::size_t>(multiple[static_cast<std::size_t>(i)]);
+            sharedNames[g] = SharedName(table, name, groups[g]);
+        });
+    }
+    const auto productCell = [&](int c, Role role, const Group& group, int g,
+                                 std::string& values) -> std::optional<std::string_view> {
+        if (c == sku || c == groupColumn) {
+            return group.value;
+        }
+        if (c == name) {
+            return sharedNames[static_cast<std::size_t>(g)];
+        }
+        if (role == Role::Attribute) {
+            values.clear();
+            std::string_view before;
+            for (const int r : group.rows) {
+                const std::string_view cell = table.CellUtf8(c, r);
+                if (cell != before) { // the brand of every size: once
+                    AppendGroupValues(values, cell);
+                    before = cell;
+                }
+            }
+            return values;
+        }
+        return std::nullopt;
+    };
+
     if (form == VariantForm::Summarised) {
-        for (std::size_t g = 0; g < groups.size(); ++g) {
+        // One row for each group, in the place of its first row.
+        std::vector<int> kept = {0};
+        std::vector<int> groupOfKept = {-1};
+        for (int r = 1; r < table.RowCount(); ++r) {
+            const int g = groupOfRow[static_cast<std::size_t>(r)];
+            if (g < 0 || groups[static_cast<std::size_t>(g)].rows.size() < 2) {
+                kept.push_back(r);
+                groupOfKept.push_back(-1);
+            } else if (groups[static_cast<std::size_t>(g)].rows.front() == r) {
+                kept.push_back(r);
+                groupOfKept.push_back(g);
+            }
+        }
+        // The cheapest row of each group gives the summary its prices.
+        std::vector<int> cheapest(groups.size(), -1);
+        (void)ParallelFor(static_cast<int>(multiple.size()), [&](int i) {
+            const auto g = static_cast<std::size_t>(multiple[static_cast<std::size_t>(i)]);
             double lowest = std::numeric_limits<double>::infinity();
             for (const int r : groups[g].rows) {
                 std::optional<double> price =
@@ -249,71 +281,90 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
                     cheapest[g] = r;
                 }
             }
+        });
+        Grid result(columns, static_cast<int>(kept.size()));
+        const bool complete = ParallelFor(
+            columns,
+            [&](int c) {
+                const Role role = roleOf(c);
+                std::string values;
+                for (std::size_t i = 0; i < kept.size(); ++i) {
+                    const int g = groupOfKept[i];
+                    const auto at = static_cast<int>(i);
+                    if (g < 0) {
+                        result.SetCellUtf8(c, at, table.CellUtf8(c, kept[i]));
+                        continue;
+                    }
+                    const Group& group = groups[static_cast<std::size_t>(g)];
+                    if (const auto cell = productCell(c, role, group, g, values)) {
+                        result.SetCellUtf8(c, at, *cell);
+                    } else {
+                        const int low = cheapest[static_cast<std::size_t>(g)];
+                        const int from = (c == regular || c == sale) && low >= 0 ? low : kept[i];
+                        result.SetCellUtf8(c, at, table.CellUtf8(c, from));
+                    }
+                }
+            },
+            progress);
+        if (!complete) {
+            return std::nullopt;
         }
-    }
-    const int name = columnOf(Role::Name);
-    std::vector<std::string> sharedNames(groups.size());
-    if (name >= 0) {
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            if (groups[g].rows.size() >= 2) {
-                sharedNames[g] = SharedName(table, name, groups[g]);
-            }
-        }
+        table = std::move(result);
+        return made;
     }
 
-    const int appended = form == VariantForm::AsVariations ? 2 : 0;
-    Grid result(columns + appended, static_cast<int>(rows.size()));
-    const bool complete = ParallelFor(
-        columns + appended,
+    // The variable products stand first, before every row of the table:
+    // WooCommerce makes a variation only when its product is there already.
+    // The table's rows follow as they are (their text shared, not copied),
+    // each row of a group as a variation.
+    const int products = static_cast<int>(multiple.size());
+    const int dataRows = table.RowCount() - 1;
+    Grid result(columns + 2, 1 + products + dataRows);
+    const int typeColumn = columns;
+    const int parentColumn = columns + 1;
+    bool complete = ParallelFor(
+        columns + 2,
         [&](int c) {
             const Role role = c < columns ? roleOf(c) : Role::None;
+            if (c == typeColumn || c == parentColumn) {
+                result.SetCellUtf8(c, 0, c == typeColumn ? "Type" : "Parent");
+            } else {
+                result.SetCellUtf8(c, 0, table.CellUtf8(c, 0));
+            }
             std::string values;
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                const Row& row = rows[i];
-                const auto at = static_cast<int>(i);
-                const Group* group =
-                    row.group < 0 ? nullptr : &groups[static_cast<std::size_t>(row.group)];
-                if (c >= columns) { // "Type", "Parent"
-                    const bool typeColumn = c == columns;
-                    std::string_view text;
-                    if (row.made == Made::Header) {
-                        text = typeColumn ? "Type" : "Parent";
-                    } else if (row.made == Made::Parent) {
-                        text = typeColumn ? "variable" : "";
-                    } else if (row.made == Made::Variation) {
-                        text = typeColumn ? std::string_view("variation") : group->value;
-                    }
-                    result.SetCellUtf8(c, at, text);
+            for (int i = 0; i < products; ++i) {
+                const int g = multiple[static_cast<std::size_t>(i)];
+                const Group& group = groups[static_cast<std::size_t>(g)];
+                if (c == typeColumn) {
+                    result.SetCellUtf8(c, 1 + i, "variable");
+                } else if (c == parentColumn) {
                     continue;
-                }
-                const std::string_view own = table.CellUtf8(c, row.source);
-                if (row.made == Made::Header || row.made == Made::Kept ||
-                    row.made == Made::Variation) {
-                    result.SetCellUtf8(c, at, own);
-                    continue;
-                }
-                if (c == sku || c == groupColumn) {
-                    result.SetCellUtf8(c, at, group->value);
-                } else if (role == Role::Attribute) {
-                    values.clear();
-                    for (const int r : group->rows) {
-                        AppendGroupValues(values, table.CellUtf8(c, r));
-                    }
-                    result.SetCellUtf8(c, at, values);
-                } else if (c == name) {
-                    result.SetCellUtf8(c, at, sharedNames[static_cast<std::size_t>(row.group)]);
-                } else if (row.made == Made::Summary) {
-                    const int from = (c == regular || c == sale) &&
-                                             cheapest[static_cast<std::size_t>(row.group)] >= 0
-                                         ? cheapest[static_cast<std::size_t>(row.group)]
-                                         : row.source;
-                    result.SetCellUtf8(c, at, table.CellUtf8(c, from));
+                } else if (const auto cell = productCell(c, role, group, g, values)) {
+                    result.SetCellUtf8(c, 1 + i, *cell);
                 } else if (TakenByParent(role)) {
-                    result.SetCellUtf8(c, at, own);
+                    result.SetCellUtf8(c, 1 + i, table.CellUtf8(c, group.rows.front()));
                 }
             }
         },
-        progress);
+        PartOf(progress, 0, 3));
+    complete =
+        complete && result.CopyRowsFrom(table, 1, 1 + products, dataRows, PartOf(progress, 1, 3));
+    complete = complete &&
+               ParallelFor(
+                   2,
+                   [&](int k) {
+                       const int c = k == 0 ? typeColumn : parentColumn;
+                       for (int r = 1; r <= dataRows; ++r) {
+                           const int g = groupOfRow[static_cast<std::size_t>(r)];
+                           if (g < 0 || groups[static_cast<std::size_t>(g)].rows.size() < 2) {
+                               continue;
+                           }
+                           result.SetCellUtf8(c, products + r,
+                                              k == 0 ? std::string_view("variation")
+                                                     : groups[static_cast<std::size_t>(g)].value);
+                       }
+                   },
+                   PartOf(progress, 2, 3));
     if (!complete) {
         return std::nullopt;
     }

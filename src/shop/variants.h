@@ -50,14 +50,16 @@ void AppendGroupValues(std::string& out, std::string_view cell);
 // of the SKU, the name, the prices, the attributes ...). A row without a
 // group value and a group of one row stay as they are.
 //
-// AsVariations appends the columns "Type" and "Parent" and puts before the
-// group's rows (in the place of its first) a parent row: "Type" variable,
+// AsVariations appends the columns "Type" and "Parent" and puts before
+// every row of the table a parent row for each group (in the order of their
+// first rows; WooCommerce makes a variation only when its product is there
+// already): "Type" variable,
 // the SKU the group's value, the name the group's rows share (the words
 // they begin with alike, else the first row's), the first row's categories,
 // descriptions, images, tags and "Published", and each attribute with the
-// values of all the group's rows; its other cells stay empty. The group's
-// rows follow unchanged as its variations: "Type" variation, "Parent" the
-// group's value.
+// values of all the group's rows; its other cells stay empty. The table's
+// rows follow in their order, their text shared; a group's rows are its
+// variations: "Type" variation, "Parent" the group's value.
 //
 // Summarised makes the group's rows one row in the place of the first: its
 // cells, each attribute with the values of all the group's rows, the SKU

@@ -304,6 +304,8 @@ private Q_SLOTS:
                                r.value(u"parent_id"_s),     r.value(u"name"_s),
                                r.value(u"regular_price"_s), r.value(u"images"_s)};
         };
+        // The variable products first, so that each is there before its
+        // variations; then the feed's rows in their order.
         QCOMPARE(product(0), (QStringList{u"variable"_s,
                                           u"SH-1"_s,
                                           {},
@@ -314,33 +316,33 @@ private Q_SLOTS:
                  (std::vector<woo::Attribute>{global(u"Marke"_s, {u"Lauf & Co"_s}),
                                               global(u"color"_s, {u"Rot"_s}),
                                               global(u"size"_s, {u"40"_s, u"41"_s}, u"40"_s)}));
-        QCOMPARE(product(1),
-                 (QStringList{u"variation"_s, u"SH-1-40"_s, u"SH-1"_s, u"Laufschuh Pro Rot 40"_s,
-                              u"59.90"_s, u"https://shop.example/1-40.jpg"_s}));
-        QCOMPARE(woo::Attributes(read.rows[1]),
-                 (std::vector<woo::Attribute>{global(u"Marke"_s, {u"Lauf & Co"_s}),
-                                              global(u"color"_s, {u"Rot"_s}),
-                                              global(u"size"_s, {u"40"_s})}));
-        QCOMPARE(product(2),
-                 (QStringList{u"variation"_s, u"SH-1-41"_s, u"SH-1"_s, u"Laufschuh Pro Rot 41"_s,
-                              u"59.90"_s, u"https://shop.example/1-41.jpg"_s}));
-        QCOMPARE(product(3), (QStringList{u"variable"_s,
+        QCOMPARE(product(1), (QStringList{u"variable"_s,
                                           u"SH-2"_s,
                                           {},
                                           u"Wanderschuh Blau"_s,
                                           {},
                                           u"https://shop.example/2-40.jpg"_s}));
-        QCOMPARE(woo::Attributes(read.rows[3]).back(),
+        QCOMPARE(woo::Attributes(read.rows[1]).back(),
                  global(u"size"_s, {u"40"_s, u"42"_s}, u"40"_s));
+        QCOMPARE(product(2),
+                 (QStringList{u"variation"_s, u"SH-1-40"_s, u"SH-1"_s, u"Laufschuh Pro Rot 40"_s,
+                              u"59.90"_s, u"https://shop.example/1-40.jpg"_s}));
+        QCOMPARE(woo::Attributes(read.rows[2]),
+                 (std::vector<woo::Attribute>{global(u"Marke"_s, {u"Lauf & Co"_s}),
+                                              global(u"color"_s, {u"Rot"_s}),
+                                              global(u"size"_s, {u"40"_s})}));
+        QCOMPARE(product(3),
+                 (QStringList{u"variation"_s, u"SH-1-41"_s, u"SH-1"_s, u"Laufschuh Pro Rot 41"_s,
+                              u"59.90"_s, u"https://shop.example/1-41.jpg"_s}));
         QCOMPARE(product(4).mid(0, 3), (QStringList{u"variation"_s, u"SH-2-40"_s, u"SH-2"_s}));
-        QCOMPARE(product(5).mid(0, 3), (QStringList{u"variation"_s, u"SH-2-42"_s, u"SH-2"_s}));
         // A group of one row and a row without a group: simple products.
-        QCOMPARE(product(6), (QStringList{{},
+        QCOMPARE(product(5), (QStringList{{},
                                           u"SH-3-44"_s,
                                           {},
                                           u"Sandale 44"_s,
                                           u"29.90"_s,
                                           u"https://shop.example/3-44.jpg"_s}));
+        QCOMPARE(product(6).mid(0, 3), (QStringList{u"variation"_s, u"SH-2-42"_s, u"SH-2"_s}));
         QCOMPARE(product(7),
                  (QStringList{
                      {}, u"SO-1"_s, {}, u"Socken"_s, u"4.90"_s, u"https://shop.example/so.jpg"_s}));
