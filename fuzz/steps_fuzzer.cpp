@@ -28,13 +28,15 @@ namespace {
 
 Grid SmallTable()
 {
-    const char* rows[][4] = {{"Nr (0)", "Name (1)", "Kategorie (2)", "Preis (3)"},
-                             {"1", "Tisch rund", "Möbel>Tische", "1.299,90"},
-                             {"2", "Stuhl", "Möbel>Stühle", "89,00"},
-                             {"3", "", "Licht", "ab 9,99"}};
-    Grid grid(4, 4);
+    // Two sizes of a table (a product group for "Varianten"), a chair, a lamp.
+    const char* rows[][7] = {{"Nr (0)", "Name (1)", "Kategorie (2)", "Preis (3)",
+                              "Artikelnummer (4)", "item_group_id (5)", "Farbe (6)"},
+                             {"1", "Tisch rund", "Möbel>Tische", "1.299,90", "T-1", "T", "Eiche"},
+                             {"2", "Stuhl", "Möbel>Stühle", "89,00", "S-1", "", "Weiß, Grau"},
+                             {"3", "", "Licht", "ab 9,99", "L-1", "T", "Eiche|Buche"}};
+    Grid grid(7, 4);
     for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < 7; ++c) {
             grid.SetCellUtf8(c, r, rows[r][c]);
         }
     }

@@ -566,7 +566,7 @@ const std::vector<Command>& Table()
                         return false;
                     }
                     if (in.outcome != nullptr) {
-                        const auto products = [](int count) {
+                        const auto products = [](int count) -> QString {
                             return GroupedNumber(count) +
                                    (count == 1 ? u" Produkt"_s : u" Produkte"_s);
                         };

@@ -122,12 +122,13 @@ void CheckVariants(const Grid& table, const ColumnRoles& roles, FindingTally& fo
             key += value;
             values += QString::fromUtf8(value);
         }
-        const auto [earlier, first] = seen.try_emplace(std::move(key), r);
-        if (!first && !values.isEmpty()) {
+        const auto entered = seen.try_emplace(std::move(key), r);
+        const int earlier = entered.first->second;
+        if (!entered.second && !values.isEmpty()) {
             found.Add(FindingKind::SameVariation, r, type, [&] {
                 return u"Variante mit denselben Werten (%1) wie Zeile %2: der Shop kann sie nicht "
                        "unterscheiden"_s.arg(values.join(u", "_s))
-                           .arg(earlier->second);
+                           .arg(earlier);
             });
         }
     }

@@ -265,8 +265,9 @@ QMenu* TForm1::ColumnUseMenu()
         {FieldId::CloneColumn, u"Spalte zum Clonen"_s},
         {FieldId::GroupColumn, u"Gruppenspalte"_s},
     };
-    for (const auto& [id, caption] : uses) {
-        QAction* item = m_spalteVerwendenAls1->addAction(caption);
+    for (const auto& use : uses) {
+        const FieldId id = use.first;
+        QAction* item = m_spalteVerwendenAls1->addAction(use.second);
         item->setObjectName(u"Als"_s + QString::fromLatin1(FieldOf(id).windowName));
         connect(item, &QAction::triggered, this, [this, id] { SpalteVerwendenAls1Click(id); });
     }
