@@ -67,7 +67,9 @@ int main(int argc, char** argv)
     table.SetCellUtf8(groupColumn, 0, "item_group_id");
     table.SetCellUtf8(sizeColumn, 0, "size");
     for (int r = 1; r < table.RowCount(); ++r) {
-        table.SetCellUtf8(groupColumn, r, "G" + std::to_string((r - 1) / group));
+        std::string id = "G";
+        id += std::to_string((r - 1) / group);
+        table.SetCellUtf8(groupColumn, r, id);
         table.SetCellUtf8(sizeColumn, r, std::to_string(36 + (r - 1) % group));
     }
     const ColumnRoles roles = FindRoles(table, GivenRoles(table.ColCount()));

@@ -119,25 +119,6 @@ int GroupColumnByHeader(const Grid& table)
     return -1;
 }
 
-void AppendGroupValues(std::string& out, std::string_view cell)
-{
-    ForEachAttributeValue(cell, [&out](std::string_view value) {
-        // Already there: a whole value between "|" (or the ends).
-        std::size_t from = 0;
-        while (from <= out.size()) {
-            const std::size_t bar = std::min(out.find('|', from), out.size());
-            if (std::string_view(out).substr(from, bar - from) == value) {
-                return;
-            }
-            from = bar + 1;
-        }
-        if (!out.empty()) {
-            out.push_back('|');
-        }
-        out.append(value);
-    });
-}
-
 std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, int groupColumn,
                                          VariantForm form, const Progress& progress)
 {
@@ -237,14 +218,26 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
             return sharedNames[static_cast<std::size_t>(g)];
         }
         if (role == Role::Attribute) {
+            // Each value once, in the order the rows give them.
             values.clear();
+            thread_local std::vector<std::string_view> seen;
+            seen.clear();
             std::string_view before;
             for (const int r : group.rows) {
                 const std::string_view cell = table.CellUtf8(c, r);
-                if (cell != before) { // the brand of every size: once
-                    AppendGroupValues(values, cell);
-                    before = cell;
+                if (cell == before) {
+                    continue; // the brand of every size: once
                 }
+                before = cell;
+                ForEachAttributeValue(cell, [&](std::string_view value) {
+                    if (std::ranges::find(seen, value) == seen.end()) {
+                        seen.push_back(value);
+                        if (!values.empty()) {
+                            values.push_back('|');
+                        }
+                        values.append(value);
+                    }
+                });
             }
             return values;
         }

@@ -6,8 +6,6 @@
 #include <QString>
 
 #include <optional>
-#include <string>
-#include <string_view>
 
 namespace tabulon {
 
@@ -40,10 +38,6 @@ struct VariantsMade {
     int variants = 0;
     int single = 0;
 };
-
-// The values of an attribute of the rows of a group in one cell: each value
-// once, in the order the rows give them, "|" between two.
-void AppendGroupValues(std::string& out, std::string_view cell);
 
 // "Varianten": the rows whose cells in `groupColumn` share a value (the
 // group's value) become one product; `roles` are the table's (the columns
