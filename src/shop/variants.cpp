@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,7 +27,7 @@ namespace {
 // its rows.
 struct Group {
     std::string_view value;
-    std::vector<int> rows;
+    std::span<const int> rows;
 };
 
 // A price cell as a number: "19.90", "19,90"; nothing for no price.
@@ -86,6 +87,32 @@ bool TakenByParent(Role role)
     return role == Role::Categories || role == Role::Description ||
            role == Role::ShortDescription || role == Role::Images || role == Role::Tags ||
            role == Role::Published;
+}
+
+// Appends the values of attribute column `c` of the rows of `group`: each
+// value once, in the order the rows give them, "|" between two.
+void AppendGroupValues(const Grid& table, int c, const Group& group, std::string& out)
+{
+    const std::size_t begin = out.size();
+    thread_local std::vector<std::string_view> seen;
+    seen.clear();
+    std::string_view before;
+    for (const int r : group.rows) {
+        const std::string_view cell = table.CellUtf8(c, r);
+        if (cell == before) {
+            continue; // the brand of every size: once
+        }
+        before = cell;
+        ForEachAttributeValue(cell, [&](std::string_view value) {
+            if (std::ranges::find(seen, value) == seen.end()) {
+                seen.push_back(value);
+                if (out.size() > begin) {
+                    out.push_back('|');
+                }
+                out.append(value);
+            }
+        });
+    }
 }
 
 } // namespace
@@ -162,6 +189,7 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
 
     // The groups in the order of their first rows.
     std::vector<Group> groups;
+    std::vector<int> sizes; // the rows of each group
     std::vector<int> groupOfRow(static_cast<std::size_t>(table.RowCount()), -1);
     std::unordered_map<std::string_view, int> byValue;
     int last = -1; // the group of the row before: feeds list a group's rows together
@@ -176,12 +204,33 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
             const auto [at, added] = byValue.try_emplace(value, static_cast<int>(groups.size()));
             if (added) {
                 groups.push_back({value, {}});
+                sizes.push_back(0);
             }
             g = at->second;
         }
-        groups[static_cast<std::size_t>(g)].rows.push_back(r);
+        ++sizes[static_cast<std::size_t>(g)];
         groupOfRow[static_cast<std::size_t>(r)] = g;
         last = g;
+    }
+    // Each group's rows side by side in one array.
+    std::vector<int> rowsOfGroups(static_cast<std::size_t>(table.RowCount()));
+    {
+        std::vector<int> next(groups.size());
+        int at = 0;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            next[g] = at;
+            at += sizes[g];
+        }
+        for (int r = 1; r < table.RowCount(); ++r) {
+            const int g = groupOfRow[static_cast<std::size_t>(r)];
+            if (g >= 0) {
+                rowsOfGroups[static_cast<std::size_t>(next[static_cast<std::size_t>(g)]++)] = r;
+            }
+        }
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            groups[g].rows = std::span<const int>(rowsOfGroups.data() + next[g] - sizes[g],
+                                                  static_cast<std::size_t>(sizes[g]));
+        }
     }
 
     VariantsMade made;
@@ -199,9 +248,7 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
     const int regular = columnOf(Role::RegularPrice);
     const int sale = columnOf(Role::SalePrice);
     const int name = columnOf(Role::Name);
-    // A product's cell of column `c` with `role` (a parent row, a summary):
-    // the group's value as SKU, the shared name, the attributes' values of
-    // all its rows; `own` the cell of the row it takes the others from.
+    // The names the rows of each group share.
     std::vector<std::string> sharedNames(groups.size());
     if (name >= 0) {
         (void)ParallelFor(static_cast<int>(multiple.size()), [&](int i) {
@@ -209,8 +256,53 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
             sharedNames[g] = SharedName(table, name, groups[g]);
         });
     }
-    const auto productCell = [&](int c, Role role, const Group& group, int g,
-                                 std::string& values) -> std::optional<std::string_view> {
+    // The values of each attribute of each product, made on all cores
+    // (an attribute's column alone would be the longest job): for each
+    // attribute column and run of products their texts side by side.
+    std::vector<int> productOfGroup(groups.size(), -1);
+    for (std::size_t i = 0; i < multiple.size(); ++i) {
+        productOfGroup[static_cast<std::size_t>(multiple[i])] = static_cast<int>(i);
+    }
+    std::vector<int> attributeIndex(static_cast<std::size_t>(columns), -1);
+    std::vector<int> attributeColumns;
+    for (int c = 0; c < columns; ++c) {
+        if (roleOf(c) == Role::Attribute && c != sku && c != groupColumn && c != name) {
+            attributeIndex[static_cast<std::size_t>(c)] = static_cast<int>(attributeColumns.size());
+            attributeColumns.push_back(c);
+        }
+    }
+    constexpr int kRun = 2048;
+    const int runs = (static_cast<int>(multiple.size()) + kRun - 1) / kRun;
+    struct Texts {
+        std::string text;
+        std::vector<std::size_t> ends;
+    };
+    std::vector<Texts> attributeTexts(attributeColumns.size() * static_cast<std::size_t>(runs));
+    (void)ParallelFor(static_cast<int>(attributeTexts.size()), [&](int t) {
+        const int c = attributeColumns[static_cast<std::size_t>(t / runs)];
+        const int from = (t % runs) * kRun;
+        const int to = std::min(from + kRun, static_cast<int>(multiple.size()));
+        Texts& texts = attributeTexts[static_cast<std::size_t>(t)];
+        for (int i = from; i < to; ++i) {
+            AppendGroupValues(
+                table, c, groups[static_cast<std::size_t>(multiple[static_cast<std::size_t>(i)])],
+                texts.text);
+            texts.ends.push_back(texts.text.size());
+        }
+    });
+    const auto AttributeValuesOf = [&](int c, int g) {
+        const int i = productOfGroup[static_cast<std::size_t>(g)];
+        const Texts& texts = attributeTexts[static_cast<std::size_t>(
+            attributeIndex[static_cast<std::size_t>(c)] * runs + i / kRun)];
+        const auto j = static_cast<std::size_t>(i % kRun);
+        const std::size_t start = j == 0 ? 0 : texts.ends[j - 1];
+        return std::string_view(texts.text).substr(start, texts.ends[j] - start);
+    };
+    // A product's cell of column `c` with `role` (a parent row, a summary):
+    // the group's value as SKU, the shared name, the attributes' values of
+    // all its rows; nothing for the other columns.
+    const auto productCell = [&](int c, Role role, const Group& group,
+                                 int g) -> std::optional<std::string_view> {
         if (c == sku || c == groupColumn) {
             return group.value;
         }
@@ -218,28 +310,7 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
             return sharedNames[static_cast<std::size_t>(g)];
         }
         if (role == Role::Attribute) {
-            // Each value once, in the order the rows give them.
-            values.clear();
-            thread_local std::vector<std::string_view> seen;
-            seen.clear();
-            std::string_view before;
-            for (const int r : group.rows) {
-                const std::string_view cell = table.CellUtf8(c, r);
-                if (cell == before) {
-                    continue; // the brand of every size: once
-                }
-                before = cell;
-                ForEachAttributeValue(cell, [&](std::string_view value) {
-                    if (std::ranges::find(seen, value) == seen.end()) {
-                        seen.push_back(value);
-                        if (!values.empty()) {
-                            values.push_back('|');
-                        }
-                        values.append(value);
-                    }
-                });
-            }
-            return values;
+            return AttributeValuesOf(c, g);
         }
         return std::nullopt;
     };
@@ -280,7 +351,6 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
             columns,
             [&](int c) {
                 const Role role = roleOf(c);
-                std::string values;
                 for (std::size_t i = 0; i < kept.size(); ++i) {
                     const int g = groupOfKept[i];
                     const auto at = static_cast<int>(i);
@@ -289,7 +359,7 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
                         continue;
                     }
                     const Group& group = groups[static_cast<std::size_t>(g)];
-                    if (const auto cell = productCell(c, role, group, g, values)) {
+                    if (const auto cell = productCell(c, role, group, g)) {
                         result.SetCellUtf8(c, at, *cell);
                     } else {
                         const int low = cheapest[static_cast<std::size_t>(g)];
@@ -324,7 +394,6 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
             } else {
                 result.SetCellUtf8(c, 0, table.CellUtf8(c, 0));
             }
-            std::string values;
             for (int i = 0; i < products; ++i) {
                 const int g = multiple[static_cast<std::size_t>(i)];
                 const Group& group = groups[static_cast<std::size_t>(g)];
@@ -332,7 +401,7 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
                     result.SetCellUtf8(c, 1 + i, "variable");
                 } else if (c == parentColumn) {
                     continue;
-                } else if (const auto cell = productCell(c, role, group, g, values)) {
+                } else if (const auto cell = productCell(c, role, group, g)) {
                     result.SetCellUtf8(c, 1 + i, *cell);
                 } else if (TakenByParent(role)) {
                     result.SetCellUtf8(c, 1 + i, table.CellUtf8(c, group.rows.front()));
