@@ -95,6 +95,8 @@ int main(int argc, char** argv)
         summarised.push_back(bench::Seconds(
             [&] { (void)MakeVariants(c, roles, groupColumn, VariantForm::Summarised, progress); }));
         ratio.push_back(variations.back() / convert.back());
+        std::printf("run %d: Konvertiere %.3f s, als-varianten %.3f s, zusammenfassen %.3f s\n",
+                    run + 1, convert.back(), variations.back(), summarised.back());
         if (run == 0) {
             std::printf("%d products with %d variants, %d single\n", made.products, made.variants,
                         made.single);

@@ -187,31 +187,63 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
         }
     }
 
+    // The runs of rows with one group value, found on all cores: feeds list
+    // a group's rows together, so a run is most often a whole group.
+    struct Run {
+        int first = 0;
+        int end = 0;
+        std::string_view value;
+    };
+    const int dataRows = table.RowCount() - 1;
+    const int parts = std::max(1, std::min(CoreCount() * 4, dataRows / 4096));
+    std::vector<std::vector<Run>> runsOfPart(static_cast<std::size_t>(parts));
+    (void)ParallelFor(parts, [&](int part) {
+        const int from = 1 + static_cast<int>(static_cast<qint64>(dataRows) * part / parts);
+        const int to = 1 + static_cast<int>(static_cast<qint64>(dataRows) * (part + 1) / parts);
+        std::vector<Run>& runs = runsOfPart[static_cast<std::size_t>(part)];
+        for (int r = from; r < to; ++r) {
+            const std::string_view value = TrimmedSpaces(table.CellUtf8(groupColumn, r));
+            if (value.empty()) {
+                continue;
+            }
+            if (!runs.empty() && runs.back().end == r && runs.back().value == value) {
+                runs.back().end = r + 1;
+            } else {
+                runs.push_back({r, r + 1, value});
+            }
+        }
+    });
     // The groups in the order of their first rows.
     std::vector<Group> groups;
     std::vector<int> sizes; // the rows of each group
     std::vector<int> groupOfRow(static_cast<std::size_t>(table.RowCount()), -1);
     std::unordered_map<std::string_view, int> byValue;
-    int last = -1; // the group of the row before: feeds list a group's rows together
-    for (int r = 1; r < table.RowCount(); ++r) {
-        const std::string_view value = TrimmedSpaces(table.CellUtf8(groupColumn, r));
-        if (value.empty()) {
-            last = -1;
-            continue;
-        }
-        int g = last;
-        if (g < 0 || groups[static_cast<std::size_t>(g)].value != value) {
-            const auto [at, added] = byValue.try_emplace(value, static_cast<int>(groups.size()));
-            if (added) {
-                groups.push_back({value, {}});
-                sizes.push_back(0);
+    std::vector<std::pair<const Run*, int>> groupOfRun;
+    for (const std::vector<Run>& runs : runsOfPart) {
+        for (const Run& run : runs) {
+            int g = groupOfRun.empty() || groupOfRun.back().first->value != run.value
+                        ? -1
+                        : groupOfRun.back().second;
+            if (g < 0) {
+                const auto [at, added] =
+                    byValue.try_emplace(run.value, static_cast<int>(groups.size()));
+                if (added) {
+                    groups.push_back({run.value, {}});
+                    sizes.push_back(0);
+                }
+                g = at->second;
             }
-            g = at->second;
+            sizes[static_cast<std::size_t>(g)] += run.end - run.first;
+            groupOfRun.emplace_back(&run, g);
         }
-        ++sizes[static_cast<std::size_t>(g)];
-        groupOfRow[static_cast<std::size_t>(r)] = g;
-        last = g;
     }
+    (void)ParallelFor(
+        static_cast<int>(groupOfRun.size()),
+        [&](int i) {
+            const auto [run, g] = groupOfRun[static_cast<std::size_t>(i)];
+            std::fill(groupOfRow.begin() + run->first, groupOfRow.begin() + run->end, g);
+        },
+        {}, 4096);
     // Each group's rows side by side in one array.
     std::vector<int> rowsOfGroups(static_cast<std::size_t>(table.RowCount()));
     {
@@ -381,7 +413,6 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
     // The table's rows follow as they are (their text shared, not copied),
     // each row of a group as a variation.
     const int products = static_cast<int>(multiple.size());
-    const int dataRows = table.RowCount() - 1;
     Grid result(columns + 2, 1 + products + dataRows);
     const int typeColumn = columns;
     const int parentColumn = columns + 1;
