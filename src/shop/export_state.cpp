@@ -104,26 +104,25 @@ std::uint64_t ExportState::Hash(std::size_t row) const
     return reader.TakeNumber<std::uint64_t>();
 }
 
-bool ExportState::Removed(std::size_t row) const
+unsigned char ExportState::Mark(std::size_t row) const
 {
     if (m_version == kFirstVersion) {
-        return false;
+        return 0; // no marks
     }
     Reader reader(std::string_view(m_bytes).substr(m_rows[row]));
     (void)reader.TakeText();
     (void)reader.TakeNumber<std::uint64_t>();
-    return (reader.TakeNumber<unsigned char>() & kRemovedMark) != 0;
+    return reader.TakeNumber<unsigned char>();
+}
+
+bool ExportState::Removed(std::size_t row) const
+{
+    return (Mark(row) & kRemovedMark) != 0;
 }
 
 bool ExportState::Variation(std::size_t row) const
 {
-    if (m_version == kFirstVersion) {
-        return false;
-    }
-    Reader reader(std::string_view(m_bytes).substr(m_rows[row]));
-    (void)reader.TakeText();
-    (void)reader.TakeNumber<std::uint64_t>();
-    return (reader.TakeNumber<unsigned char>() & kVariationMark) != 0;
+    return (Mark(row) & kVariationMark) != 0;
 }
 
 ExportState ExportState::Read(std::string bytes)

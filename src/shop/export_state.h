@@ -62,6 +62,9 @@ public:
     [[nodiscard]] static ExportState Read(std::string bytes);
 
 private:
+    // The mark byte of the row (0 for a state without marks).
+    [[nodiscard]] unsigned char Mark(std::size_t row) const;
+
     std::string m_bytes;               // the file as read: the rows lie in it
     std::vector<std::uint32_t> m_rows; // where each row starts in m_bytes
     std::size_t m_products = 0;
