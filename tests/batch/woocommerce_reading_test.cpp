@@ -7,6 +7,7 @@
 #include "woo_reading.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -373,6 +374,50 @@ private Q_SLOTS:
         QCOMPARE(woo::Attributes(read.rows[1]).back().usedForVariations, false);
         QCOMPARE(read.rows[2].value(u"sku"_s), u"SH-3-44"_s);
         QCOMPARE(read.rows[3].value(u"sku"_s), u"SO-1"_s);
+    }
+
+    // What "Varianten" refuses, with nothing exported: external products as
+    // variations, a table without SKUs, a table with variations already, an
+    // unknown form.
+    void variantsRefuseWhatWooCommerceCannotTake()
+    {
+        const struct {
+            const char* name;
+            QByteArray feed;
+            QStringList options;
+            QString message;
+        } cases[] = {
+            {"external",
+             GoogleFeedWithGroups(),
+             {u"--db-erweitern"_s, u"--varianten"_s, u"als-varianten"_s},
+             u"Varianten: Zeile 1 ist ein externes Produkt, und WooCommerce führt externe "
+             "Produkte nicht als Varianten; \"zusammenfassen\" ist die Form für sie."_s},
+            {"no SKU",
+             "Produktname;Preis;item_group_id\r\nSchuh 40;9.90;S\r\nSchuh 41;9.90;S\r\n",
+             {u"--varianten"_s, u"als-varianten"_s},
+             u"Varianten: keine Spalte hat die Rolle SKU (Artikelnummer); jedes Produkt und "
+             "jede Variante braucht eine eigene."_s},
+            {"twice",
+             GoogleFeedWithGroups(),
+             {u"--varianten"_s, u"als-varianten"_s, u"--varianten"_s, u"als-varianten"_s},
+             u"Varianten: die Tabelle hat schon Varianten (Zeile 3 ist eine)."_s},
+            {"unknown form",
+             GoogleFeedWithGroups(),
+             {u"--varianten"_s, u"alle"_s},
+             u"--varianten kennt \"als-varianten\" und \"zusammenfassen\", nicht: alle"_s},
+        };
+        for (const auto& c : cases) {
+            QTemporaryDir dir;
+            const QString file = dir.filePath(u"feed.csv"_s);
+            WriteFile(file, c.feed);
+            const BatchRun run =
+                Batch(QStringList{u"--utf8"_s, u"--ausgabe"_s, dir.filePath(u"export"_s),
+                                  u"--export-fuer"_s, u"woocommerce"_s} +
+                      c.options + QStringList{file});
+            QVERIFY2(run.code == 1, c.name);
+            QVERIFY2(run.err.contains(c.message), qPrintable(run.err));
+            QVERIFY2(!QFileInfo::exists(dir.filePath(u"export/export.csv"_s)), c.name);
+        }
     }
 
     void anUnknownRoleIsAWrongCommandLine()
