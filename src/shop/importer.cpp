@@ -4,6 +4,7 @@
 #include "model/ascii_text.h"
 #include "model/error.h"
 #include "model/grid.h"
+#include "model/parallel.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -400,40 +401,44 @@ bool IsVariableType(std::string_view cell)
     return HasProductType(cell, "variable");
 }
 
-// Appends the columns WooCommerce reads an attribute by beside its values
-// (the column `values`, N-th attribute, named `name`): its name, that it is
-// visible and global, and on a variable product's row with several values
-// the first as the default.
-void AppendAttributeColumns(Grid& written, int values, int number, const QString& name,
-                            int typeColumn)
+// A column WooCommerce reads an attribute by beside its values: its name,
+// that it is visible and global, or on a variable product's row with
+// several values the first as the default.
+struct AttributeColumn {
+    enum class Kind { Name, Visible, Global, Default };
+    int column = 0;
+    Kind kind = Kind::Name;
+    int values = 0;   // the column of the attribute's values, as written
+    std::string name; // the attribute's name
+};
+
+// Fills the cells of `appended`, each column on a core of its own.
+void FillAttributeColumns(Grid& written, const std::vector<AttributeColumn>& appended,
+                          const std::vector<char>& variable)
 {
-    const std::string prefix = "Attribute " + std::to_string(number) + ' ';
-    const std::string named = name.toStdString();
-    const auto append = [&written, &prefix](const char* kind) {
-        const int column = written.AppendColumn();
-        written.SetCellUtf8(column, 0, prefix + kind);
-        return column;
-    };
-    const int nameColumn = append("name");
-    const int visible = append("visible");
-    const int global = append("global");
-    bool anyVariable = false;
-    for (int r = 1; typeColumn >= 0 && r < written.RowCount() && !anyVariable; ++r) {
-        anyVariable = IsVariableType(written.CellUtf8(typeColumn, r));
-    }
-    const int defaults = anyVariable ? append("default") : -1;
-    for (int r = 1; r < written.RowCount(); ++r) {
-        written.SetCellUtf8(nameColumn, r, named);
-        written.SetCellUtf8(visible, r, "1");
-        written.SetCellUtf8(global, r, "1");
-        if (defaults >= 0 && IsVariableType(written.CellUtf8(typeColumn, r))) {
-            const std::string_view list = written.CellUtf8(values, r);
-            const std::size_t comma = list.find(", ");
-            if (comma != std::string_view::npos) {
-                written.SetCellUtf8(defaults, r, list.substr(0, comma));
+    (void)ParallelFor(static_cast<int>(appended.size()), [&](int k) {
+        const AttributeColumn& a = appended[static_cast<std::size_t>(k)];
+        for (int r = 1; r < written.RowCount(); ++r) {
+            switch (a.kind) {
+            case AttributeColumn::Kind::Name:
+                written.SetCellUtf8(a.column, r, a.name);
+                break;
+            case AttributeColumn::Kind::Visible:
+            case AttributeColumn::Kind::Global:
+                written.SetCellUtf8(a.column, r, "1");
+                break;
+            case AttributeColumn::Kind::Default:
+                if (variable[static_cast<std::size_t>(r)] != 0) {
+                    const std::string_view list = written.CellUtf8(a.values, r);
+                    const std::size_t comma = list.find(", ");
+                    if (comma != std::string_view::npos) {
+                        written.SetCellUtf8(a.column, r, list.substr(0, comma));
+                    }
+                }
+                break;
             }
         }
-    }
+    });
 }
 
 } // namespace
@@ -455,7 +460,16 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
     int first = -1;
     int attributes = 0;
     const int columns = copy.ColCount();
-    const auto typeColumn = std::ranges::find(roles, Role::Type);
+    // The rows of variable products, for the attributes' defaults.
+    const auto type = std::ranges::find(roles, Role::Type);
+    std::vector<char> variable(static_cast<std::size_t>(table.RowCount()), 0);
+    bool anyVariable = false;
+    for (int r = 1; type != roles.end() && r < table.RowCount(); ++r) {
+        variable[static_cast<std::size_t>(r)] =
+            IsVariableType(table.CellUtf8(static_cast<int>(type - roles.begin()), r)) ? 1 : 0;
+        anyVariable = anyVariable || variable[static_cast<std::size_t>(r)] != 0;
+    }
+    std::vector<AttributeColumn> appended;
     for (int c = 0; c < columns; ++c) {
         const Role role = roleOf(c);
         if (Rewritten(role) && !copy.RewriteColumnUtf8(
@@ -471,17 +485,34 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
             ++attributes;
             header = u"Attribute %1 value(s)"_s.arg(attributes);
             const auto at = static_cast<std::size_t>(c);
-            AppendAttributeColumns(
-                copy, c, attributes,
-                at < attributeNames.size() ? attributeNames[at]
-                                           : AttributeNameOfHeader(RecordedHeader(table, c)),
-                typeColumn == roles.end() ? -1 : static_cast<int>(typeColumn - roles.begin()));
+            const std::string name =
+                (at < attributeNames.size() ? attributeNames[at]
+                                            : AttributeNameOfHeader(RecordedHeader(table, c)))
+                    .toStdString();
+            using Kind = AttributeColumn::Kind;
+            const std::pair<Kind, const char*> kinds[] = {{Kind::Name, "name"},
+                                                          {Kind::Visible, "visible"},
+                                                          {Kind::Global, "global"},
+                                                          {Kind::Default, "default"}};
+            for (const auto& [kind, word] : kinds) {
+                if (kind == Kind::Default && !anyVariable) {
+                    continue;
+                }
+                std::string heading = "Attribute ";
+                heading += std::to_string(attributes);
+                heading += ' ';
+                heading += word;
+                const int column = copy.AppendColumn();
+                copy.SetCellUtf8(column, 0, heading);
+                appended.push_back({column, kind, c, name});
+            }
         }
         copy.SetCells(c, 0, header);
         if (first < 0 && ReadsRightFirst(header)) {
             first = c;
         }
     }
+    FillAttributeColumns(copy, appended, variable);
     if (first < 0) {
         throw Error(u"Keine Spalte kann im Export für WooCommerce vorn stehen: jede Überschrift "
                     "enthält ein Komma, ein Anführungszeichen oder ein Steuerzeichen, und der "

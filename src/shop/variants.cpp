@@ -175,12 +175,12 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
     }
     const int type = columnOf(Role::Type);
     for (int r = 1; type >= 0 && r < table.RowCount(); ++r) {
-        const std::string_view cell = TrimmedSpaces(table.CellUtf8(type, r));
-        if (EqualsNoCase(cell, "variation")) {
+        const std::string_view cell = table.CellUtf8(type, r);
+        if (HasProductType(cell, "variation")) {
             throw Error(
                 u"Varianten: die Tabelle hat schon Varianten (Zeile %1 ist eine)."_s.arg(r));
         }
-        if (form == VariantForm::AsVariations && EqualsNoCase(cell, "external")) {
+        if (form == VariantForm::AsVariations && HasProductType(cell, "external")) {
             throw Error(u"Varianten: Zeile %1 ist ein externes Produkt, und WooCommerce führt "
                         "externe Produkte nicht als Varianten; \"zusammenfassen\" ist die Form "
                         "für sie."_s.arg(r));
