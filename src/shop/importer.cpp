@@ -443,6 +443,29 @@ void FillAttributeColumns(Grid& written, const std::vector<AttributeColumn>& app
 
 } // namespace
 
+std::vector<int> AttributeNumbers(const std::vector<Role>& roles,
+                                  const std::vector<QString>& attributeNames)
+{
+    std::vector<int> columns;
+    for (std::size_t c = 0; c < roles.size(); ++c) {
+        if (roles[c] == Role::Attribute) {
+            columns.push_back(static_cast<int>(c));
+        }
+    }
+    const auto nameOf = [&attributeNames](int c) {
+        const auto at = static_cast<std::size_t>(c);
+        return at < attributeNames.size() ? attributeNames[at] : QString();
+    };
+    std::ranges::stable_sort(columns, [&](int a, int b) {
+        return nameOf(a).compare(nameOf(b), Qt::CaseInsensitive) < 0;
+    });
+    std::vector<int> numbers(roles.size(), 0);
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        numbers[static_cast<std::size_t>(columns[k])] = static_cast<int>(k) + 1;
+    }
+    return numbers;
+}
+
 std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>& roles,
                                      const std::vector<QString>& attributeNames,
                                      const Progress& progress)
@@ -458,7 +481,6 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
     Grid copy = table;
     int rewritten = 0;
     int first = -1;
-    int attributes = 0;
     const int columns = copy.ColCount();
     // The rows of variable products, for the attributes' defaults.
     const auto type = std::ranges::find(roles, Role::Type);
@@ -470,6 +492,14 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
         anyVariable = anyVariable || variable[static_cast<std::size_t>(r)] != 0;
     }
     std::vector<AttributeColumn> appended;
+    std::vector<QString> names = attributeNames;
+    names.resize(roles.size());
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        if (roles[c] == Role::Attribute && names[c].isEmpty()) {
+            names[c] = AttributeNameOfHeader(RecordedHeader(table, static_cast<int>(c)));
+        }
+    }
+    const std::vector<int> numbers = AttributeNumbers(roles, names);
     for (int c = 0; c < columns; ++c) {
         const Role role = roleOf(c);
         if (Rewritten(role) && !copy.RewriteColumnUtf8(
@@ -482,13 +512,10 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
         }
         QString header = WooCommerceColumnHeader(table, c, role);
         if (role == Role::Attribute) {
-            ++attributes;
-            header = u"Attribute %1 value(s)"_s.arg(attributes);
             const auto at = static_cast<std::size_t>(c);
-            const std::string name =
-                (at < attributeNames.size() ? attributeNames[at]
-                                            : AttributeNameOfHeader(RecordedHeader(table, c)))
-                    .toStdString();
+            const int number = numbers[at];
+            header = u"Attribute %1 value(s)"_s.arg(number);
+            const std::string name = names[at].toStdString();
             using Kind = AttributeColumn::Kind;
             const std::pair<Kind, const char*> kinds[] = {{Kind::Name, "name"},
                                                           {Kind::Visible, "visible"},
@@ -499,7 +526,7 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
                     continue;
                 }
                 std::string heading = "Attribute ";
-                heading += std::to_string(attributes);
+                heading += std::to_string(number);
                 heading += ' ';
                 heading += word;
                 const int column = copy.AppendColumn();

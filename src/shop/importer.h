@@ -134,8 +134,8 @@ void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out);
 
 // The table as it is exported for WooCommerce: the headers of
 // WooCommerceColumnHeader, the cells of AppendWooCommerceCell. Each column
-// with the role Attribute is the N-th attribute (counted from the left)
-// under its name in `attributeNames` (one per column): its cells become
+// with the role Attribute is attribute N (AttributeNumbers) under its name
+// in `attributeNames` (one per column): its cells become
 // "Attribute N value(s)" (a "|" list as WooCommerce's list, ", " between
 // two values, a comma inside one "\,"), and columns "Attribute N name",
 // "Attribute N visible" 1 and "Attribute N global" 1 (a global attribute is
@@ -148,6 +148,13 @@ void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out);
 // (the first such column moves to the front; WooCommerce maps by header,
 // not by place), and the export writes it without quotes. Throws when no
 // header qualifies. Nothing when cancelled.
+// The number N of each column's attribute in WooCommerce's form ("Attribute
+// N name"), 0 for a column that is none: the attributes counted in the order
+// of their names (`attributeNames`, one per column; without regard to
+// case), so that a supplier who moves the columns changes no number.
+[[nodiscard]] std::vector<int> AttributeNumbers(const std::vector<Role>& roles,
+                                                const std::vector<QString>& attributeNames);
+
 [[nodiscard]] std::optional<Grid> WooCommerceTable(const Grid& table,
                                                    const std::vector<Role>& roles,
                                                    const std::vector<QString>& attributeNames,

@@ -80,6 +80,7 @@ RolesDialog::RolesDialog(const Grid& table, const ColumnRoles& roles, QWidget* p
         m_list->setCellWidget(c, kName, name);
         connect(name, &QLineEdit::textEdited, this, [this, c](const QString& text) {
             m_attributes[static_cast<std::size_t>(c)] = text.trimmed();
+            ShowHeaders(); // the attributes are numbered by their names
         });
         ShowColumn(c);
     }
@@ -159,6 +160,24 @@ void RolesDialog::SetRole(int column, Role role)
     }
 }
 
+void RolesDialog::ShowHeaders()
+{
+    const std::vector<int> numbers = AttributeNumbers(m_roles, m_attributes);
+    for (int c = 0; c < static_cast<int>(m_roles.size()); ++c) {
+        const Role role = m_roles[static_cast<std::size_t>(c)];
+        const QString header =
+            role == Role::Attribute
+                ? u"Attribute %1 value(s)"_s.arg(numbers[static_cast<std::size_t>(c)])
+                : WooCommerceColumnHeader(m_table, c, role);
+        QTableWidgetItem* item = m_list->item(c, kHeader);
+        if (item == nullptr) {
+            m_list->setItem(c, kHeader, new QTableWidgetItem(header));
+        } else if (item->text() != header) {
+            item->setText(header);
+        }
+    }
+}
+
 ColumnRoles RolesDialog::Chosen() const
 {
     ColumnRoles chosen{m_roles, {}, m_attributes};
@@ -182,12 +201,7 @@ void RolesDialog::ShowColumn(int column)
     const bool attribute = role == Role::Attribute;
     name->setEnabled(attribute);
     name->setText(attribute ? m_attributes[static_cast<std::size_t>(column)] : QString());
-    QString header = WooCommerceColumnHeader(m_table, column, role);
-    if (attribute) {
-        const auto number = std::count(m_roles.begin(), m_roles.begin() + column + 1, role);
-        header = u"Attribute %1 value(s)"_s.arg(number);
-    }
-    m_list->setItem(column, kHeader, new QTableWidgetItem(header));
+    ShowHeaders();
     for (int i = 0; i < kShownValues; ++i) {
         std::string written;
         AppendWooCommerceCell(role, m_table.CellUtf8(column, i + 1), written);

@@ -35,6 +35,9 @@ public:
 
 private:
     void ShowColumn(int column);
+    // The header in the export of every column (attributes are numbered by
+    // their names).
+    void ShowHeaders();
     // Sizes the dialog to its list, up to the screen `parent` is on.
     void FitToContent(QWidget* parent);
 

@@ -272,12 +272,12 @@ private Q_SLOTS:
         };
         QCOMPARE(woo::Attributes(read.rows[0]),
                  (std::vector<woo::Attribute>{global(u"colour"_s, {u"Rot"_s}),
-                                              global(u"size"_s, {u"40"_s, u"41"_s, u"42"_s}),
-                                              global(u"Marke"_s, {u"Lauf & Co"_s})}));
+                                              global(u"Marke"_s, {u"Lauf & Co"_s}),
+                                              global(u"size"_s, {u"40"_s, u"41"_s, u"42"_s})}));
         QCOMPARE(woo::Attributes(read.rows[1]),
                  (std::vector<woo::Attribute>{global(u"colour"_s, {u"Blau"_s, u"Grün"_s}),
-                                              global(u"size"_s, {u"41"_s}),
-                                              global(u"Marke"_s, {u"Lauf & Co"_s})}));
+                                              global(u"Marke"_s, {u"Lauf & Co"_s}),
+                                              global(u"size"_s, {u"41"_s})}));
         QCOMPARE(read.rows[0].value(u"type"_s), u"external"_s);
         QCOMPARE(read.rows[0].value(u"sku"_s), u"S-1"_s);
     }
@@ -314,8 +314,8 @@ private Q_SLOTS:
                                           {},
                                           u"https://shop.example/1-40.jpg"_s}));
         QCOMPARE(woo::Attributes(read.rows[0]),
-                 (std::vector<woo::Attribute>{global(u"Marke"_s, {u"Lauf & Co"_s}),
-                                              global(u"color"_s, {u"Rot"_s}),
+                 (std::vector<woo::Attribute>{global(u"color"_s, {u"Rot"_s}),
+                                              global(u"Marke"_s, {u"Lauf & Co"_s}),
                                               global(u"size"_s, {u"40"_s, u"41"_s}, u"40"_s)}));
         QCOMPARE(product(1), (QStringList{u"variable"_s,
                                           u"SH-2"_s,
@@ -329,8 +329,8 @@ private Q_SLOTS:
                  (QStringList{u"variation"_s, u"SH-1-40"_s, u"SH-1"_s, u"Laufschuh Pro Rot 40"_s,
                               u"59.90"_s, u"https://shop.example/1-40.jpg"_s}));
         QCOMPARE(woo::Attributes(read.rows[2]),
-                 (std::vector<woo::Attribute>{global(u"Marke"_s, {u"Lauf & Co"_s}),
-                                              global(u"color"_s, {u"Rot"_s}),
+                 (std::vector<woo::Attribute>{global(u"color"_s, {u"Rot"_s}),
+                                              global(u"Marke"_s, {u"Lauf & Co"_s}),
                                               global(u"size"_s, {u"40"_s})}));
         QCOMPARE(product(3),
                  (QStringList{u"variation"_s, u"SH-1-41"_s, u"SH-1"_s, u"Laufschuh Pro Rot 41"_s,
@@ -348,8 +348,8 @@ private Q_SLOTS:
                  (QStringList{
                      {}, u"SO-1"_s, {}, u"Socken"_s, u"4.90"_s, u"https://shop.example/so.jpg"_s}));
         QCOMPARE(woo::Attributes(read.rows[7]),
-                 (std::vector<woo::Attribute>{global(u"Marke"_s, {u"Lauf & Co"_s}),
-                                              global(u"color"_s, {u"Weiß"_s})}));
+                 (std::vector<woo::Attribute>{global(u"color"_s, {u"Weiß"_s}),
+                                              global(u"Marke"_s, {u"Lauf & Co"_s})}));
     }
 
     // The same feed as affiliate products, which WooCommerce cannot have as

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 using namespace tabulon;
@@ -182,6 +183,46 @@ TEST(Importer, OptionValues)
     EXPECT_EQ(ImporterOfOptionValue(u"WooCommerce"_s), Importer::WooCommerce);
     EXPECT_EQ(ImporterOfOptionValue(u"plugin"_s), Importer::Plugin);
     EXPECT_FALSE(ImporterOfOptionValue(u"shopify"_s));
+}
+
+} // namespace
+
+namespace {
+
+// The attributes are numbered by their names: a supplier who moves the
+// columns sends the same "Attribute N" columns, and no row looks changed.
+TEST(WooCommerceTable, AnAttributeKeepsItsNumberWhenTheColumnsMove)
+{
+    const auto numbered = [](const Grid& table) {
+        const ColumnRoles found = FindRoles(table, GivenRoles(table.ColCount()));
+        const std::optional<Grid> written = WooCommerceTable(table, found.roles, found.attributes);
+        std::map<QString, QString> byHeader;
+        for (int c = 0; c < written->ColCount(); ++c) {
+            byHeader[written->Cells(c, 0)] = written->Cells(c, 1);
+        }
+        return byHeader;
+    };
+    const Grid one = MakeTable({{u"SKU (0)"_s, u"size (1)"_s, u"colour (2)"_s, u"Marke (3)"_s},
+                                {u"A-1"_s, u"40"_s, u"Rot"_s, u"Lauf & Co"_s}});
+    const Grid moved = MakeTable({{u"Marke (0)"_s, u"colour (1)"_s, u"SKU (2)"_s, u"size (3)"_s},
+                                  {u"Lauf & Co"_s, u"Rot"_s, u"A-1"_s, u"40"_s}});
+    const std::map<QString, QString> expected = {
+        {u"SKU"_s, u"A-1"_s},
+        {u"Attribute 1 name"_s, u"colour"_s},
+        {u"Attribute 1 value(s)"_s, u"Rot"_s},
+        {u"Attribute 1 visible"_s, u"1"_s},
+        {u"Attribute 1 global"_s, u"1"_s},
+        {u"Attribute 2 name"_s, u"Marke"_s},
+        {u"Attribute 2 value(s)"_s, u"Lauf & Co"_s},
+        {u"Attribute 2 visible"_s, u"1"_s},
+        {u"Attribute 2 global"_s, u"1"_s},
+        {u"Attribute 3 name"_s, u"size"_s},
+        {u"Attribute 3 value(s)"_s, u"40"_s},
+        {u"Attribute 3 visible"_s, u"1"_s},
+        {u"Attribute 3 global"_s, u"1"_s},
+    };
+    EXPECT_EQ(numbered(one), expected);
+    EXPECT_EQ(numbered(moved), expected);
 }
 
 } // namespace
