@@ -79,9 +79,7 @@ public:
     {
         m_compared = ComparedColumns(m_written, settings.importer, m_columns);
         if (m_woo) {
-            const auto type = std::ranges::find(settings.roles, Role::Type);
-            m_typeColumn =
-                type == settings.roles.end() ? -1 : static_cast<int>(type - settings.roles.begin());
+            m_typeColumn = ColumnWithRole(settings.roles, Role::Type);
         }
         m_seed = RowHash(m_columns);
         m_outcome.folder = QFileInfo(folder).absoluteFilePath();

@@ -213,6 +213,12 @@ std::optional<Importer> ImporterOfOptionValue(const QString& value)
     return std::nullopt;
 }
 
+int ColumnWithRole(const std::vector<Role>& roles, Role role)
+{
+    const auto found = std::ranges::find(roles, role);
+    return found == roles.end() ? -1 : static_cast<int>(found - roles.begin());
+}
+
 std::span<const Role> KnownRoles()
 {
     static const std::vector<Role> roles = [] {
@@ -396,11 +402,6 @@ bool Rewritten(Role role)
            role == Role::Description || role == Role::ShortDescription || role == Role::Attribute;
 }
 
-bool IsVariableType(std::string_view cell)
-{
-    return HasProductType(cell, "variable");
-}
-
 // A column WooCommerce reads an attribute by beside its values: its name,
 // that it is visible and global, or on a variable product's row with
 // several values the first as the default.
@@ -483,12 +484,12 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
     int first = -1;
     const int columns = copy.ColCount();
     // The rows of variable products, for the attributes' defaults.
-    const auto type = std::ranges::find(roles, Role::Type);
+    const int type = ColumnWithRole(roles, Role::Type);
     std::vector<char> variable(static_cast<std::size_t>(table.RowCount()), 0);
     bool anyVariable = false;
-    for (int r = 1; type != roles.end() && r < table.RowCount(); ++r) {
+    for (int r = 1; type >= 0 && r < table.RowCount(); ++r) {
         variable[static_cast<std::size_t>(r)] =
-            IsVariableType(table.CellUtf8(static_cast<int>(type - roles.begin()), r)) ? 1 : 0;
+            HasProductType(table.CellUtf8(type, r), "variable") ? 1 : 0;
         anyVariable = anyVariable || variable[static_cast<std::size_t>(r)] != 0;
     }
     std::vector<AttributeColumn> appended;

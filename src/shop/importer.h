@@ -61,6 +61,9 @@ enum class Role {
     Parent,
 };
 
+// The first column with `role` (one per role but Attribute); -1 for none.
+[[nodiscard]] int ColumnWithRole(const std::vector<Role>& roles, Role role);
+
 // Every role but None, in the order the roles dialog lists them.
 [[nodiscard]] std::span<const Role> KnownRoles();
 // The header WooCommerce's importer maps to the role ("Regular price"); empty

@@ -43,14 +43,7 @@ std::string_view FirstValue(std::string_view cell)
 void CheckVariants(const Grid& table, const ColumnRoles& roles, FindingTally& found)
 {
     const int columns = table.ColCount();
-    const auto columnOf = [&](Role role) {
-        for (int c = 0; c < columns && c < static_cast<int>(roles.roles.size()); ++c) {
-            if (roles.roles[static_cast<std::size_t>(c)] == role) {
-                return c;
-            }
-        }
-        return -1;
-    };
+    const auto columnOf = [&roles](Role role) { return ColumnWithRole(roles.roles, role); };
     const int type = columnOf(Role::Type);
     if (type < 0) {
         return;

@@ -155,14 +155,7 @@ std::optional<VariantsMade> MakeVariants(Grid& table, const ColumnRoles& roles, 
                    ? roles.roles[static_cast<std::size_t>(column)]
                    : Role::None;
     };
-    const auto columnOf = [&](Role role) {
-        for (int c = 0; c < columns; ++c) {
-            if (roleOf(c) == role) {
-                return c;
-            }
-        }
-        return -1;
-    };
+    const auto columnOf = [&roles](Role role) { return ColumnWithRole(roles.roles, role); };
     if (groupColumn < 0 || groupColumn >= columns) {
         throw Error(u"Varianten: keine Gruppenspalte. Die Spalte, deren Wert die Zeilen eines "
                     "Produkts zusammenhält, in \"Gruppenspalte\" eintragen (von selbst gefunden "

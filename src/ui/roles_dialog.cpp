@@ -154,10 +154,7 @@ void RolesDialog::SetRole(int column, Role role)
         m_attributes[at] = AttributeNameOfHeader(RecordedHeader(m_table, column));
     }
     m_list->setItem(column, kNote, new QTableWidgetItem()); // the user decided
-    // The numbers of the attributes after it move.
-    for (int c = column; c < static_cast<int>(m_roles.size()); ++c) {
-        ShowColumn(c);
-    }
+    ShowColumn(column); // and every column's header: attributes are numbered by name
 }
 
 void RolesDialog::ShowHeaders()

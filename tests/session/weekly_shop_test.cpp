@@ -416,14 +416,15 @@ TEST(WeeklyShop, AVariationGoneStopsBeingSold)
         return products;
     };
     using Seen = std::map<QString, QStringList>;
+    // Every size of the shoe for sale, as a whole import of week 1 leaves it.
+    const Seen everySize = Seen{{u"S"_s, {u"variable"_s, {}, u"publish"_s, u"Größe=40,41,42"_s}},
+                                {u"S-40"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=40"_s}},
+                                {u"S-41"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=41"_s}},
+                                {u"S-42"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=42"_s}},
+                                {u"T-1"_s, {{}, {}, u"publish"_s}}};
     Job job;
     ASSERT_EQ(job.Night(1, w1, kDefaultRemoveLimit, std::nullopt, variants), Ran::Done);
-    EXPECT_EQ(seen(job.shop),
-              (Seen{{u"S"_s, {u"variable"_s, {}, u"publish"_s, u"Größe=40,41,42"_s}},
-                    {u"S-40"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=40"_s}},
-                    {u"S-41"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=41"_s}},
-                    {u"S-42"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=42"_s}},
-                    {u"T-1"_s, {{}, {}, u"publish"_s}}}));
+    EXPECT_EQ(seen(job.shop), everySize);
 
     // One size of five products gone: within the limit.
     ASSERT_EQ(job.Night(2, w2, kDefaultRemoveLimit, std::nullopt, variants), Ran::Done);
@@ -436,12 +437,7 @@ TEST(WeeklyShop, AVariationGoneStopsBeingSold)
     EXPECT_EQ(job.shop.products.at(u"S-41"_s).fields.value(u"regular_price"_s), u"54.90"_s);
 
     ASSERT_EQ(job.Night(3, w1, kDefaultRemoveLimit, std::nullopt, variants), Ran::Done);
-    EXPECT_EQ(seen(job.shop),
-              (Seen{{u"S"_s, {u"variable"_s, {}, u"publish"_s, u"Größe=40,41,42"_s}},
-                    {u"S-40"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=40"_s}},
-                    {u"S-41"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=41"_s}},
-                    {u"S-42"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=42"_s}},
-                    {u"T-1"_s, {{}, {}, u"publish"_s}}}));
+    EXPECT_EQ(seen(job.shop), everySize);
 }
 
 } // namespace
