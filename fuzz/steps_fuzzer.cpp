@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         };
         if (!RunSteps(
                 loaded, filtered, fields, steps, [&tick] { return tick++; }, report, {},
-                [&given](const Step& step, const FieldTexts& read) {
+                [&given](const Step& step, const FieldTexts& read,
+                         const std::shared_ptr<const UnmappedCategories>&) {
                     FollowCommand(given, *step.command, read, step.values);
                 })) {
             return 0;

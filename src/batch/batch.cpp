@@ -147,10 +147,12 @@ template <class Result> Result Completed(std::optional<Result> result)
 
 // --pruefen: writes each finding as a line on standard error, errors first;
 // false when one is an error.
-bool CheckPassed(const Grid& table, const ColumnRoles& roles, Importer importer, const BatchIo& io)
+bool CheckPassed(const Grid& table, const ColumnRoles& roles, const ExportSettings& settings,
+                 const BatchIo& io)
 {
     const std::vector<Finding> findings =
-        Completed(CheckTable(table, roles, importer, ProgressLine(io, u"Prüfe Daten ..."_s)));
+        Completed(CheckTable(table, roles, settings.importer,
+                             ProgressLine(io, u"Prüfe Daten ..."_s), settings.unmapped.get()));
     bool passed = true;
     for (const Finding& finding : findings) {
         *io.err << FindingLine(table, finding) << '\n';
@@ -212,8 +214,15 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         const Grid& table = session.TableOf(which);
         const ExportSettings settings =
             PrepareExport(session, which, ExportSettingsOf(line, fields));
-        if (line.check && !CheckPassed(table, session.Roles(which), settings.importer, io)) {
+        if (line.check && !CheckPassed(table, session.Roles(which), settings, io)) {
             return 1;
+        }
+        // A weekly job's log names next week's new categories also unchecked.
+        if (!line.check && settings.unmapped) {
+            if (const std::optional<Finding> finding =
+                    UnmappedFinding(table, session.Roles(which), *settings.unmapped)) {
+                err << FindingLine(table, *finding) << '\n';
+            }
         }
         const ExportOutcome exported =
             Completed(RunExport(table, settings, folder, ProgressLine(io, u"Exportiere ..."_s)));

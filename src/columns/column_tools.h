@@ -5,11 +5,13 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace tabulon {
 
 class Grid;
+struct UnmappedCategories;
 
 // The column commands on the loaded data. Each reads and checks every field
 // it needs before it touches the table, so a command that fails changes
@@ -60,6 +62,11 @@ struct ColumnOutcome {
     // What a command that makes rows anew did, for its report after its
     // title ("120 Produkte mit 840 Varianten ...").
     QString made;
+    // What else it found, for its report after its changes ("17 Kategorien
+    // ohne Zuordnung (2.345 Produkte)").
+    QString also;
+    // "Kategorien zuordnen": the categories that had no entry.
+    std::shared_ptr<const UnmappedCategories> unmapped;
 };
 
 // "Preis umrechnen": every price of the column's data cells divided, marked

@@ -92,6 +92,9 @@ CommandReport CellsReport(const Command& command, const FieldTexts& fields, cons
         if (!outcome.notNumbers.empty()) {
             line += u"; "_s + NotNumbers(outcome.notNumbers);
         }
+        if (!outcome.also.isEmpty()) {
+            line += u"; "_s + outcome.also;
+        }
         return {line, false};
     }
     QString why;
@@ -110,6 +113,9 @@ CommandReport CellsReport(const Command& command, const FieldTexts& fields, cons
         !outcome.notNumbers.empty() && !why.endsWith(u"enthält keine Zahlen"_s);
     if (someNumbers) {
         line += u"; "_s + NotNumbers(outcome.notNumbers);
+    }
+    if (!outcome.also.isEmpty()) {
+        line += u"; "_s + outcome.also;
     }
     return {line + u'.', true};
 }

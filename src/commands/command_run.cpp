@@ -25,6 +25,7 @@ CommandRun RunCommand(const Command& command, Grid& loaded, Grid& filtered,
     }
     run.completed = true;
     run.report = ReportCommand(command, fields, before, loaded, filtered, outcome);
+    run.unmapped = std::move(outcome.unmapped);
     return run;
 }
 

@@ -16,6 +16,8 @@ struct CommandRun {
     bool completed = false;
     int found = 0; // rows a filter copied; 0 for a column command
     CommandReport report;
+    // "Kategorien zuordnen": the categories that had no entry.
+    std::shared_ptr<const UnmappedCategories> unmapped;
 };
 
 // Runs `command`, as a click and a step of saved steps do: a column command

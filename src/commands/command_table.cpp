@@ -1,5 +1,6 @@
 #include "commands/command_table.h"
 
+#include "columns/category_mapping.h"
 #include "columns/column_tools.h"
 #include "columns/price_convert.h"
 #include "csv/header_numbers.h"
@@ -347,6 +348,35 @@ const std::vector<Command>& Table()
                 [](const Grid& t, int column, const FieldTexts& fields) {
                     return u"Spalte %1 enthält \"%2\" nicht"_s.arg(ColumnName(t, column),
                                                                    fields[F::Category]);
+                },
+        },
+        {
+            .id = CommandId::MapCategories,
+            .windowName = "Button20",
+            .option = u"--kategorien-zuordnen"_s,
+            .caption = u"Kategorien zuordnen …"_s,
+            .title = u"Kategorien zuordnen"_s,
+            .usage =
+                u"die Kategorien der Kategorie-Spalte nach den Einträgen davor "
+                "(--zuordnung-eintrag) durch die des Shops ersetzen; ein Eintrag gilt auch für "
+                "die Kategorien darunter, der längste passende gewinnt"_s,
+            .reads = {F::CategoryColumn},
+            .effect = Effect::Cells,
+            .marked = Marked::Dialog,
+            .entryOption = u"--zuordnung-eintrag"_s,
+            .entryValueNames = u"LIEFERANT SHOP"_s,
+            .entryUsage =
+                u"ein Eintrag der Zuordnung für das folgende --kategorien-zuordnen: die "
+                "Kategorie des Lieferanten und die des Shops (Ebenen mit \">\")"_s,
+            .change =
+                [](Grid& t, const CommandInput& in) {
+                    return MapCategoryColumn(t, in.fields[F::CategoryColumn], in.values,
+                                             in.outcome, in.progress);
+                },
+            .unchanged =
+                [](const Grid& t, int column, const FieldTexts&) {
+                    return u"keine Kategorie der Spalte %1 hat einen Eintrag"_s.arg(
+                        ColumnName(t, column));
                 },
         },
         {

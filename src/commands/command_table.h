@@ -102,6 +102,7 @@ enum class CommandId {
     FilterByValue,
     SetRole,
     Variants,
+    MapCategories,
 };
 
 // What a command does to the tables, which tells the window what to show
@@ -123,6 +124,7 @@ enum class Marked {
     Cell,    // the current cell: its column and its text (--rolle: the column
              // and the role the roles dialog gave it)
     List,    // the item chosen in the command's list beside its button
+    Dialog,  // what the user chose in the command's dialog
 };
 
 // What a command runs with.
@@ -158,6 +160,13 @@ struct Command {
     // The values of a Marked::List command and the list's captions of them.
     QStringList choices{};
     QStringList choiceCaptions{};
+    // A command whose own values are a list of entries ("Kategorien
+    // zuordnen": supplier and shop path by turns) takes them from the lines
+    // of this option before its own, each with `entryValueNames` values;
+    // saved steps write them so, one entry a line.
+    QString entryOption{};
+    QString entryValueNames{};
+    QString entryUsage{};
     QString notice{}; // shown when it completes; may be empty
     // A column command changes `table` and answers false when cancelled; a
     // filter reads `loaded`, makes `filtered` and answers the rows found, or

@@ -81,6 +81,13 @@ QStringList ExportNotices(const ExportSettings& settings, const ExportOutcome& o
         text += u"\nKein Exportstand für \"nur Änderungen\" geschrieben: %1."_s.arg(
             outcome.noStateBecause);
     }
+    if (settings.onlyMapped) {
+        text += u"\nNur zugeordnete Kategorien: %1 nicht exportiert (ihre Kategorie hatte keinen "
+                "Eintrag in der Zuordnung)."_s.arg(
+                    outcome.leftOutUnmapped == 1
+                        ? u"1 Produkt"_s
+                        : GroupedNumber(outcome.leftOutUnmapped) + u" Produkte"_s);
+    }
     notices += text;
     return notices;
 }

@@ -1,5 +1,7 @@
 #include "session/export_run.h"
 
+#include "columns/category_mapping.h"
+
 #include "csv/folder_commit.h"
 #include "csv/header_numbers.h"
 #include "csv/pending_file.h"
@@ -440,6 +442,38 @@ private:
     ExportOutcome m_outcome;
 };
 
+// "nur zugeordnete Kategorien": `table` without the data rows of a
+// category the last "Kategorien zuordnen" had no entry for; `leftOut` the
+// rows left out. Throws when no mapping ran or no column has the role
+// Categories. Nothing when cancelled.
+std::optional<Grid> RowsOfMappedCategories(const Grid& table, const ExportSettings& settings,
+                                           qint64& leftOut, const Progress& progress)
+{
+    if (!settings.unmapped) {
+        throw Error(u"\"nur zugeordnete Kategorien\" braucht eine Zuordnung: erst \"Kategorien "
+                    "zuordnen\". Es wurde nichts exportiert."_s);
+    }
+    const int column = ColumnWithRole(settings.roles, Role::Categories);
+    if (column < 0) {
+        throw Error(u"\"nur zugeordnete Kategorien\": keine Spalte hat die Rolle \"Kategorien\". "
+                    "Es wurde nichts exportiert."_s);
+    }
+    const std::vector<char> out = RowsWithUnmapped(table, column, *settings.unmapped);
+    std::vector<int> kept;
+    kept.reserve(out.size());
+    for (int row = 0; row < table.RowCount(); ++row) {
+        if (row == 0 || out[static_cast<std::size_t>(row)] == 0) {
+            kept.push_back(row);
+        }
+    }
+    leftOut = table.RowCount() - static_cast<qint64>(kept.size());
+    Grid rows(table.ColCount(), static_cast<int>(kept.size()));
+    if (!rows.CopyListedRowsFrom(table, kept, 0, progress)) {
+        return std::nullopt;
+    }
+    return rows;
+}
+
 } // namespace
 
 RemovalRefused::RemovalRefused(qint64 removing, qint64 products, bool noRows, int limit)
@@ -467,7 +501,16 @@ std::optional<ExportOutcome> RunExport(const Grid& table, const ExportSettings& 
                                        const QString& folder, const Progress& progress,
                                        const QDateTime& now)
 {
-    KeyColumn key = FindKeyColumn(table, settings);
+    std::optional<Grid> mappedOnly;
+    qint64 leftOut = 0;
+    if (settings.onlyMapped) {
+        mappedOnly = RowsOfMappedCategories(table, settings, leftOut, progress);
+        if (!mappedOnly) {
+            return std::nullopt;
+        }
+    }
+    const Grid& exported = mappedOnly ? *mappedOnly : table;
+    KeyColumn key = FindKeyColumn(exported, settings);
     if (settings.onlyChanges && key.column < 0) {
         throw Error(u"\"nur Änderungen\" braucht eine Schlüsselspalte: %1. Es wurde nichts "
                     "exportiert."_s.arg(key.problem));
@@ -475,7 +518,7 @@ std::optional<ExportOutcome> RunExport(const Grid& table, const ExportSettings& 
     std::optional<Grid> converted;
     Progress writing = progress;
     if (settings.importer == Importer::WooCommerce) {
-        converted = WooCommerceTable(table, settings.roles, settings.attributeNames,
+        converted = WooCommerceTable(exported, settings.roles, settings.attributeNames,
                                      PartOf(progress, 0, 2));
         if (!converted) {
             return std::nullopt;
@@ -485,11 +528,12 @@ std::optional<ExportOutcome> RunExport(const Grid& table, const ExportSettings& 
     QDir().mkpath(folder);
     // What a killed export left is finished or discarded first.
     const QStringList stale = RecoverExportFolder(folder);
-    ExportWriter writer(table, converted ? std::move(*converted) : table, settings, folder,
+    ExportWriter writer(exported, converted ? std::move(*converted) : exported, settings, folder,
                         std::move(key), now);
     std::optional<ExportOutcome> outcome = writer.Run(writing);
     if (outcome) {
         outcome->staleParts += stale;
+        outcome->leftOutUnmapped = leftOut;
     }
     return outcome;
 }

@@ -50,6 +50,8 @@ struct ExportOutcome {
     // none could be written, then `noStateBecause` says why.
     QString statePath;
     QString noStateBecause;
+    // "nur zugeordnete Kategorien": the data rows left out.
+    qint64 leftOutUnmapped = 0;
 };
 
 // An export that would remove more of the last export's products than

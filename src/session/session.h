@@ -58,6 +58,9 @@ bool ChooseRoles(Session& session, Table table, const ColumnRoles& chosen,
     ColumnRoles roles = session.Roles(table);
     chosen.roles = std::move(roles.roles);
     chosen.attributeNames = std::move(roles.attributes);
+    if (const auto& mapping = session.steps.Mapping()) {
+        chosen.unmapped = mapping->unmapped;
+    }
     return chosen;
 }
 

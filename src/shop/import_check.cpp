@@ -1,5 +1,6 @@
 #include "shop/import_check.h"
 
+#include "columns/category_mapping.h"
 #include "columns/image_address.h"
 #include "csv/header_numbers.h"
 #include "model/ascii_text.h"
@@ -327,8 +328,25 @@ private:
 
 } // namespace
 
+std::optional<Finding> UnmappedFinding(const Grid& table, const ColumnRoles& roles,
+                                       const UnmappedCategories& unmapped)
+{
+    // Next week's new categories, which the mapping has no entry for yet.
+    const int categories = ColumnWithRole(roles.roles, Role::Categories);
+    if (categories < 0 || categories >= table.ColCount()) {
+        return std::nullopt;
+    }
+    const UnmappedCount count = CountUnmapped(table, categories, unmapped);
+    if (count.categories.empty()) {
+        return std::nullopt;
+    }
+    return Finding{Finding::Severity::Warning, -1, categories, UnmappedText(count),
+                   static_cast<qint64>(count.categories.size())};
+}
+
 std::optional<std::vector<Finding>> CheckTable(const Grid& table, const ColumnRoles& roles,
-                                               Importer importer, const Progress& progress)
+                                               Importer importer, const Progress& progress,
+                                               const UnmappedCategories* unmapped)
 {
     const Checker checker(table, roles.roles, importer);
     if (!checker.HeaderHoldsText()) {
@@ -398,6 +416,11 @@ std::optional<std::vector<Finding>> CheckTable(const Grid& table, const ColumnRo
             lost.push_back({Finding::Severity::Warning, -1, loss.column,
                             u"bekommt keine Rolle: %1 hat schon %2"_s.arg(
                                 role, FindingColumnText(table, loss.winner))});
+        }
+    }
+    if (unmapped != nullptr) {
+        if (std::optional<Finding> finding = UnmappedFinding(table, roles, *unmapped)) {
+            lost.push_back(std::move(*finding));
         }
     }
     sorted.insert(counted, lost.begin(), lost.end());

@@ -16,6 +16,7 @@
 namespace tabulon {
 
 class Grid;
+struct UnmappedCategories;
 
 // Reads `table` as `importer` will read its export, with `roles` the role of
 // each column, and answers what it finds: the errors, then the warnings,
@@ -32,7 +33,9 @@ class Grid;
 // "+", "-" or "@" and is no number (a spreadsheet runs it as a formula), an
 // image equal to the row's External URL, a column that lost its role to
 // another column, a column with values but no header and no role (no
-// importer maps it).
+// importer maps it), the categories of the column with the role Categories
+// that `unmapped` names (the last "Kategorien zuordnen" had no entry for
+// them; one finding that names them, counting each).
 //
 // Of each kind in each column the first kKeptFindings are listed one by one
 // and the rest in one finding that counts them. A table with an empty header
@@ -41,6 +44,13 @@ class Grid;
 [[nodiscard]] std::optional<std::vector<Finding>> CheckTable(const Grid& table,
                                                              const ColumnRoles& roles,
                                                              Importer importer,
-                                                             const Progress& progress = {});
+                                                             const Progress& progress = {},
+                                                             const UnmappedCategories* unmapped =
+                                                                 nullptr);
+
+// The warning of the categories `unmapped` names in the column with the
+// role Categories, as CheckTable gives it; nothing when it holds none.
+[[nodiscard]] std::optional<Finding> UnmappedFinding(const Grid& table, const ColumnRoles& roles,
+                                                     const UnmappedCategories& unmapped);
 
 } // namespace tabulon

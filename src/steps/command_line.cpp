@@ -1,10 +1,12 @@
 #include "steps/command_line.h"
 
+#include "columns/category_mapping.h"
 #include "model/error.h"
 #include "steps/settings_table.h"
 #include "steps/step_file.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,6 +31,7 @@ struct Option {
     const Field* field = nullptr;
     const Command* command = nullptr;
     const Setting* setting = nullptr;
+    const Command* entryOf = nullptr; // an entry of this command's list
     qsizetype values = 0;
 };
 
@@ -43,6 +46,10 @@ std::optional<Option> FindOption(const QString& word)
                command != Commands().end()) {
         option.command = &*command;
         option.values = ValueCount(command->valueNames);
+    } else if (const auto entry = std::ranges::find(Commands(), word, &Command::entryOption);
+               !word.isEmpty() && entry != Commands().end()) {
+        option.entryOf = &*entry;
+        option.values = ValueCount(entry->entryValueNames);
     } else if (const auto setting = std::ranges::find(Settings(), word, &Setting::option);
                setting != Settings().end()) {
         option.setting = &*setting;
@@ -53,6 +60,13 @@ std::optional<Option> FindOption(const QString& word)
     return option;
 }
 
+// Entries of a list that no command took.
+QString EntriesLeftMessage()
+{
+    const Command& command = CommandOf(CommandId::MapCategories);
+    return u"Auf %1 folgt kein %2."_s.arg(command.entryOption, command.option);
+}
+
 // Takes `option` with its `values` into `line`; throws the message when
 // they are wrong.
 void Take(const Option& option, const QStringList& values, CommandLine& line, const Place& place)
@@ -60,6 +74,32 @@ void Take(const Option& option, const QStringList& values, CommandLine& line, co
     if (option.setting != nullptr) {
         option.setting->apply(line, values);
         return;
+    }
+    if (option.entryOf != nullptr) {
+        line.entries += values;
+        line.entryLines.push_back(place.line);
+        return;
+    }
+    QStringList taken = values;
+    if (option.command != nullptr && !option.command->entryOption.isEmpty()) {
+        if (line.entries.isEmpty()) {
+            throw Error(u"Vor %1 steht kein %2 %3."_s.arg(option.command->option,
+                                                          option.command->entryOption,
+                                                          option.command->entryValueNames));
+        }
+        // A wrong entry is refused before anything runs, named by its line.
+        std::vector<CategoryMapping::Entry> entries;
+        for (qsizetype i = 0; i + 1 < line.entries.size(); i += 2) {
+            entries.push_back({line.entries[i], line.entries[i + 1]});
+        }
+        const std::vector<int> lines = line.entryLines;
+        (void)CategoryMapping(std::move(entries), [&](int k) {
+            return lines[static_cast<std::size_t>(k)] > 0
+                       ? u"Zeile %1"_s.arg(lines[static_cast<std::size_t>(k)])
+                       : u"%1 Nummer %2"_s.arg(option.command->entryOption).arg(k + 1);
+        });
+        taken = std::exchange(line.entries, {});
+        line.entryLines.clear();
     }
     if (option.command != nullptr && option.command->id == CommandId::SetRole &&
         !RoleOfName(values.value(1))) {
@@ -72,7 +112,7 @@ void Take(const Option& option, const QStringList& values, CommandLine& line, co
                 .arg(values.value(1), names.join(u", "_s)));
     }
     line.split = line.split || (option.field != nullptr && option.field->id == FieldId::SplitLines);
-    Step step{option.field, option.command, values, place.file, place.line, 0};
+    Step step{option.field, option.command, taken, place.file, place.line, 0};
     if (place.commands != nullptr) {
         // A field belongs to the command that follows it.
         step.number = option.command != nullptr ? ++*place.commands : *place.commands + 1;
@@ -126,6 +166,9 @@ void AddStepLines(const std::vector<StepFileLine>& lines, const QString& file, C
             throw Error(StepLineMessage(file, words.number, e.Message()));
         }
     }
+    if (!line.entryLines.empty()) {
+        throw Error(StepLineMessage(file, line.entryLines.back(), EntriesLeftMessage()));
+    }
 }
 
 void ParseOptions(const QStringList& args, CommandLine& line)
@@ -149,6 +192,9 @@ void ParseOptions(const QStringList& args, CommandLine& line)
         const QStringList values = args.mid(i + 1, option->values);
         i += option->values;
         Take(*option, values, line, {});
+    }
+    if (!line.entryLines.empty()) {
+        throw Error(EntriesLeftMessage());
     }
     if (line.file.isEmpty()) {
         throw Error(u"Keine DATEI angegeben"_s);

@@ -41,6 +41,7 @@ struct CommandLine {
     bool split = false;
     bool exportFiltered = false;
     bool onlyChanges = false; // --nur-aenderungen
+    bool onlyMapped = false;  // --nur-zugeordnete
     // --export-fuer; nothing: not given (the export is for the import plugin).
     std::optional<Importer> importer;
     // --pruefen: the table is checked before the export.
@@ -50,6 +51,10 @@ struct CommandLine {
     // remove, in percent; a decision of the job, never of saved steps.
     std::optional<int> removeLimit;
     std::vector<Step> steps;
+    // The entries read for the command that follows them
+    // (--zuordnung-eintrag before --kategorien-zuordnen), with their places.
+    QStringList entries;
+    std::vector<int> entryLines;
 };
 
 // The export the command line asks for, once the steps have left `fields`.
@@ -61,6 +66,7 @@ struct CommandLine {
     chosen.filtered = line.exportFiltered;
     chosen.split = line.split;
     chosen.onlyChanges = line.onlyChanges;
+    chosen.onlyMapped = line.onlyMapped;
     chosen.removeLimit = line.removeLimit.value_or(kDefaultRemoveLimit);
     return WithFields(chosen, fields);
 }

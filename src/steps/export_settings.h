@@ -4,9 +4,12 @@
 #include "csv/csv_export.h"
 #include "shop/importer.h"
 
+#include <memory>
 #include <vector>
 
 namespace tabulon {
+
+struct UnmappedCategories;
 
 // What an export is asked to do, from the window's controls ("Export für:",
 // the menu item, "teile die Daten bei:") or from the command line, and what
@@ -21,6 +24,12 @@ struct ExportSettings {
     // "nur Änderungen": only what changed since the last export into the
     // folder.
     bool onlyChanges = false;
+    // "nur zugeordnete Kategorien": the rows of a category that had no entry
+    // when "Kategorien zuordnen" ran stay out of the export.
+    bool onlyMapped = false;
+    // The categories the last "Kategorien zuordnen" left without an entry;
+    // null when none ran (not recorded: the steps carry the mapping).
+    std::shared_ptr<const UnmappedCategories> unmapped;
     // "Schlüsselspalte": the column whose text tells the rows apart, by
     // number as typed; empty: the column with the role SKU.
     QString keyColumn;

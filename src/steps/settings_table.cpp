@@ -1,6 +1,7 @@
 #include "steps/settings_table.h"
 
 #include "model/error.h"
+#include "shop/category_mapping_file.h"
 #include "model/integer_text.h"
 
 #include <algorithm>
@@ -179,6 +180,22 @@ const std::vector<Setting>& Settings()
                 [](const RecordedSettings& r) { return FlagLine(r.exportSettings.onlyChanges); },
         },
         {
+            .id = SettingId::OnlyMapped,
+            .windowName = "CheckBox3",
+            .caption = u"nur zugeordnete Kategorien"_s,
+            .control = Setting::Control::CheckBox,
+            .option = u"--nur-zugeordnete"_s,
+            .usage =
+                u"die Zeilen, deren Kategorie bei \"Kategorien zuordnen\" keinen Eintrag hatte, "
+                "nicht exportieren (wie viele, sagt der Export)"_s,
+            .inStepFile = true,
+            .apply = [](CommandLine& line, const QStringList&) { line.onlyMapped = true; },
+            .given = [](const CommandLine& line) { return FlagLine(line.onlyMapped); },
+            .saved = Saved::WithExport,
+            .record =
+                [](const RecordedSettings& r) { return FlagLine(r.exportSettings.onlyMapped); },
+        },
+        {
             // "Schlüsselspalte", a field; its option is the field's.
             .id = SettingId::KeyColumn,
             .field = FieldId::KeyColumn,
@@ -239,6 +256,22 @@ const std::vector<Setting>& Settings()
                         return std::optional<QStringList>();
                     }
                     return std::optional(QStringList{QString::number(*r.firstTick)});
+                },
+        },
+        {
+            .id = SettingId::MappingFile,
+            .option = u"--zuordnung"_s,
+            .valueNames = u"DATEI"_s,
+            .usage =
+                u"die Kategorien der Kategorie-Spalte nach der Zuordnung in DATEI (CSV mit den "
+                "Spalten \"Lieferant\" und \"Shop\", wie \"Zuordnung speichern\" sie schreibt) "
+                "ersetzen, an dieser Stelle, wie --kategorien-zuordnen"_s,
+            .apply =
+                [](CommandLine& line, const QStringList& values) {
+                    const CategoryMapping mapping = ReadCategoryMappingFile(values[0]);
+                    line.steps.push_back({nullptr, &CommandOf(CommandId::MapCategories),
+                                          CategoryMapping::ValuesOf(mapping.Entries()), {}, 0,
+                                          0});
                 },
         },
         {

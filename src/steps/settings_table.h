@@ -21,10 +21,12 @@ enum class SettingId {
     ExportFiltered,
     ExportFor,
     OnlyChanges,
+    OnlyMapped,
     KeyColumn,
     RemoveLimit,
     Check,
     Random,
+    MappingFile,
     StepFile // the last
 };
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(SettingId::StepFile) + 1;

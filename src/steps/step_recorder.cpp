@@ -24,6 +24,7 @@ void StepRecorder::Start(const QString& file, ReadAs readAs, const Grid& loaded,
     m_steps.clear();
     m_roles.loaded = GivenRoles(loaded.ColCount());
     m_firstTick.reset();
+    m_mapping.reset();
 }
 
 quint32 StepRecorder::NextTick(const TickSource& clock)
@@ -44,7 +45,8 @@ void StepRecorder::TakeSource(quint32 first)
 }
 
 void StepRecorder::CommandDone(const Command& command, const FieldTexts& fields,
-                               const QStringList& values)
+                               const QStringList& values,
+                               std::shared_ptr<const UnmappedCategories> unmapped)
 {
     Recorded step{command.title, {}, {}};
     for (const FieldId id : command.reads) {
@@ -62,6 +64,14 @@ void StepRecorder::CommandDone(const Command& command, const FieldTexts& fields,
             step.lines += QStringList{command.option, m_columns.Name(first)};
             m_columns.Ran(command, {first}, {}, ++m_commands);
         }
+    } else if (!command.entryOption.isEmpty()) {
+        // One line an entry, then the command.
+        const qsizetype each = command.entryValueNames.count(u' ') + 1;
+        for (qsizetype i = 0; i + each <= values.size(); i += each) {
+            step.lines += QStringList{command.entryOption} + values.mid(i, each);
+        }
+        step.lines += QStringList{command.option};
+        m_columns.Ran(command, {}, {}, ++m_commands);
     } else {
         QStringList line{command.option};
         if (command.marked == Marked::Cell) {
@@ -74,6 +84,9 @@ void StepRecorder::CommandDone(const Command& command, const FieldTexts& fields,
         m_columns.Ran(command, values, {}, ++m_commands);
     }
     FollowCommand(m_roles, command, fields, values);
+    if (command.id == CommandId::MapCategories) {
+        m_mapping = AppliedMapping{values, std::move(unmapped)};
+    }
     m_steps.push_back(std::move(step));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "columns/category_mapping.h"
 #include "commands/command_table.h"
 #include "csv/feed_file.h"
 #include "steps/column_layout.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,13 +39,27 @@ public:
     // `choice`: the sheet or the file of an archive the user chose.
     void Start(const QString& file, ReadAs readAs, const Grid& loaded,
                const FeedChoice& choice = {});
-    // `command` ran with the fields' texts and its own values.
-    void CommandDone(const Command& command, const FieldTexts& fields, const QStringList& values);
+    // `command` ran with the fields' texts and its own values; "Kategorien
+    // zuordnen" with the categories it left without an entry.
+    void CommandDone(const Command& command, const FieldTexts& fields, const QStringList& values,
+                     std::shared_ptr<const UnmappedCategories> unmapped = {});
     // A step that names what holds in this file only.
     void NotSaved(const QString& title, const QString& whyNot);
 
     // The roles the commands and the user's choices gave the columns.
     [[nodiscard]] const TableRoles& Roles() const noexcept { return m_roles; }
+
+    // The last "Kategorien zuordnen" since the load: its entries (supplier
+    // and shop path by turns) and the categories it left without one; none
+    // before the first.
+    struct AppliedMapping {
+        QStringList values;
+        std::shared_ptr<const UnmappedCategories> unmapped;
+    };
+    [[nodiscard]] const std::optional<AppliedMapping>& Mapping() const noexcept
+    {
+        return m_mapping;
+    }
 
     // The random source of "Tagge Daten": one count since the load, started
     // from `clock` on the first command, so that the file of steps can
@@ -76,6 +92,7 @@ private:
     TableRoles m_roles;
     std::optional<quint32> m_firstTick;
     quint32 m_nextTick = 0;
+    std::optional<AppliedMapping> m_mapping;
 };
 
 } // namespace tabulon

@@ -32,7 +32,8 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
 bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
               const TickSource& ticks, const std::function<void(const QString&)>& notice,
               const Progress& progress,
-              const std::function<void(const Step&, const FieldTexts&)>& done,
+              const std::function<void(const Step&, const FieldTexts&,
+                                       std::shared_ptr<const UnmappedCategories>)>& done,
               const std::function<ColumnRoles()>& roles)
 {
     const int count = static_cast<int>(steps.size());
@@ -59,7 +60,7 @@ bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vecto
             return false;
         }
         if (done) {
-            done(step, fields);
+            done(step, fields, run.unmapped);
         }
         if (progress && !progress(i + 1, count)) {
             return false;

@@ -8,11 +8,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tabulon {
 
 class Grid;
+struct UnmappedCategories;
 
 // Finds every column the steps name by header or by the command that
 // appended it (see ColumnLayout) on `loaded`, the table they will run on, following the
@@ -25,7 +27,8 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
 
 // Runs `steps` on the tables; `notice` is told of each command's report
 // line (ReportCommand: what it changed, or why nothing) and its notice,
-// `done` of each command that ran, with the fields it read. Throws the
+// `done` of each command that ran, with the fields it read and the
+// categories a mapping left without an entry. Throws the
 // command's message when one fails, for a step of a file with the file and
 // the line before it. False when cancelled; the tables may then be changed
 // in part. `roles` gives the roles of the loaded data's columns before each
@@ -33,7 +36,8 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
 bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
               const TickSource& ticks, const std::function<void(const QString&)>& notice,
               const Progress& progress = {},
-              const std::function<void(const Step&, const FieldTexts&)>& done = {},
+              const std::function<void(const Step&, const FieldTexts&,
+                                       std::shared_ptr<const UnmappedCategories>)>& done = {},
               const std::function<ColumnRoles()>& roles = {});
 
 } // namespace tabulon

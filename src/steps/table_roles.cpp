@@ -40,6 +40,7 @@ void FollowCommand(TableRoles& roles, const Command& command, const FieldTexts& 
         }
         return;
     case CommandId::ConvertCategories:
+    case CommandId::MapCategories:
         loaded.ByCommand(ColumnOf(fields[FieldId::CategoryColumn]), Role::Categories);
         break;
     case CommandId::CleanImages:

@@ -60,7 +60,7 @@ std::optional<int> TForm1::ClickCommand(CommandId id, const QStringList* given)
                                view.title = StatusTitle(run.found + 1);
                            }
                        }
-                       next.steps.CommandDone(command, fields, values);
+                       next.steps.CommandDone(command, fields, values, run.unmapped);
                        next.steps.TicksUsedUpTo(tick);
                        return true;
                    })) {

@@ -28,7 +28,9 @@ std::optional<std::vector<Finding>> TForm1::CheckShown(Table which, const Column
 {
     std::optional<std::vector<Finding>> findings;
     m_runs.Run(u"Prüfe Daten ..."_s, [&](const Progress& progress) {
-        findings = CheckTable(m_session.TableOf(which), roles, ExportFor(), progress);
+        const auto& mapping = m_session.steps.Mapping();
+        findings = CheckTable(m_session.TableOf(which), roles, ExportFor(), progress,
+                              mapping ? mapping->unmapped.get() : nullptr);
     });
     return findings;
 }
