@@ -98,6 +98,9 @@ QString Usage()
     }
     text += u"\nBefehle:\n"_s;
     for (const Command& command : Commands()) {
+        if (!command.entryOption.isEmpty()) {
+            text += UsageLine(command.entryOption, command.entryValueNames, command.entryUsage);
+        }
         QString usage = u'"' + command.title + u'"';
         if (!command.usage.isEmpty()) {
             usage += u' ' + command.usage;

@@ -26,13 +26,6 @@ void AppendFolded(std::string_view level, std::string& out)
                .toStdString();
 }
 
-// The levels of a path of the mapping as written: parted by ">" or, in a
-// path without one, by "|".
-std::vector<std::string_view> EntryLevels(std::string_view path)
-{
-    return CategoryLevels(path, path.find('>') != std::string_view::npos ? '>' : '|');
-}
-
 QString Quoted(const QString& text)
 {
     return u'"' + text + u'"';
@@ -112,6 +105,11 @@ std::vector<std::string_view> CategoryLevels(std::string_view path, char separat
     return levels;
 }
 
+std::vector<std::string_view> PathLevels(std::string_view path)
+{
+    return CategoryLevels(path, path.find('>') != std::string_view::npos ? '>' : '|');
+}
+
 std::string CategoryKey(const std::vector<std::string_view>& levels)
 {
     std::string key;
@@ -142,7 +140,7 @@ CategoryMapping::CategoryMapping(std::vector<Entry> entries,
         const Entry& entry = entries[static_cast<std::size_t>(k)];
         const std::string supplier = entry.supplier.toStdString();
         const std::string shop = entry.shop.toStdString();
-        const std::vector<std::string_view> from = EntryLevels(supplier);
+        const std::vector<std::string_view> from = PathLevels(supplier);
         if (from.empty()) {
             throw Error(u"%1: Die Kategorie des Lieferanten ist leer."_s.arg(place(k)));
         }
@@ -331,19 +329,31 @@ bool MapCategoryColumn(Grid& table, const QString& columnField, const QStringLis
     return true;
 }
 
-std::vector<CategoryCount> CountCategories(const Grid& table, int column)
+std::vector<CategoryCount> CountCategories(const Grid& table, int column, bool withParents)
 {
     const DistinctCells cells = Distinct(table, column);
     std::unordered_map<std::string, std::size_t> index;
     std::vector<CategoryCount> counts;
+    std::unordered_set<std::string> counted; // the paths of this cell
     for (std::size_t c = 0; c < cells.texts.size(); ++c) {
-        ForEachDistinctCategory(cells.texts[c], [&](const std::string& key,
+        counted.clear();
+        ForEachDistinctCategory(cells.texts[c], [&](const std::string&,
                                                     const std::vector<std::string_view>& levels) {
-            const auto [it, added] = index.try_emplace(key, counts.size());
-            if (added) {
-                counts.push_back({ShownCategoryPath(levels), key, 0});
+            const std::size_t first = withParents ? 1 : levels.size();
+            for (std::size_t count = first; count <= levels.size(); ++count) {
+                const std::vector<std::string_view> path(levels.begin(),
+                                                         levels.begin() +
+                                                             static_cast<std::ptrdiff_t>(count));
+                std::string key = CategoryKey(path);
+                if (!counted.insert(key).second) {
+                    continue;
+                }
+                const auto [it, added] = index.try_emplace(std::move(key), counts.size());
+                if (added) {
+                    counts.push_back({ShownCategoryPath(path), it->first, 0});
+                }
+                counts[it->second].rows += cells.rows[c];
             }
-            counts[it->second].rows += cells.rows[c];
         });
     }
     SortCounts(counts);

@@ -55,6 +55,9 @@ template <class Visit> void ForEachCategoryPath(std::string_view cell, Visit&& v
 // The levels of `path` (levels parted by `separator`) without the spaces
 // around them; empty levels are none.
 [[nodiscard]] std::vector<std::string_view> CategoryLevels(std::string_view path, char separator);
+// The levels of one path as a mapping writes it: parted by ">" or, in a
+// path without one, by "|".
+[[nodiscard]] std::vector<std::string_view> PathLevels(std::string_view path);
 // The path as compared: its levels in folded case, joined by ">".
 [[nodiscard]] std::string CategoryKey(const std::vector<std::string_view>& levels);
 // The path as the dialog and the messages show it: its levels joined by
@@ -133,8 +136,11 @@ struct CategoryCount {
     qint64 rows = 0;
 };
 // Every category path of column `column`'s data cells, most rows first,
-// then by path.
-[[nodiscard]] std::vector<CategoryCount> CountCategories(const Grid& table, int column);
+// then by path; `withParents`: every path above one too ("Herren" and
+// "Herren > Schuhe" of "Herren > Schuhe > Sneaker"), counting the rows in
+// it or below it.
+[[nodiscard]] std::vector<CategoryCount> CountCategories(const Grid& table, int column,
+                                                         bool withParents = false);
 // The categories of `column` that `unmapped` names, most rows first; and
 // the data rows that hold one.
 struct UnmappedCount {

@@ -344,8 +344,11 @@ void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out)
 {
     switch (role) {
     case Role::Categories:
-        // One path: the importer makes each level a child of the one before.
-        AppendList(cell, " > ", "\\,", out);
+        // A cell with ">" holds a "|" list of paths, one category each; in a
+        // cell without, "|" parts the levels of one path (as "Konvertiere"
+        // writes it): the importer makes each level a child of the one
+        // before.
+        AppendList(cell, cell.find('>') != std::string_view::npos ? ", " : " > ", "\\,", out);
         return;
     case Role::Images:
         AppendList(cell, ",", "%2C", out);

@@ -128,7 +128,8 @@ template <class Visit> void ForEachAttributeValue(std::string_view cell, Visit&&
 }
 
 // Appends a data cell of a column with `role` as WooCommerce's importer reads
-// it: the category column's "|" between path levels becomes " > ", the
+// it: the category column's "|" between path levels becomes " > " (in a
+// cell with ">", where "|" parts its paths, ", " between categories), the
 // image and tag columns' "|" becomes ","; inside one value a "," is written
 // "\," (an image address "%2C", which every web server reads as ","). In a
 // description a "\" before "n" is written "\\" (the importer reads "\n" as a

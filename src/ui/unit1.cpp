@@ -80,7 +80,8 @@ TForm1::TForm1(Options options)
       m_saveSteps(*m_boxes, std::move(options.confirmSteps), std::move(options.chooseStepsToSave)),
       m_chooseStepsToApply(options.chooseStepsToApply ? std::move(options.chooseStepsToApply)
                                                       : ChooseStepsToApply),
-      m_confirmRoles(options.confirmRoles ? std::move(options.confirmRoles) : AskRoles)
+      m_confirmRoles(options.confirmRoles ? std::move(options.confirmRoles) : AskRoles),
+      m_chooseMapping(options.chooseMapping ? std::move(options.chooseMapping) : AskMapping)
 {
     setObjectName(u"Form1"_s);
     setFont(WindowFont());

@@ -9,6 +9,7 @@
 #include "steps/export_settings.h"
 #include "steps/settings_table.h"
 #include "ui/background_runs.h"
+#include "ui/category_mapping_dialog.h"
 #include "ui/export_flow.h"
 #include "ui/findings_dialog.h"
 #include "ui/fit_column_widths.h"
@@ -87,6 +88,9 @@ public:
         // and answers them, maybe changed, or nothing to cancel the export;
         // empty: the real dialog.
         ConfirmRoles confirmRoles;
+        // "Kategorien zuordnen": answers the entries to apply, or nothing
+        // when cancelled; empty: the real dialog.
+        ChooseMapping chooseMapping;
     };
 
     explicit TForm1(Options options);
@@ -130,6 +134,7 @@ public:
     void Button17Click(); // "Bildadresse davor"
     void Button18Click(); // "Preis umrechnen"
     void Button19Click(); // "Varianten"
+    void Button20Click(); // "Kategorien zuordnen …"
     // "Spalte verwenden als" (popup menu and "Bearbeiten"): the number of
     // the marked column into column field `id`.
     void SpalteVerwendenAls1Click(FieldId id);
@@ -324,6 +329,11 @@ private:
     // ComboBox1 ...); null for the others.
     std::array<QWidget*, kSettingCount> m_settings{};
     ConfirmRoles m_confirmRoles;
+    ChooseMapping m_chooseMapping;
+    // The entries last chosen in "Kategorien zuordnen" (kept through undo,
+    // so that the dialog opens as it was left) and where its files were.
+    std::vector<CategoryMapping::Entry> m_mappingEntries;
+    QString m_mappingFolder;
     QPointer<FindingsDialog> m_findings;
     QPointer<GuideWindow> m_guide;
     QPointer<AboutDialog> m_about;

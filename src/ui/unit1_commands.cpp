@@ -3,6 +3,7 @@
 
 #include "ui/unit1.h"
 
+#include "columns/column_tools.h"
 #include "commands/command_run.h"
 #include "csv/header_numbers.h"
 #include "model/integer_text.h"
@@ -141,6 +142,30 @@ void TForm1::Button18Click()
 void TForm1::Button19Click()
 {
     ClickCommand(CommandId::Variants);
+}
+
+void TForm1::Button20Click()
+{
+    const int column =
+        ColumnNumber(m_session.loaded, FieldValues()[FieldId::CategoryColumn]); // throws
+    // The dialog opens as it was left, or with the entries of the steps applied.
+    std::vector<CategoryMapping::Entry> entries = m_mappingEntries;
+    if (entries.empty() && m_session.steps.Mapping()) {
+        entries = CategoryMapping::OfValues(m_session.steps.Mapping()->values).Entries();
+    }
+    const std::optional<std::vector<CategoryMapping::Entry>> chosen =
+        m_chooseMapping(this, m_session.loaded, column, entries, m_mappingFolder);
+    if (!chosen) {
+        return;
+    }
+    m_mappingEntries = *chosen;
+    if (chosen->empty()) {
+        m_boxes->ShowNotice(this, u"Kategorien zuordnen: kein Feld \"Kategorie im Shop\" ist "
+                                  "ausgefüllt; nichts geändert."_s);
+        return;
+    }
+    const QStringList values = CategoryMapping::ValuesOf(*chosen);
+    ClickCommand(CommandId::MapCategories, &values);
 }
 
 void TForm1::SpalteVerwendenAls1Click(FieldId id)

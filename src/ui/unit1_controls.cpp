@@ -319,7 +319,7 @@ QWidget* TForm1::BuildPanel2()
     laden->Header()->setAccessibleName(u"Bereich Laden"_s); // "Laden" names the button in it
     CategoryPanel* gestaltung = group->AddPanel(u"Gestaltungsoptionen"_s, 227, false);
     gestaltung->setObjectName(u"CategoryPanel1"_s);
-    CategoryPanel* kategorien = group->AddPanel(u"Kategorien"_s, 259, false);
+    CategoryPanel* kategorien = group->AddPanel(u"Kategorien"_s, 282, false);
     kategorien->setObjectName(u"CategoryPanel2"_s);
     CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 690, false);
     tabelle->setObjectName(u"Tabelle"_s);
@@ -388,6 +388,9 @@ void TForm1::BuildKategorienPanel(CategoryPanel* panel)
     MakeButton(p, CommandId::AddCategory, &TForm1::Button9Click, 104, 132, 99, 25);
     MakeField(p, FieldId::NewName, 7, 163, 121, 21);
     MakeButton(p, CommandId::ReplaceCategory, &TForm1::Button15Click, 104, 190, 99, 25);
+    // The supplier's categories become the shop's, by a table of entries.
+    MakeButton(p, CommandId::MapCategories, &TForm1::Button20Click, 63, 224, 140, 25);
+    MakeSetting(p, SettingId::OnlyMapped, 10, 255, 200, 17);
 }
 
 void TForm1::BuildTabellePanel(CategoryPanel* panel)
