@@ -420,6 +420,45 @@ private Q_SLOTS:
         }
     }
 
+    // The supplier's categories mapped to the shop's: WooCommerce files each
+    // product under the shop's paths, one category per path of a cell, also
+    // after "Konvertiere"; a path without entry goes in as it was.
+    void theShopsCategoriesGoInAsMapped()
+    {
+        const QByteArray feed = "Artikelnummer;Produktname;Kategorie\r\n"
+                                "A-1;Sneaker;Herren>Schuhe>Sneaker|Sale\r\n"
+                                "A-2;Laufschuh;Trainers\r\n"
+                                "A-3;Tasche;Damen > Taschen\r\n";
+        const QByteArray mapping = "Lieferant;Shop\r\n"
+                                   "herren > schuhe;Schuhe > Herren\r\n"
+                                   "Sale;Angebote\r\n"
+                                   "Trainers;Schuhe > Sport > Laufen\r\n";
+        using Paths = std::vector<QStringList>;
+        QTemporaryDir dir;
+        const QString mappingFile = dir.filePath(u"zuordnung.csv"_s);
+        WriteFile(mappingFile, mapping);
+        const woo::Import mapped = ReadExport(
+            dir, feed, {u"--kategorie-spalte"_s, u"2"_s, u"--zuordnung"_s, mappingFile});
+        QCOMPARE(mapped.rows.size(), std::size_t{3});
+        QCOMPARE(woo::CategoryPaths(mapped.rows[0].value(u"category_ids"_s)),
+                 (Paths{{u"Schuhe"_s, u"Herren"_s, u"Sneaker"_s}, {u"Angebote"_s}}));
+        QCOMPARE(woo::CategoryPaths(mapped.rows[1].value(u"category_ids"_s)),
+                 (Paths{{u"Schuhe"_s, u"Sport"_s, u"Laufen"_s}}));
+        QCOMPARE(woo::CategoryPaths(mapped.rows[2].value(u"category_ids"_s)),
+                 (Paths{{u"Damen"_s, u"Taschen"_s}}));
+
+        // "Konvertiere" first: "|" then parts the levels of one path.
+        QTemporaryDir after;
+        const woo::Import converted =
+            ReadExport(after, "Artikelnummer;Produktname;Kategorie\r\nA-1;Sneaker;Herren>Schuhe>Sneaker\r\n",
+                       {u"--kategorie-spalte"_s, u"2"_s, u"--konvertiere"_s,
+                        u"--zuordnung-eintrag"_s, u"Herren > Schuhe"_s, u"Schuhe > Herren"_s,
+                        u"--kategorien-zuordnen"_s});
+        QCOMPARE(converted.rows.size(), std::size_t{1});
+        QCOMPARE(woo::CategoryPaths(converted.rows[0].value(u"category_ids"_s)),
+                 (Paths{{u"Schuhe"_s, u"Herren"_s, u"Sneaker"_s}}));
+    }
+
     void anUnknownRoleIsAWrongCommandLine()
     {
         const BatchRun run = Batch({u"--rolle"_s, u"2"_s, u"Farbe"_s, u"feed.csv"_s});

@@ -26,6 +26,9 @@
 //   global attributes, the ones its filters list. On a variable product an attribute is used for
 //   the variations when its default is one of its values (a new product has no other way to get
 //   that mark).
+// - "Categories": split at "," (a "\," is a comma inside a name), each
+//   category a path split at ">", every level trimmed; the product goes
+//   into the last level of each path, which is made below the one before.
 // - "Description" and "Short description": split at "\\n", each "\n" of a
 //   part becomes a line break, the parts joined with "\n".
 
@@ -199,6 +202,37 @@ inline QString Description(const QString& value)
         part.replace(u"\\n"_s, u"\n"_s);
     }
     return parts.join(u"\\n"_s);
+}
+
+// The categories of a "Categories" cell, each as its levels.
+inline std::vector<QStringList> CategoryPaths(const QString& cell)
+{
+    std::vector<QStringList> paths;
+    QString category;
+    const auto take = [&] {
+        QStringList levels;
+        for (const QString& level : category.split(u'>')) {
+            if (!level.trimmed().isEmpty()) {
+                levels += level.trimmed();
+            }
+        }
+        if (!levels.isEmpty()) {
+            paths.push_back(levels);
+        }
+        category.clear();
+    };
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        if (cell[i] == u'\\' && i + 1 < cell.size() && cell[i + 1] == u',') {
+            category += u',';
+            ++i;
+        } else if (cell[i] == u',') {
+            take();
+        } else {
+            category += cell[i];
+        }
+    }
+    take();
+    return paths;
 }
 
 // What the importer stores from an export file.
