@@ -17,7 +17,7 @@ constexpr std::size_t kRowsNamed = 10;
 
 QString Count(int count, const QString& one, const QString& many)
 {
-    return FormatInteger(count) + u' ' + (count == 1 ? one : many);
+    return GroupedNumber(count) + u' ' + (count == 1 ? one : many);
 }
 
 struct CellChanges {
@@ -53,14 +53,14 @@ CellChanges ChangedCells(const Grid& before, const Grid& after)
 QString NotNumbers(const std::vector<int>& rows)
 {
     QString text = rows.size() == 1 ? u"1 Zelle ist keine Zahl: Zeile "_s
-                                    : FormatInteger(static_cast<int>(rows.size())) +
+                                    : GroupedNumber(static_cast<qint64>(rows.size())) +
                                           u" Zellen sind keine Zahl: Zeile "_s;
     for (std::size_t i = 0; i < rows.size() && i < kRowsNamed; ++i) {
         text += (i == 0 ? u""_s : u", "_s) + QString::number(rows[i]);
     }
     if (rows.size() > kRowsNamed) {
         text +=
-            u" und "_s + FormatInteger(static_cast<int>(rows.size() - kRowsNamed)) + u" weitere"_s;
+            u" und "_s + GroupedNumber(static_cast<qint64>(rows.size() - kRowsNamed)) + u" weitere"_s;
     }
     return text;
 }

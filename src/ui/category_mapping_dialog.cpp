@@ -259,14 +259,17 @@ void CategoryMappingDialog::ShowProblem(const QString& text)
 
 QString CategoryMappingDialog::Problem() const
 {
-    return m_problem->isVisible() ? m_problem->text() : QString();
+    return m_problem->text();
 }
 
 void CategoryMappingDialog::ShowResults()
 {
     std::optional<CategoryMapping> mapping;
+    const std::vector<CategoryMapping::Entry> entries = Entries();
     try {
-        mapping.emplace(Entries(), [](int k) { return u"Eintrag %1"_s.arg(k + 1); });
+        mapping.emplace(entries, [&entries](int k) {
+            return u"Bei \"%1\""_s.arg(entries[static_cast<std::size_t>(k)].supplier);
+        });
     } catch (const Error& e) {
         ShowProblem(e.Message());
         return;

@@ -54,6 +54,22 @@ struct TestWindow {
             return answered ? std::optional(tabulon::ColumnRoles{*answered, {}, roles.attributes})
                             : std::nullopt;
         };
+        options.chooseMapping = [this](QWidget* parent, const tabulon::Grid& table, int column,
+                                       const std::vector<tabulon::CategoryMapping::Entry>& entries,
+                                       QString& folder)
+            -> std::optional<std::vector<tabulon::CategoryMapping::Entry>> {
+            tabulon::CategoryMappingDialog dialog(table, column, entries, folder, {}, parent);
+            mappingPaths = dialog.PathCount();
+            if (!fillMapping) {
+                return std::nullopt;
+            }
+            fillMapping(dialog);
+            if (!dialog.Apply()) {
+                mappingProblem = dialog.Problem();
+                return std::nullopt;
+            }
+            return dialog.Entries();
+        };
         form = std::make_unique<tabulon::TForm1>(options);
     }
 
@@ -82,6 +98,13 @@ struct TestWindow {
     std::vector<tabulon::LostRole> lostShown;
     std::function<std::optional<std::vector<tabulon::Role>>(const std::vector<tabulon::Role>&)>
         answerRoles;
+    // "Kategorien zuordnen" opens the real dialog, counts its paths into
+    // `mappingPaths` and lets `fillMapping` fill it, then clicks "Zuordnen";
+    // cancelled when there is none, and when the dialog refuses (its
+    // problem in `mappingProblem`).
+    std::function<void(tabulon::CategoryMappingDialog&)> fillMapping;
+    int mappingPaths = 0;
+    QString mappingProblem;
     std::unique_ptr<tabulon::TForm1> form;
 };
 
