@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the load fuzzer for SECONDS (default 60) on the seed corpus: the small
 # hand-made files in fuzz/corpus plus two big ones made here; then the
-# saved-steps, the export-state, the journal, the gzip, the ZIP, the Excel
+# saved-steps, the export-state, the category mapping, the journal, the gzip, the ZIP, the Excel
 # and the OpenDocument fuzzer each for a quarter of that (at least 10
-# seconds) on fuzz/steps-corpus, fuzz/state-corpus, fuzz/journal-corpus,
+# seconds) on fuzz/steps-corpus, fuzz/state-corpus, fuzz/mapping-corpus,
+# fuzz/journal-corpus,
 # fuzz/gzip-corpus, fuzz/zip-corpus,
 # fuzz/xlsx-corpus and fuzz/ods-corpus. Needs a fuzz build in build-fuzz
 # (see README.md). Exits
@@ -51,6 +52,9 @@ mkdir -p steps-corpus
 mkdir -p state-corpus
 ./fuzz/state_fuzzer -max_total_time="$steps_seconds" -max_len=65536 -rss_limit_mb=4096 \
   -timeout=20 -print_final_stats=1 ${FUZZ_SEED:+-seed="$FUZZ_SEED"} state-corpus ../fuzz/state-corpus
+mkdir -p mapping-corpus
+./fuzz/mapping_fuzzer -max_total_time="$steps_seconds" -max_len=65536 -rss_limit_mb=4096 \
+  -timeout=20 -print_final_stats=1 ${FUZZ_SEED:+-seed="$FUZZ_SEED"} mapping-corpus ../fuzz/mapping-corpus
 mkdir -p journal-corpus
 ./fuzz/journal_fuzzer -max_total_time="$steps_seconds" -max_len=4096 -rss_limit_mb=4096 \
   -timeout=20 -print_final_stats=1 ${FUZZ_SEED:+-seed="$FUZZ_SEED"} journal-corpus ../fuzz/journal-corpus
