@@ -4,6 +4,7 @@
 #include "model/error.h"
 #include "model/grid.h"
 #include "model/integer_text.h"
+#include "model/parallel.h"
 
 #include <algorithm>
 
@@ -31,28 +32,68 @@ QString Quoted(const QString& text)
     return u'"' + text + u'"';
 }
 
-// The distinct texts of a column's data cells and the rows of each, in the
-// order they first stand.
+// The distinct texts of a column's data cells, the rows of each, and of
+// each data row (row - 1) the text it holds: found in pieces of rows on all
+// cores, then joined.
 struct DistinctCells {
-    std::unordered_map<std::string_view, std::size_t> index;
     std::vector<std::string_view> texts;
     std::vector<qint64> rows;
+    std::vector<std::uint32_t> rowText;
 };
 
 DistinctCells Distinct(const Grid& table, int column)
 {
+    constexpr int kPieceRows = 1 << 16;
+    const int dataRows = std::max(0, table.RowCount() - 1);
+    const int pieces = (dataRows + kPieceRows - 1) / kPieceRows;
     DistinctCells cells;
-    table.ForEachCell(column, [&](int row, std::string_view text) {
-        if (row == 0) {
-            return true;
+    cells.rowText.resize(static_cast<std::size_t>(dataRows));
+    struct Piece {
+        std::vector<std::string_view> texts;
+        std::vector<qint64> rows;
+    };
+    std::vector<Piece> found(static_cast<std::size_t>(pieces));
+    (void)ParallelFor(pieces, [&](int p) {
+        Piece& piece = found[static_cast<std::size_t>(p)];
+        std::unordered_map<std::string_view, std::uint32_t> index;
+        const int last = std::min(dataRows, (p + 1) * kPieceRows);
+        for (int r = p * kPieceRows; r < last; ++r) {
+            const std::string_view text = table.CellUtf8(column, r + 1);
+            const auto [it, added] =
+                index.try_emplace(text, static_cast<std::uint32_t>(piece.texts.size()));
+            if (added) {
+                piece.texts.push_back(text);
+                piece.rows.push_back(0);
+            }
+            ++piece.rows[it->second];
+            cells.rowText[static_cast<std::size_t>(r)] = it->second;
         }
-        const auto [it, added] = cells.index.try_emplace(text, cells.texts.size());
-        if (added) {
-            cells.texts.push_back(text);
-            cells.rows.push_back(0);
+    });
+    // Each piece's texts by their number in the whole column.
+    std::unordered_map<std::string_view, std::uint32_t> index;
+    std::vector<std::vector<std::uint32_t>> global(static_cast<std::size_t>(pieces));
+    for (int p = 0; p < pieces; ++p) {
+        const Piece& piece = found[static_cast<std::size_t>(p)];
+        std::vector<std::uint32_t>& to = global[static_cast<std::size_t>(p)];
+        to.reserve(piece.texts.size());
+        for (std::size_t t = 0; t < piece.texts.size(); ++t) {
+            const auto [it, added] =
+                index.try_emplace(piece.texts[t], static_cast<std::uint32_t>(cells.texts.size()));
+            if (added) {
+                cells.texts.push_back(piece.texts[t]);
+                cells.rows.push_back(0);
+            }
+            cells.rows[it->second] += piece.rows[t];
+            to.push_back(it->second);
         }
-        ++cells.rows[it->second];
-        return true;
+    }
+    (void)ParallelFor(pieces, [&](int p) {
+        const std::vector<std::uint32_t>& to = global[static_cast<std::size_t>(p)];
+        const int last = std::min(dataRows, (p + 1) * kPieceRows);
+        for (int r = p * kPieceRows; r < last; ++r) {
+            std::uint32_t& text = cells.rowText[static_cast<std::size_t>(r)];
+            text = to[text];
+        }
     });
     return cells;
 }
@@ -83,6 +124,32 @@ template <class Visit> void ForEachDistinctCategory(std::string_view cell, Visit
         visit(key, levels);
         seen.push_back(std::move(key));
     });
+}
+
+// The categories of the distinct cells that `unmapped` names, most rows
+// first, and the rows that hold one.
+UnmappedCount CountOf(const DistinctCells& cells, const UnmappedCategories& unmapped)
+{
+    UnmappedCount result;
+    std::unordered_map<std::string, std::size_t> index;
+    for (std::size_t c = 0; c < cells.texts.size(); ++c) {
+        bool any = false;
+        ForEachDistinctCategory(cells.texts[c], [&](const std::string& key,
+                                                    const std::vector<std::string_view>& levels) {
+            if (!unmapped.keys.contains(key)) {
+                return;
+            }
+            any = true;
+            const auto [it, added] = index.try_emplace(key, result.categories.size());
+            if (added) {
+                result.categories.push_back({ShownCategoryPath(levels), key, 0});
+            }
+            result.categories[it->second].rows += cells.rows[c];
+        });
+        result.rows += any ? cells.rows[c] : 0;
+    }
+    SortCounts(result.categories);
+    return result;
 }
 
 } // namespace
@@ -156,8 +223,8 @@ CategoryMapping::CategoryMapping(std::vector<Entry> entries,
         }
         const std::vector<std::string_view> to = CategoryLevels(shop, '>');
         if (to.empty()) {
-            throw Error(u"%1: Die Shop-Kategorie zu \"%2\" ist leer."_s.arg(place(k),
-                                                                           entry.supplier));
+            throw Error(
+                u"%1: Die Shop-Kategorie zu \"%2\" ist leer."_s.arg(place(k), entry.supplier));
         }
         std::string key = CategoryKey(from);
         std::vector<std::string> shopLevels(to.begin(), to.end());
@@ -169,8 +236,8 @@ CategoryMapping::CategoryMapping(std::vector<Entry> entries,
             const Entry& first = m_entries[static_cast<std::size_t>(it->second)];
             throw Error(
                 u"Die Kategorie \"%1\" steht zweimal in der Zuordnung, mit zwei Shop-Kategorien: %2 \"%3\", %4 \"%5\"."_s
-                    .arg(entry.supplier, places[static_cast<std::size_t>(it->second)],
-                         first.shop, place(k), entry.shop));
+                    .arg(entry.supplier, places[static_cast<std::size_t>(it->second)], first.shop,
+                         place(k), entry.shop));
         }
         byKey.emplace(std::move(key), static_cast<int>(m_entries.size()));
         m_longest = std::max(m_longest, static_cast<int>(from.size()));
@@ -212,8 +279,8 @@ int CategoryMapping::EntryFor(const std::vector<std::string_view>& levels) const
     return -1;
 }
 
-std::vector<std::string> CategoryMapping::ShopLevels(
-    int entry, const std::vector<std::string_view>& levels) const
+std::vector<std::string>
+CategoryMapping::ShopLevels(int entry, const std::vector<std::string_view>& levels) const
 {
     const Compiled& compiled = m_compiled[static_cast<std::size_t>(entry)];
     std::vector<std::string> shop = compiled.shopLevels;
@@ -225,7 +292,7 @@ std::vector<std::string> CategoryMapping::ShopLevels(
 }
 
 bool MapCategories(Grid& table, int column, const CategoryMapping& mapping,
-                   UnmappedCategories* unmapped, const Progress& progress)
+                   UnmappedCategories* unmapped, const Progress& progress, UnmappedCount* counted)
 {
     const DistinctCells cells = Distinct(table, column);
     // What each distinct cell becomes; the cell itself when nothing of it
@@ -280,27 +347,31 @@ bool MapCategories(Grid& table, int column, const CategoryMapping& mapping,
             from = end + 1;
         }
     }
+    // A path the mapping wrote is the shop's, whatever the supplier calls so.
+    for (const std::string& key : written) {
+        missing.keys.erase(key);
+    }
+    UnmappedCount count;
+    if (counted != nullptr) {
+        count = CountOf(cells, missing);
+    }
+    // The rewrite goes through the data rows in order.
+    std::size_t row = 0;
     const bool completed = table.RewriteColumnUtf8(
         column,
         [&](std::string_view cell, std::string& out) {
-            const auto it = cells.index.find(cell);
-            if (it != cells.index.end() && changed[it->second] != 0) {
-                out.append(mapped[it->second]);
-            } else {
-                out.append(cell);
-            }
+            const std::uint32_t text = cells.rowText[row++];
+            out.append(changed[text] != 0 ? std::string_view(mapped[text]) : cell);
         },
         progress, 1);
     if (!completed) {
         return false;
     }
     if (unmapped != nullptr) {
-        // A path the mapping wrote is the shop's, whatever the supplier
-        // calls so.
-        for (const std::string& key : written) {
-            missing.keys.erase(key);
-        }
         *unmapped = std::move(missing);
+    }
+    if (counted != nullptr) {
+        *counted = std::move(count);
     }
     return true;
 }
@@ -311,19 +382,18 @@ bool MapCategoryColumn(Grid& table, const QString& columnField, const QStringLis
     const int column = ColumnNumber(table, columnField);
     const CategoryMapping mapping = CategoryMapping::OfValues(values);
     auto unmapped = std::make_shared<UnmappedCategories>();
-    if (!MapCategories(table, column, mapping, unmapped.get(), progress)) {
+    UnmappedCount count;
+    if (!MapCategories(table, column, mapping, unmapped.get(), progress, &count)) {
         return false;
     }
     if (outcome != nullptr) {
-        const UnmappedCount count = CountUnmapped(table, column, *unmapped);
         const qsizetype categories = static_cast<qsizetype>(count.categories.size());
-        outcome->also = categories == 0
-                            ? u"jede Kategorie hat einen Eintrag"_s
-                            : u"%1 %2 ohne Zuordnung (%3 %4)"_s.arg(
-                                  GroupedNumber(categories),
-                                  categories == 1 ? u"Kategorie"_s : u"Kategorien"_s,
-                                  GroupedNumber(count.rows),
-                                  count.rows == 1 ? u"Produkt"_s : u"Produkte"_s);
+        outcome->also =
+            categories == 0
+                ? u"jede Kategorie hat einen Eintrag"_s
+                : u"%1 %2 ohne Zuordnung (%3 %4)"_s.arg(
+                      GroupedNumber(categories), categories == 1 ? u"Kategorie"_s : u"Kategorien"_s,
+                      GroupedNumber(count.rows), count.rows == 1 ? u"Produkt"_s : u"Produkte"_s);
         outcome->unmapped = std::move(unmapped);
     }
     return true;
@@ -337,24 +407,23 @@ std::vector<CategoryCount> CountCategories(const Grid& table, int column, bool w
     std::unordered_set<std::string> counted; // the paths of this cell
     for (std::size_t c = 0; c < cells.texts.size(); ++c) {
         counted.clear();
-        ForEachDistinctCategory(cells.texts[c], [&](const std::string&,
-                                                    const std::vector<std::string_view>& levels) {
-            const std::size_t first = withParents ? 1 : levels.size();
-            for (std::size_t count = first; count <= levels.size(); ++count) {
-                const std::vector<std::string_view> path(levels.begin(),
-                                                         levels.begin() +
-                                                             static_cast<std::ptrdiff_t>(count));
-                std::string key = CategoryKey(path);
-                if (!counted.insert(key).second) {
-                    continue;
+        ForEachDistinctCategory(
+            cells.texts[c], [&](const std::string&, const std::vector<std::string_view>& levels) {
+                const std::size_t first = withParents ? 1 : levels.size();
+                for (std::size_t count = first; count <= levels.size(); ++count) {
+                    const std::vector<std::string_view> path(
+                        levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(count));
+                    std::string key = CategoryKey(path);
+                    if (!counted.insert(key).second) {
+                        continue;
+                    }
+                    const auto [it, added] = index.try_emplace(std::move(key), counts.size());
+                    if (added) {
+                        counts.push_back({ShownCategoryPath(path), it->first, 0});
+                    }
+                    counts[it->second].rows += cells.rows[c];
                 }
-                const auto [it, added] = index.try_emplace(std::move(key), counts.size());
-                if (added) {
-                    counts.push_back({ShownCategoryPath(path), it->first, 0});
-                }
-                counts[it->second].rows += cells.rows[c];
-            }
-        });
+            });
     }
     SortCounts(counts);
     return counts;
@@ -362,30 +431,10 @@ std::vector<CategoryCount> CountCategories(const Grid& table, int column, bool w
 
 UnmappedCount CountUnmapped(const Grid& table, int column, const UnmappedCategories& unmapped)
 {
-    UnmappedCount result;
     if (unmapped.keys.empty()) {
-        return result;
+        return {};
     }
-    const DistinctCells cells = Distinct(table, column);
-    std::unordered_map<std::string, std::size_t> index;
-    for (std::size_t c = 0; c < cells.texts.size(); ++c) {
-        bool any = false;
-        ForEachDistinctCategory(cells.texts[c], [&](const std::string& key,
-                                                    const std::vector<std::string_view>& levels) {
-            if (!unmapped.keys.contains(key)) {
-                return;
-            }
-            any = true;
-            const auto [it, added] = index.try_emplace(key, result.categories.size());
-            if (added) {
-                result.categories.push_back({ShownCategoryPath(levels), key, 0});
-            }
-            result.categories[it->second].rows += cells.rows[c];
-        });
-        result.rows += any ? cells.rows[c] : 0;
-    }
-    SortCounts(result.categories);
-    return result;
+    return CountOf(Distinct(table, column), unmapped);
 }
 
 std::vector<char> RowsWithUnmapped(const Grid& table, int column,
@@ -395,21 +444,17 @@ std::vector<char> RowsWithUnmapped(const Grid& table, int column,
     if (unmapped.keys.empty()) {
         return rows;
     }
-    std::unordered_map<std::string_view, char> known;
-    table.ForEachCell(column, [&](int row, std::string_view cell) {
-        if (row == 0) {
-            return true;
-        }
-        auto [it, added] = known.try_emplace(cell, 0);
-        if (added) {
-            ForEachDistinctCategory(
-                cell, [&](const std::string& key, const std::vector<std::string_view>&) {
-                    it->second = static_cast<char>(it->second | (unmapped.keys.contains(key) ? 1 : 0));
-                });
-        }
-        rows[static_cast<std::size_t>(row)] = it->second;
-        return true;
-    });
+    const DistinctCells cells = Distinct(table, column);
+    std::vector<char> holds(cells.texts.size(), 0);
+    for (std::size_t c = 0; c < cells.texts.size(); ++c) {
+        ForEachDistinctCategory(
+            cells.texts[c], [&](const std::string& key, const std::vector<std::string_view>&) {
+                holds[c] = static_cast<char>(holds[c] | (unmapped.keys.contains(key) ? 1 : 0));
+            });
+    }
+    for (std::size_t r = 0; r < cells.rowText.size(); ++r) {
+        rows[r + 1] = holds[cells.rowText[r]];
+    }
     return rows;
 }
 
@@ -420,10 +465,10 @@ QString UnmappedText(const UnmappedCount& count, int shown)
     for (qsizetype i = 0; i < std::min<qsizetype>(total, shown); ++i) {
         const CategoryCount& category = count.categories[static_cast<std::size_t>(i)];
         named += u"%1 (%2 %3)"_s.arg(Quoted(category.path), GroupedNumber(category.rows),
-                                      category.rows == 1 ? u"Produkt"_s : u"Produkte"_s);
+                                     category.rows == 1 ? u"Produkt"_s : u"Produkte"_s);
     }
-    QString text = u"%1 %2 ohne Zuordnung: "_s.arg(
-                       GroupedNumber(total), total == 1 ? u"Kategorie"_s : u"Kategorien"_s) +
+    QString text = u"%1 %2 ohne Zuordnung: "_s.arg(GroupedNumber(total),
+                                                   total == 1 ? u"Kategorie"_s : u"Kategorien"_s) +
                    named.join(u", "_s);
     if (total > shown) {
         text += u" und %1 weitere"_s.arg(GroupedNumber(total - shown));

@@ -91,8 +91,8 @@ public:
     // path or one above it; -1 for none.
     [[nodiscard]] int EntryFor(const std::vector<std::string_view>& levels) const;
     // The shop's levels for a path of `levels` mapped by entry `entry`.
-    [[nodiscard]] std::vector<std::string> ShopLevels(int entry,
-                                                      const std::vector<std::string_view>& levels) const;
+    [[nodiscard]] std::vector<std::string>
+    ShopLevels(int entry, const std::vector<std::string_view>& levels) const;
 
 private:
     std::vector<Entry> m_entries;
@@ -118,8 +118,11 @@ struct UnmappedCategories {
 // paths); a path without an entry stays as written. `unmapped` (may be
 // null) gets the categories that had none, unless one of them is a path
 // the mapping wrote. False when cancelled; the table then is as it was.
+struct UnmappedCount;
+// `counted` (may be null) gets them counted, as CountUnmapped does.
 bool MapCategories(Grid& table, int column, const CategoryMapping& mapping,
-                   UnmappedCategories* unmapped, const Progress& progress = {});
+                   UnmappedCategories* unmapped, const Progress& progress = {},
+                   UnmappedCount* counted = nullptr);
 
 // The command "Kategorien zuordnen": the mapping of `values` (supplier and
 // shop path by turns) on the column `columnField` names (MapCategories);

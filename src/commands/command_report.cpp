@@ -59,8 +59,8 @@ QString NotNumbers(const std::vector<int>& rows)
         text += (i == 0 ? u""_s : u", "_s) + QString::number(rows[i]);
     }
     if (rows.size() > kRowsNamed) {
-        text +=
-            u" und "_s + GroupedNumber(static_cast<qint64>(rows.size() - kRowsNamed)) + u" weitere"_s;
+        text += u" und "_s + GroupedNumber(static_cast<qint64>(rows.size() - kRowsNamed)) +
+                u" weitere"_s;
     }
     return text;
 }

@@ -365,13 +365,12 @@ const std::vector<Command>& Table()
             .marked = Marked::Dialog,
             .entryOption = u"--zuordnung-eintrag"_s,
             .entryValueNames = u"LIEFERANT SHOP"_s,
-            .entryUsage =
-                u"ein Eintrag der Zuordnung für das folgende --kategorien-zuordnen: die "
-                "Kategorie des Lieferanten und die des Shops (Ebenen mit \">\")"_s,
+            .entryUsage = u"ein Eintrag der Zuordnung für das folgende --kategorien-zuordnen: die "
+                          "Kategorie des Lieferanten und die des Shops (Ebenen mit \">\")"_s,
             .change =
                 [](Grid& t, const CommandInput& in) {
-                    return MapCategoryColumn(t, in.fields[F::CategoryColumn], in.values,
-                                             in.outcome, in.progress);
+                    return MapCategoryColumn(t, in.fields[F::CategoryColumn], in.values, in.outcome,
+                                             in.progress);
                 },
             .unchanged =
                 [](const Grid& t, int column, const FieldTexts&) {

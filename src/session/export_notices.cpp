@@ -83,10 +83,10 @@ QStringList ExportNotices(const ExportSettings& settings, const ExportOutcome& o
     }
     if (settings.onlyMapped) {
         text += u"\nNur zugeordnete Kategorien: %1 nicht exportiert (ihre Kategorie hatte keinen "
-                "Eintrag in der Zuordnung)."_s.arg(
-                    outcome.leftOutUnmapped == 1
-                        ? u"1 Produkt"_s
-                        : GroupedNumber(outcome.leftOutUnmapped) + u" Produkte"_s);
+                "Eintrag in der Zuordnung)."_s.arg(outcome.leftOutUnmapped == 1
+                                                       ? u"1 Produkt"_s
+                                                       : GroupedNumber(outcome.leftOutUnmapped) +
+                                                             u" Produkte"_s);
     }
     notices += text;
     return notices;

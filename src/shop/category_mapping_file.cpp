@@ -84,7 +84,8 @@ QString CsvField(const QString& text)
 void AddWithParents(const std::vector<std::string_view>& levels, std::set<QString>& paths)
 {
     for (std::size_t count = 1; count <= levels.size(); ++count) {
-        paths.insert(ShownCategoryPath({levels.begin(), levels.begin() + static_cast<long>(count)}));
+        paths.insert(
+            ShownCategoryPath({levels.begin(), levels.begin() + static_cast<long>(count)}));
     }
 }
 
@@ -186,8 +187,8 @@ QStringList ParseShopCategories(std::string_view bytes, const QString& name)
             const std::size_t end = std::min(rest.find('\n'), rest.size());
             const std::string_view path = rest.substr(0, end);
             rest.remove_prefix(std::min(end + 1, rest.size()));
-            AddWithParents(CategoryLevels(path, path.find('>') != std::string_view::npos ? '>' : '|'),
-                           paths);
+            AddWithParents(
+                CategoryLevels(path, path.find('>') != std::string_view::npos ? '>' : '|'), paths);
         }
     } else {
         const Grid table = TableOf(bytes, name);

@@ -41,12 +41,9 @@ struct UnmappedCategories;
 // and the rest in one finding that counts them. A table with an empty header
 // row (nothing loaded) has nothing to check. Runs on all cores; nothing when
 // cancelled.
-[[nodiscard]] std::optional<std::vector<Finding>> CheckTable(const Grid& table,
-                                                             const ColumnRoles& roles,
-                                                             Importer importer,
-                                                             const Progress& progress = {},
-                                                             const UnmappedCategories* unmapped =
-                                                                 nullptr);
+[[nodiscard]] std::optional<std::vector<Finding>>
+CheckTable(const Grid& table, const ColumnRoles& roles, Importer importer,
+           const Progress& progress = {}, const UnmappedCategories* unmapped = nullptr);
 
 // The warning of the categories `unmapped` names in the column with the
 // role Categories, as CheckTable gives it; nothing when it holds none.

@@ -1,8 +1,8 @@
 #include "steps/settings_table.h"
 
 #include "model/error.h"
-#include "shop/category_mapping_file.h"
 #include "model/integer_text.h"
+#include "shop/category_mapping_file.h"
 
 #include <algorithm>
 
@@ -269,8 +269,11 @@ const std::vector<Setting>& Settings()
             .apply =
                 [](CommandLine& line, const QStringList& values) {
                     const CategoryMapping mapping = ReadCategoryMappingFile(values[0]);
-                    line.steps.push_back({nullptr, &CommandOf(CommandId::MapCategories),
-                                          CategoryMapping::ValuesOf(mapping.Entries()), {}, 0,
+                    line.steps.push_back({nullptr,
+                                          &CommandOf(CommandId::MapCategories),
+                                          CategoryMapping::ValuesOf(mapping.Entries()),
+                                          {},
+                                          0,
                                           0});
                 },
         },

@@ -321,8 +321,8 @@ void CategoryMappingDialog::Filter(const QString& text)
 
 bool CategoryMappingDialog::LoadShopList(const QString& path)
 {
-    const QString file = path.isEmpty() ? m_files.open(this, u"Shop-Kategorien laden"_s, m_folder)
-                                        : path;
+    const QString file =
+        path.isEmpty() ? m_files.open(this, u"Shop-Kategorien laden"_s, m_folder) : path;
     if (file.isEmpty()) {
         return false;
     }
@@ -339,8 +339,7 @@ bool CategoryMappingDialog::LoadShopList(const QString& path)
 
 bool CategoryMappingDialog::LoadMapping(const QString& path)
 {
-    const QString file =
-        path.isEmpty() ? m_files.open(this, u"Zuordnung laden"_s, m_folder) : path;
+    const QString file = path.isEmpty() ? m_files.open(this, u"Zuordnung laden"_s, m_folder) : path;
     if (file.isEmpty()) {
         return false;
     }

@@ -437,8 +437,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString mappingFile = dir.filePath(u"zuordnung.csv"_s);
         WriteFile(mappingFile, mapping);
-        const woo::Import mapped = ReadExport(
-            dir, feed, {u"--kategorie-spalte"_s, u"2"_s, u"--zuordnung"_s, mappingFile});
+        const woo::Import mapped =
+            ReadExport(dir, feed, {u"--kategorie-spalte"_s, u"2"_s, u"--zuordnung"_s, mappingFile});
         QCOMPARE(mapped.rows.size(), std::size_t{3});
         QCOMPARE(woo::CategoryPaths(mapped.rows[0].value(u"category_ids"_s)),
                  (Paths{{u"Schuhe"_s, u"Herren"_s, u"Sneaker"_s}, {u"Angebote"_s}}));
@@ -449,11 +449,10 @@ private Q_SLOTS:
 
         // "Konvertiere" first: "|" then parts the levels of one path.
         QTemporaryDir after;
-        const woo::Import converted =
-            ReadExport(after, "Artikelnummer;Produktname;Kategorie\r\nA-1;Sneaker;Herren>Schuhe>Sneaker\r\n",
-                       {u"--kategorie-spalte"_s, u"2"_s, u"--konvertiere"_s,
-                        u"--zuordnung-eintrag"_s, u"Herren > Schuhe"_s, u"Schuhe > Herren"_s,
-                        u"--kategorien-zuordnen"_s});
+        const woo::Import converted = ReadExport(
+            after, "Artikelnummer;Produktname;Kategorie\r\nA-1;Sneaker;Herren>Schuhe>Sneaker\r\n",
+            {u"--kategorie-spalte"_s, u"2"_s, u"--konvertiere"_s, u"--zuordnung-eintrag"_s,
+             u"Herren > Schuhe"_s, u"Schuhe > Herren"_s, u"--kategorien-zuordnen"_s});
         QCOMPARE(converted.rows.size(), std::size_t{1});
         QCOMPARE(woo::CategoryPaths(converted.rows[0].value(u"category_ids"_s)),
                  (Paths{{u"Schuhe"_s, u"Herren"_s, u"Sneaker"_s}}));

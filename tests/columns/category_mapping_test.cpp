@@ -35,10 +35,14 @@ QStringList Data(const Grid& g)
 CategoryMapping ShopMapping()
 {
     return CategoryMapping::OfValues({
-        u"Herren > Schuhe"_s,           u"Schuhe > Herren"_s,
-        u"Herren > Schuhe > Sneaker"_s, u"Sneaker"_s,
-        u"Trainers"_s,                  u"Schuhe > Sport > Laufen"_s,
-        u"Sport & Freizeit>Yoga"_s,     u"Sport > Yoga & Pilates"_s,
+        u"Herren > Schuhe"_s,
+        u"Schuhe > Herren"_s,
+        u"Herren > Schuhe > Sneaker"_s,
+        u"Sneaker"_s,
+        u"Trainers"_s,
+        u"Schuhe > Sport > Laufen"_s,
+        u"Sport & Freizeit>Yoga"_s,
+        u"Sport > Yoga & Pilates"_s,
     });
 }
 
@@ -112,12 +116,13 @@ TEST(CategoryMapping, CountsTheProductsOfEachPathAndWhatHadNoEntry)
     EXPECT_EQ(tree[3].rows, 2);
 
     UnmappedCategories unmapped;
-    ASSERT_TRUE(MapCategories(table, 0, CategoryMapping::OfValues({u"Herren"_s, u"Männer"_s}),
-                              &unmapped));
+    ASSERT_TRUE(
+        MapCategories(table, 0, CategoryMapping::OfValues({u"Herren"_s, u"Männer"_s}), &unmapped));
     const UnmappedCount count = CountUnmapped(table, 0, unmapped);
     EXPECT_EQ(count.rows, 3); // rows 3, 4 and 5; row 3 holds a mapped path too
-    EXPECT_EQ(UnmappedText(count),
-              u"2 Kategorien ohne Zuordnung: \"Damen > Taschen\" (2 Produkte), \"Garten\" (1 Produkt)"_s);
+    EXPECT_EQ(
+        UnmappedText(count),
+        u"2 Kategorien ohne Zuordnung: \"Damen > Taschen\" (2 Produkte), \"Garten\" (1 Produkt)"_s);
     EXPECT_EQ(UnmappedText(count, 1),
               u"2 Kategorien ohne Zuordnung: \"Damen > Taschen\" (2 Produkte) und 1 weitere"_s);
     const std::vector<char> rows = RowsWithUnmapped(table, 0, unmapped);
@@ -164,7 +169,7 @@ TEST(CategoryMapping, ACancelLeavesTheColumn)
 {
     Grid table = Categories({u"Trainers"_s, u"Trainers"_s});
     const std::vector<QStringList> before = TableTexts(table);
-    EXPECT_FALSE(MapCategories(table, 0, ShopMapping(), nullptr,
-                               [](qint64, qint64) { return false; }));
+    EXPECT_FALSE(
+        MapCategories(table, 0, ShopMapping(), nullptr, [](qint64, qint64) { return false; }));
     EXPECT_EQ(TableTexts(table), before);
 }

@@ -1,7 +1,7 @@
-#include "shop/category_mapping_file.h"
 #include "grid_text.h"
 #include "model/error.h"
 #include "qt_print.h"
+#include "shop/category_mapping_file.h"
 #include "table_builder.h"
 
 #include <gtest/gtest.h>
@@ -101,14 +101,12 @@ TEST(CategoryMappingFile, AHundredThousandEntries)
 {
     std::string bytes = "Lieferant;Shop\r\n";
     for (int i = 0; i < 100000; ++i) {
-        bytes += "Lieferant " + std::to_string(i) + " > Ebene;Shop > " + std::to_string(i) +
-                 "\r\n";
+        bytes += "Lieferant " + std::to_string(i) + " > Ebene;Shop > " + std::to_string(i) + "\r\n";
     }
     const CategoryMapping mapping = ParseCategoryMapping(bytes, u"gross.csv"_s);
     ASSERT_EQ(mapping.Entries().size(), 100000U);
-    Grid table = MakeTable({{u"Kategorie (0)"_s},
-                            {u"Lieferant 99999>Ebene>Unten"_s},
-                            {u"lieferant 5 > ebene"_s}});
+    Grid table = MakeTable(
+        {{u"Kategorie (0)"_s}, {u"Lieferant 99999>Ebene>Unten"_s}, {u"lieferant 5 > ebene"_s}});
     ASSERT_TRUE(MapCategories(table, 0, mapping, nullptr));
     EXPECT_EQ(table.Cells(0, 1), u"Shop > 99999 > Unten"_s);
     EXPECT_EQ(table.Cells(0, 2), u"Shop > 5"_s);

@@ -54,10 +54,10 @@ struct TestWindow {
             return answered ? std::optional(tabulon::ColumnRoles{*answered, {}, roles.attributes})
                             : std::nullopt;
         };
-        options.chooseMapping = [this](QWidget* parent, const tabulon::Grid& table, int column,
-                                       const std::vector<tabulon::CategoryMapping::Entry>& entries,
-                                       QString& folder)
-            -> std::optional<std::vector<tabulon::CategoryMapping::Entry>> {
+        options.chooseMapping =
+            [this](QWidget* parent, const tabulon::Grid& table, int column,
+                   const std::vector<tabulon::CategoryMapping::Entry>& entries,
+                   QString& folder) -> std::optional<std::vector<tabulon::CategoryMapping::Entry>> {
             tabulon::CategoryMappingDialog dialog(table, column, entries, folder, {}, parent);
             mappingPaths = dialog.PathCount();
             if (!fillMapping) {

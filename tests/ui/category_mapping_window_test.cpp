@@ -134,9 +134,8 @@ private Q_SLOTS:
 
         const QString windowFolder = QDir(w.dir.path()).filePath(u"export"_s);
         QTemporaryDir batchFolder;
-        const BatchOutput batch =
-            RunBatchHere({u"--ausgabe"_s, batchFolder.path(), u"--schritte"_s, w.stepsToSave,
-                          kSample});
+        const BatchOutput batch = RunBatchHere(
+            {u"--ausgabe"_s, batchFolder.path(), u"--schritte"_s, w.stepsToSave, kSample});
         QVERIFY2(batch.code == 0, qPrintable(batch.err));
         CompareFolders(windowFolder, batchFolder.path());
 
@@ -169,8 +168,7 @@ private Q_SLOTS:
         bool named = false;
         for (int i = 0; i < findings->List()->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* item = findings->List()->topLevelItem(i);
-            named = named || (item->text(0) == u"Warnung"_s &&
-                              warning.endsWith(item->text(3)) &&
+            named = named || (item->text(0) == u"Warnung"_s && warning.endsWith(item->text(3)) &&
                               item->text(3).startsWith(u"5 Kategorien ohne Zuordnung"_s));
         }
         QVERIFY(named);
@@ -200,8 +198,9 @@ private Q_SLOTS:
         };
         Click(form, "Button20");
         QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
-        QCOMPARE(form.statusBar()->currentMessage(),
-                 u"Kategorien zuordnen: 100.000 Zellen geändert; jede Kategorie hat einen Eintrag"_s);
+        QCOMPARE(
+            form.statusBar()->currentMessage(),
+            u"Kategorien zuordnen: 100.000 Zellen geändert; jede Kategorie hat einen Eintrag"_s);
         QCOMPARE(form.StringGrid1().Cells(2, 1235), u"Shop > Gruppe 234 > Sorte 1234"_s);
         Trigger(form, "alleDaten1");
         w.stepsToSave = w.dir.filePath(u"gross.schritte"_s);
