@@ -117,6 +117,7 @@ CategoryMappingDialog::CategoryMappingDialog(const Grid& table, int column,
     m_list->setHorizontalHeaderLabels(
         {u"Kategorie des Lieferanten"_s, u"Produkte"_s, u"Kategorie im Shop"_s, u"wird zu"_s});
     m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::AllEditTriggers);

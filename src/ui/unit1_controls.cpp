@@ -319,7 +319,7 @@ QWidget* TForm1::BuildPanel2()
     laden->Header()->setAccessibleName(u"Bereich Laden"_s); // "Laden" names the button in it
     CategoryPanel* gestaltung = group->AddPanel(u"Gestaltungsoptionen"_s, 227, false);
     gestaltung->setObjectName(u"CategoryPanel1"_s);
-    CategoryPanel* kategorien = group->AddPanel(u"Kategorien"_s, 282, false);
+    CategoryPanel* kategorien = group->AddPanel(u"Kategorien"_s, 302, false);
     kategorien->setObjectName(u"CategoryPanel2"_s);
     CategoryPanel* tabelle = group->AddPanel(u"Tabelle und Daten"_s, 690, false);
     tabelle->setObjectName(u"Tabelle"_s);
