@@ -292,7 +292,8 @@ CategoryMapping::ShopLevels(int entry, const std::vector<std::string_view>& leve
 }
 
 bool MapCategories(Grid& table, int column, const CategoryMapping& mapping,
-                   UnmappedCategories* unmapped, const Progress& progress, UnmappedCount* counted)
+                   UnmappedCategories* unmapped, const Progress& progress, UnmappedCount* counted,
+                   const UnmappedCategories* before)
 {
     const DistinctCells cells = Distinct(table, column);
     // What each distinct cell becomes; the cell itself when nothing of it
@@ -351,6 +352,10 @@ bool MapCategories(Grid& table, int column, const CategoryMapping& mapping,
     for (const std::string& key : written) {
         missing.keys.erase(key);
     }
+    if (before != nullptr) {
+        std::erase_if(missing.keys,
+                      [before](const std::string& key) { return !before->keys.contains(key); });
+    }
     UnmappedCount count;
     if (counted != nullptr) {
         count = CountOf(cells, missing);
@@ -377,13 +382,14 @@ bool MapCategories(Grid& table, int column, const CategoryMapping& mapping,
 }
 
 bool MapCategoryColumn(Grid& table, const QString& columnField, const QStringList& values,
-                       ColumnOutcome* outcome, const Progress& progress)
+                       ColumnOutcome* outcome, const Progress& progress,
+                       const UnmappedCategories* before)
 {
     const int column = ColumnNumber(table, columnField);
     const CategoryMapping mapping = CategoryMapping::OfValues(values);
     auto unmapped = std::make_shared<UnmappedCategories>();
     UnmappedCount count;
-    if (!MapCategories(table, column, mapping, unmapped.get(), progress, &count)) {
+    if (!MapCategories(table, column, mapping, unmapped.get(), progress, &count, before)) {
         return false;
     }
     if (outcome != nullptr) {

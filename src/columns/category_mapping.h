@@ -118,11 +118,14 @@ struct UnmappedCategories {
 // paths); a path without an entry stays as written. `unmapped` (may be
 // null) gets the categories that had none, unless one of them is a path
 // the mapping wrote. False when cancelled; the table then is as it was.
+// `counted` (may be null) gets them counted, as CountUnmapped does. After
+// an earlier mapping (`before`: what it left without an entry) a category
+// is one without an entry only when it was so before too: the paths the
+// earlier mapping wrote are the shop's.
 struct UnmappedCount;
-// `counted` (may be null) gets them counted, as CountUnmapped does.
 bool MapCategories(Grid& table, int column, const CategoryMapping& mapping,
                    UnmappedCategories* unmapped, const Progress& progress = {},
-                   UnmappedCount* counted = nullptr);
+                   UnmappedCount* counted = nullptr, const UnmappedCategories* before = nullptr);
 
 // The command "Kategorien zuordnen": the mapping of `values` (supplier and
 // shop path by turns) on the column `columnField` names (MapCategories);
@@ -130,7 +133,8 @@ bool MapCategories(Grid& table, int column, const CategoryMapping& mapping,
 // report. Throws the message of a wrong entry or column before anything
 // changes.
 bool MapCategoryColumn(Grid& table, const QString& columnField, const QStringList& values,
-                       ColumnOutcome* outcome, const Progress& progress = {});
+                       ColumnOutcome* outcome, const Progress& progress = {},
+                       const UnmappedCategories* before = nullptr);
 
 // A category path of a column and the data rows that hold it.
 struct CategoryCount {

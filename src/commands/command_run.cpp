@@ -6,11 +6,12 @@ namespace tabulon {
 
 CommandRun RunCommand(const Command& command, Grid& loaded, Grid& filtered,
                       const FieldTexts& fields, const QStringList& values, const TickSource& ticks,
-                      const Progress& progress, const ColumnRoles* roles)
+                      const Progress& progress, const ColumnRoles* roles,
+                      const UnmappedCategories* unmapped)
 {
     CommandRun run;
     ColumnOutcome outcome;
-    const CommandInput input{fields, values, ticks, progress, &outcome, roles};
+    const CommandInput input{fields, values, ticks, progress, &outcome, roles, unmapped};
     const Grid before = loaded; // shares its text: the report compares
     if (command.change != nullptr) {
         if (!command.change(loaded, input)) {

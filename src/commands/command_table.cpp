@@ -370,7 +370,7 @@ const std::vector<Command>& Table()
             .change =
                 [](Grid& t, const CommandInput& in) {
                     return MapCategoryColumn(t, in.fields[F::CategoryColumn], in.values, in.outcome,
-                                             in.progress);
+                                             in.progress, in.unmapped);
                 },
             .unchanged =
                 [](const Grid& t, int column, const FieldTexts&) {

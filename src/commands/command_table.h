@@ -140,6 +140,9 @@ struct CommandInput {
     // The roles of the loaded data's columns, for a command that works by
     // them ("Varianten"); null: the roles its headers give.
     const ColumnRoles* roles = nullptr;
+    // What the last "Kategorien zuordnen" left without an entry; null before
+    // the first.
+    const UnmappedCategories* unmapped = nullptr;
 };
 
 struct Command {

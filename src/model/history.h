@@ -41,6 +41,12 @@ public:
         return m_redo.empty() ? QString() : m_redo.back().name;
     }
 
+    // The state Undo would give back; null when there is none.
+    [[nodiscard]] const State* UndoState() const noexcept
+    {
+        return m_undo.empty() ? nullptr : &m_undo.back().state;
+    }
+
     // Takes the last step back: answers the state before it, and keeps
     // `current` for Redo. Only when CanUndo().
     [[nodiscard]] State Undo(State current)

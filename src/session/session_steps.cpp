@@ -18,7 +18,11 @@ bool RunSessionSteps(Session& session, const std::vector<Step>& steps, FieldText
                    std::shared_ptr<const UnmappedCategories> unmapped) {
             session.steps.CommandDone(*step.command, read, step.values, std::move(unmapped));
         },
-        [&session] { return session.Roles(Table::Loaded); });
+        [&session] { return session.Roles(Table::Loaded); },
+        [&session] {
+            const auto& mapping = session.steps.Mapping();
+            return mapping ? mapping->unmapped : nullptr;
+        });
 }
 
 std::optional<CommandLine> ApplyStepFile(Session& session, const QString& path, FieldTexts& fields,

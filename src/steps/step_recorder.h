@@ -50,8 +50,8 @@ public:
     [[nodiscard]] const TableRoles& Roles() const noexcept { return m_roles; }
 
     // The last "Kategorien zuordnen" since the load: its entries (supplier
-    // and shop path by turns) and the categories it left without one; none
-    // before the first.
+    // and shop path by turns) and the categories that no mapping since the
+    // load gave an entry; none before the first.
     struct AppliedMapping {
         QStringList values;
         std::shared_ptr<const UnmappedCategories> unmapped;

@@ -34,7 +34,8 @@ bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vecto
               const Progress& progress,
               const std::function<void(const Step&, const FieldTexts&,
                                        std::shared_ptr<const UnmappedCategories>)>& done,
-              const std::function<ColumnRoles()>& roles)
+              const std::function<ColumnRoles()>& roles,
+              const std::function<std::shared_ptr<const UnmappedCategories>()>& unmapped)
 {
     const int count = static_cast<int>(steps.size());
     for (int i = 0; i < count; ++i) {
@@ -47,8 +48,10 @@ bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vecto
         CommandRun run;
         try {
             const std::optional<ColumnRoles> given = roles ? std::optional(roles()) : std::nullopt;
+            const std::shared_ptr<const UnmappedCategories> before =
+                unmapped ? unmapped() : nullptr;
             run = RunCommand(command, loaded, filtered, fields, step.values, ticks,
-                             PartOf(progress, i, count), given ? &*given : nullptr);
+                             PartOf(progress, i, count), given ? &*given : nullptr, before.get());
         } catch (const Error& e) {
             // A step of a file is named by its line.
             if (step.file.isEmpty()) {

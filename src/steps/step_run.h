@@ -32,12 +32,14 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
 // command's message when one fails, for a step of a file with the file and
 // the line before it. False when cancelled; the tables may then be changed
 // in part. `roles` gives the roles of the loaded data's columns before each
-// command (empty: its headers').
+// command (empty: its headers'), `unmapped` what the last mapping left
+// without an entry (empty: none ran).
 bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
               const TickSource& ticks, const std::function<void(const QString&)>& notice,
               const Progress& progress = {},
               const std::function<void(const Step&, const FieldTexts&,
                                        std::shared_ptr<const UnmappedCategories>)>& done = {},
-              const std::function<ColumnRoles()>& roles = {});
+              const std::function<ColumnRoles()>& roles = {},
+              const std::function<std::shared_ptr<const UnmappedCategories>()>& unmapped = {});
 
 } // namespace tabulon

@@ -81,7 +81,8 @@ QString ChooseFileToSave(QWidget* parent, const QString& folder)
 
 CategoryMappingDialog::CategoryMappingDialog(const Grid& table, int column,
                                              const std::vector<CategoryMapping::Entry>& entries,
-                                             QString& folder, Files files, QWidget* parent)
+                                             QString& folder, const QString& note, Files files,
+                                             QWidget* parent)
     : QDialog(parent), m_folder(folder), m_files(std::move(files))
 {
     if (!m_files.open) {
@@ -103,6 +104,15 @@ CategoryMappingDialog::CategoryMappingDialog(const Grid& table, int column,
         this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
+    if (!note.isEmpty()) {
+        auto* mapped = new QLabel(note, this);
+        mapped->setObjectName(u"Hinweis"_s);
+        mapped->setWordWrap(true);
+        QFont bold = mapped->font();
+        bold.setBold(true);
+        mapped->setFont(bold);
+        layout->addWidget(mapped);
+    }
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"Suchen"_s);
     m_search->setPlaceholderText(u"Kategorie suchen"_s);
@@ -385,9 +395,9 @@ bool CategoryMappingDialog::Apply()
 
 std::optional<std::vector<CategoryMapping::Entry>>
 AskMapping(QWidget* parent, const Grid& table, int column,
-           const std::vector<CategoryMapping::Entry>& entries, QString& folder)
+           const std::vector<CategoryMapping::Entry>& entries, const QString& note, QString& folder)
 {
-    CategoryMappingDialog dialog(table, column, entries, folder, {}, parent);
+    CategoryMappingDialog dialog(table, column, entries, folder, note, {}, parent);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

@@ -36,9 +36,11 @@ public:
         std::function<QString(QWidget* parent, const QString& folder)> save;
     };
 
+    // `note`, when not empty, stands above the list (that the table is
+    // mapped already).
     CategoryMappingDialog(const Grid& table, int column,
                           const std::vector<CategoryMapping::Entry>& entries, QString& folder,
-                          Files files = {}, QWidget* parent = nullptr);
+                          const QString& note = {}, Files files = {}, QWidget* parent = nullptr);
 
     // The entries as the fields hold them, in the order of the list.
     [[nodiscard]] std::vector<CategoryMapping::Entry> Entries() const;
@@ -85,13 +87,15 @@ private:
 };
 
 // Answers the entries of the mapping to apply to column `column` of
-// `table`, starting from `entries`, or nothing when the user cancelled.
+// `table`, starting from `entries` (with `note` above them), or nothing when
+// the user cancelled.
 using ChooseMapping = std::function<std::optional<std::vector<CategoryMapping::Entry>>(
     QWidget* parent, const Grid& table, int column,
-    const std::vector<CategoryMapping::Entry>& entries, QString& folder)>;
+    const std::vector<CategoryMapping::Entry>& entries, const QString& note, QString& folder)>;
 // The real dialog, modal.
 [[nodiscard]] std::optional<std::vector<CategoryMapping::Entry>>
 AskMapping(QWidget* parent, const Grid& table, int column,
-           const std::vector<CategoryMapping::Entry>& entries, QString& folder);
+           const std::vector<CategoryMapping::Entry>& entries, const QString& note,
+           QString& folder);
 
 } // namespace tabulon

@@ -24,6 +24,10 @@ public:
 
     // A step named `name` was done, starting from `before`.
     void Done(const QString& name, ShownSession before);
+    // The session before the last step and that step's name, without
+    // taking it back; null when there is none.
+    [[nodiscard]] const ShownSession* Before() const noexcept { return m_history.UndoState(); }
+    [[nodiscard]] QString LastName() const { return m_history.UndoName(); }
     // The session before the last step, `current` kept for Redo; nothing
     // when there is no step to take back.
     [[nodiscard]] std::optional<ShownSession> Undo(ShownSession current);

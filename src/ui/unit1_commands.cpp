@@ -50,8 +50,10 @@ std::optional<int> TForm1::ClickCommand(CommandId id, const QStringList* given)
                            view.filtered = {};
                        }
                        const ColumnRoles roles = next.Roles(Table::Loaded);
+                       const auto& mapping = next.steps.Mapping();
                        run = tabulon::RunCommand(command, next.loaded, next.filtered, fields,
-                                                 values, ticks, progress, &roles);
+                                                 values, ticks, progress, &roles,
+                                                 mapping ? mapping->unmapped.get() : nullptr);
                        if (!run.completed) {
                            return false;
                        }
@@ -146,23 +148,49 @@ void TForm1::Button19Click()
 
 void TForm1::Button20Click()
 {
-    const int column =
-        ColumnNumber(m_session.loaded, FieldValues()[FieldId::CategoryColumn]); // throws
-    // The dialog opens as it was left, or with the entries of the steps applied.
+    const Command& command = CommandOf(CommandId::MapCategories);
+    // Right after a mapping the dialog changes that one: it shows the table
+    // before it and takes it back first, as "Rückgängig" would.
+    const ShownSession* before = m_history->Before();
+    const auto& applied = m_session.steps.Mapping();
+    const bool replacing =
+        applied && before != nullptr && m_history->LastName() == command.title &&
+        before->session.steps.Steps().size() + 1 == m_session.steps.Steps().size();
+    const Grid& table = replacing ? before->session.loaded : m_session.loaded;
+    const int column = ColumnNumber(table, FieldValues()[FieldId::CategoryColumn]); // throws
     std::vector<CategoryMapping::Entry> entries = m_mappingEntries;
-    if (entries.empty() && m_session.steps.Mapping()) {
-        entries = CategoryMapping::OfValues(m_session.steps.Mapping()->values).Entries();
+    QString note;
+    if (replacing) {
+        entries = CategoryMapping::OfValues(applied->values).Entries();
+    } else if (applied) {
+        // Its categories are partly the shop's now: a mapping of them again
+        // would map what is mapped.
+        entries.clear();
+        note = u"Diese Tabelle ist schon zugeordnet; die Liste zeigt ihre Kategorien, wie sie "
+               "jetzt sind (zugeordnete sind die des Shops). Was hier eingetragen wird, ordnet "
+               "sie noch einmal zu. Um die Zuordnung selbst zu ändern: erst \"Rückgängig\" bis "
+               "vor sie, dann hier."_s;
     }
     const std::optional<std::vector<CategoryMapping::Entry>> chosen =
-        m_chooseMapping(this, m_session.loaded, column, entries, m_mappingFolder);
+        m_chooseMapping(this, table, column, entries, note, m_mappingFolder);
     if (!chosen) {
         return;
     }
     m_mappingEntries = *chosen;
+    if (applied && !replacing) {
+        // Taken back, the dialog opens with both mappings' entries.
+        std::vector<CategoryMapping::Entry> both =
+            CategoryMapping::OfValues(applied->values).Entries();
+        both.insert(both.end(), chosen->begin(), chosen->end());
+        m_mappingEntries = std::move(both);
+    }
     if (chosen->empty()) {
         m_boxes->ShowNotice(this, u"Kategorien zuordnen: kein Feld \"Kategorie im Shop\" ist "
                                   "ausgefüllt; nichts geändert."_s);
         return;
+    }
+    if (replacing) {
+        Undo();
     }
     const QStringList values = CategoryMapping::ValuesOf(*chosen);
     ClickCommand(CommandId::MapCategories, &values);

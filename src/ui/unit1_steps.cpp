@@ -45,6 +45,11 @@ void TForm1::ApplySteps(const QString& path)
         }
     }
     ShowExportSettings(*line);
+    // Taken back, "Kategorien zuordnen" opens with the mapping the steps
+    // applied.
+    if (const auto& mapping = m_session.steps.Mapping()) {
+        m_mappingEntries = CategoryMapping::OfValues(mapping->values).Entries();
+    }
     const QString name = QFileInfo(path).fileName();
     statusBar()->showMessage(u"Arbeitsschritte %1 angewendet"_s.arg(name));
     m_boxes->ShowNotice(this, u"Arbeitsschritte %1 angewendet:\n"_s.arg(name) +

@@ -138,6 +138,13 @@ TEST(CategoryMapping, APathTheMappingWroteIsNoneWithoutEntry)
     ASSERT_TRUE(MapCategories(table, 0, CategoryMapping::OfValues({u"Trainers"_s, u"Schuhe"_s}),
                               &unmapped));
     EXPECT_EQ(unmapped.keys, (std::unordered_set<std::string>{"neu"}));
+    // A second mapping: "Schuhe", which the first wrote, has no entry in it
+    // and is still no new category.
+    UnmappedCategories second;
+    ASSERT_TRUE(MapCategories(table, 0, CategoryMapping::OfValues({u"Neu"_s, u"Frisch"_s}), &second,
+                              {}, nullptr, &unmapped));
+    EXPECT_EQ(Data(table), (QStringList{u"Schuhe"_s, u"Schuhe"_s, u"Frisch"_s}));
+    EXPECT_TRUE(second.keys.empty());
 }
 
 TEST(CategoryMapping, RefusesWrongEntriesNamingThem)

@@ -56,14 +56,18 @@ struct TestWindow {
         };
         options.chooseMapping =
             [this](QWidget* parent, const tabulon::Grid& table, int column,
-                   const std::vector<tabulon::CategoryMapping::Entry>& entries,
+                   const std::vector<tabulon::CategoryMapping::Entry>& entries, const QString& note,
                    QString& folder) -> std::optional<std::vector<tabulon::CategoryMapping::Entry>> {
-            tabulon::CategoryMappingDialog dialog(table, column, entries, folder, {}, parent);
+            tabulon::CategoryMappingDialog dialog(table, column, entries, folder, note, {}, parent);
             mappingPaths = dialog.PathCount();
+            mappingNote = note;
             if (!fillMapping) {
                 return std::nullopt;
             }
             fillMapping(dialog);
+            if (cancelMapping) {
+                return std::nullopt;
+            }
             if (!dialog.Apply()) {
                 mappingProblem = dialog.Problem();
                 return std::nullopt;
@@ -103,7 +107,9 @@ struct TestWindow {
     // cancelled when there is none, and when the dialog refuses (its
     // problem in `mappingProblem`).
     std::function<void(tabulon::CategoryMappingDialog&)> fillMapping;
+    bool cancelMapping = false; // "Abbrechen" after `fillMapping`
     int mappingPaths = 0;
+    QString mappingNote;
     QString mappingProblem;
     std::unique_ptr<tabulon::TForm1> form;
 };

@@ -116,6 +116,24 @@ private Q_SLOTS:
         QCOMPARE(form.StringGrid1().Cells(3, 2), u"Stiefel"_s);
         QCOMPARE(form.StringGrid1().Cells(3, 3), u"Frauen > Taschen > Umhängetaschen"_s);
 
+        // Right after it the dialog changes that mapping: it shows the table
+        // before it with the entries as they were, and the new mapping takes
+        // its place (one step, once in the saved steps).
+        for (const QString& women : {u"Damenmode"_s, u"Frauen"_s}) {
+            w.fillMapping = [&](CategoryMappingDialog& dialog) {
+                QCOMPARE(dialog.PathCount(), 25);
+                QCOMPARE(dialog.Entries().size(), std::size_t{5});
+                QVERIFY(dialog.SetShopPath(u"Damen"_s, women));
+            };
+            Click(form, "Button20");
+            QVERIFY(w.mappingNote.isEmpty());
+            QCOMPARE(form.StringGrid1().Cells(3, 3), women + u" > Taschen > Umhängetaschen"_s);
+        }
+        Trigger(form, "Rueckgaengig1");
+        QCOMPARE(form.StringGrid1().Cells(3, 3), u"Damen>Taschen>Umhängetaschen"_s);
+        Trigger(form, "Wiederholen1");
+        QCOMPARE(form.StringGrid1().Cells(3, 3), u"Frauen > Taschen > Umhängetaschen"_s);
+
         form.findChild<QCheckBox*>(u"CheckBox3"_s)->setChecked(true);
         Trigger(form, "alleDaten1");
         QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
@@ -129,7 +147,7 @@ private Q_SLOTS:
                                 "--zuordnung-eintrag Damen Frauen\n"
                                 "--zuordnung-eintrag \"Herren > Schuhe\" \"Schuhe > Herren\"\n"),
                  steps.constData());
-        QVERIFY(steps.contains("\n--kategorien-zuordnen\n"));
+        QCOMPARE(steps.count("\n--kategorien-zuordnen\n"), 1);
         QVERIFY(steps.contains("\n--nur-zugeordnete\n"));
 
         const QString windowFolder = QDir(w.dir.path()).filePath(u"export"_s);
@@ -175,6 +193,44 @@ private Q_SLOTS:
         Trigger(week2, "alleDaten1");
         QVERIFY2(v.boxes.errors.isEmpty(), qPrintable(v.boxes.errors.join(u'\n')));
         CompareFolders(QDir(v.dir.path()).filePath(u"export"_s), nextBatch.path());
+
+        // The steps mapped the table: the dialog lists its categories as they
+        // are now, says so and starts with no entry; the two new ones are
+        // mapped by a second mapping, and nothing else moves.
+        v.fillMapping = [](CategoryMappingDialog& dialog) {
+            QVERIFY(dialog.Entries().empty());
+            QCOMPARE(dialog.ShownPath(u"Frauen > Taschen"_s)->becomes, u"bleibt"_s);
+            QVERIFY(dialog.SetShopPath(u"Neu > Sommer"_s, u"Sommer"_s));
+            QVERIFY(dialog.SetShopPath(u"Kinder > Spielzeug"_s, u"Spielzeug"_s));
+        };
+        Click(week2, "Button20");
+        QVERIFY(v.mappingNote.startsWith(u"Diese Tabelle ist schon zugeordnet"_s));
+        QCOMPARE(week2.StringGrid1().Cells(3, 41), u"Sommer"_s);
+        QCOMPARE(week2.StringGrid1().Cells(3, 42), u"Spielzeug"_s);
+        QCOMPARE(week2.StringGrid1().Cells(3, 3), u"Frauen > Taschen > Umhängetaschen"_s);
+        // What stays without an entry is what neither mapping had one for.
+        QCOMPARE(week2.statusBar()->currentMessage(),
+                 u"Kategorien zuordnen: 2 Zellen geändert; 3 Kategorien ohne Zuordnung (12 "
+                 "Produkte)"_s);
+        Click(week2, "Button16");
+        bool three = false;
+        for (int i = 0; i < week2.Findings()->List()->topLevelItemCount(); ++i) {
+            three = three || week2.Findings()->List()->topLevelItem(i)->text(3).startsWith(
+                                 u"3 Kategorien ohne Zuordnung: \"Garten > Werkzeug > Scheren\""_s);
+        }
+        QVERIFY(three);
+        // Taken back, the dialog opens with the entries of both.
+        Trigger(week2, "Rueckgaengig1");
+        Trigger(week2, "Rueckgaengig1");
+        v.fillMapping = [](CategoryMappingDialog& dialog) {
+            QCOMPARE(dialog.Entries().size(), std::size_t{7});
+            QCOMPARE(dialog.ShownPath(u"Damen"_s)->shop, u"Frauen"_s);
+            QCOMPARE(dialog.ShownPath(u"Neu > Sommer"_s)->shop, u"Sommer"_s);
+        };
+        v.cancelMapping = true;
+        Click(week2, "Button20");
+        QVERIFY(v.mappingNote.isEmpty());
+        QCOMPARE(v.mappingPaths, 25 + 3); // "Neu", "Neu > Sommer", "Kinder > Spielzeug"
     }
 
     // 100,000 products in 2,000 categories, 500 entries (a level above the
@@ -210,6 +266,28 @@ private Q_SLOTS:
             {u"--ausgabe"_s, batchFolder.path(), u"--schritte"_s, w.stepsToSave, w.chosen});
         QVERIFY2(batch.code == 0, qPrintable(batch.err));
         CompareFolders(QDir(w.dir.path()).filePath(u"export"_s), batchFolder.path());
+
+        // Next week two products in new categories: the batch names them, and
+        // the window gives its bytes with the same steps.
+        const QString nextFeed = w.dir.filePath(u"gross2.csv"_s);
+        WriteFile(nextFeed, GeneratedFeed(100000) +
+                                "N-1;Neu eins;Bereich 3>Gruppe 999>Sorte 1;9.90\r\n"
+                                "N-2;Neu zwei;Neu;9.90\r\n");
+        QTemporaryDir nextBatch;
+        const BatchOutput next = RunBatchHere(
+            {u"--ausgabe"_s, nextBatch.path(), u"--schritte"_s, w.stepsToSave, nextFeed});
+        QVERIFY2(next.code == 0, qPrintable(next.err));
+        QVERIFY2(next.err.contains(u"Warnung: Spalte 2 (Kategorie): 2 Kategorien ohne Zuordnung: "
+                                   "\"Bereich 3 > Gruppe 999 > Sorte 1\" (1 Produkt), \"Neu\" (1 "
+                                   "Produkt)\n"_s),
+                 qPrintable(next.err));
+        TestWindow v;
+        v.chosen = nextFeed;
+        Click(*v.form, "Button1");
+        v.form->ApplySteps(w.stepsToSave);
+        Trigger(*v.form, "alleDaten1");
+        QVERIFY2(v.boxes.errors.isEmpty(), qPrintable(v.boxes.errors.join(u'\n')));
+        CompareFolders(QDir(v.dir.path()).filePath(u"export"_s), nextBatch.path());
     }
 };
 
