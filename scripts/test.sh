@@ -2,7 +2,7 @@
 # Builds everything and runs every test, headless: the tests of the normal
 # build (in build-test/, apart from the program's release build in build/);
 # a 60-second run of the load fuzzer and 15 seconds each of the saved-steps,
-# the export-state, the journal, the gzip, the ZIP, the Excel and the OpenDocument fuzzer
+# the export-state, the category mapping, the journal, the gzip, the ZIP, the Excel and the OpenDocument fuzzer
 # (built with clang); then the same tests
 # once more, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # where a Windows Qt is cached, that the sources compile for Windows; last,
@@ -18,11 +18,11 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_WE
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure
 
-echo "== a short run of the load, saved-steps, export-state, journal, gzip, ZIP, Excel and OpenDocument fuzzers (clang and libFuzzer, build-fuzz/)"
+echo "== a short run of the load, saved-steps, export-state, mapping, journal, gzip, ZIP, Excel and OpenDocument fuzzers (clang and libFuzzer, build-fuzz/)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTABULON_FUZZ=ON -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF -DTABULON_WERROR=ON
 cmake --build build-fuzz --target load_fuzzer steps_fuzzer state_fuzzer journal_fuzzer \
-  gzip_fuzzer zip_fuzzer xlsx_fuzzer ods_fuzzer
+  mapping_fuzzer gzip_fuzzer zip_fuzzer xlsx_fuzzer ods_fuzzer
 FUZZ_SEED=1 bash fuzz/run.sh 60
 
 echo "== the tests once more, with AddressSanitizer and UndefinedBehaviorSanitizer"

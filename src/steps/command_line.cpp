@@ -157,6 +157,9 @@ void AddStepFile(const QString& path, CommandLine& line)
 
 void AddStepLines(const std::vector<StepFileLine>& lines, const QString& file, CommandLine& line)
 {
+    // The entries of a file belong to the commands of that file.
+    QStringList entries = std::exchange(line.entries, {});
+    std::vector<int> entryLines = std::exchange(line.entryLines, {});
     int commands = 0;
     for (const StepFileLine& words : lines) {
         try {
@@ -169,6 +172,8 @@ void AddStepLines(const std::vector<StepFileLine>& lines, const QString& file, C
     if (!line.entryLines.empty()) {
         throw Error(StepLineMessage(file, line.entryLines.back(), EntriesLeftMessage()));
     }
+    line.entries = std::move(entries);
+    line.entryLines = std::move(entryLines);
 }
 
 void ParseOptions(const QStringList& args, CommandLine& line)
