@@ -62,6 +62,9 @@ CategoryPanelGroup::CategoryPanelGroup(QWidget* parent)
     m_scroll->setWidget(content);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The column scrolls to the control that gets the focus; it is no stop
+    // of Tab itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->verticalScrollBar()->setTracking(true);
     // The column grows by the scroll bar while it shows, so that the bar

@@ -40,11 +40,13 @@ std::optional<ShownSession> UndoHistory::Redo(ShownSession current)
 void UndoHistory::ShowInMenu()
 {
     m_undo->setEnabled(m_history.CanUndo());
-    m_undo->setText(m_history.CanUndo() ? u"Rückgängig: "_s + m_history.UndoName()
-                                        : u"Rückgängig"_s);
+    // The step's name as it is, an "&" of it no underline.
+    const auto Named = [](QString name) { return name.replace(u"&"_s, u"&&"_s); };
+    m_undo->setText(m_history.CanUndo() ? u"&Rückgängig: "_s + Named(m_history.UndoName())
+                                        : u"&Rückgängig"_s);
     m_redo->setEnabled(m_history.CanRedo());
-    m_redo->setText(m_history.CanRedo() ? u"Wiederholen: "_s + m_history.RedoName()
-                                        : u"Wiederholen"_s);
+    m_redo->setText(m_history.CanRedo() ? u"&Wiederholen: "_s + Named(m_history.RedoName())
+                                        : u"&Wiederholen"_s);
 }
 
 } // namespace tabulon

@@ -20,8 +20,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -52,6 +54,20 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int
     }
     return label;
 }
+
+// The menu bar as on Windows in every style: Alt alone goes to it, and
+// its underlined letters show.
+class MenuBarStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation || hint == SH_UnderlineShortcut) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
 
 QAction* Item(QMenu* menu, const QString& caption, const char* name)
 {
@@ -209,44 +225,66 @@ QPushButton* TForm1::MakeButton(QWidget* parent, CommandId id, void (TForm1::*ha
 
 void TForm1::BuildMenus()
 {
-    QMenu* programm1 = menuBar()->addMenu(u"Programm"_s);
+    // Every menu and item has its underlined letter (Alt and the letter, as
+    // on Windows); Alt alone and F10 go to the menu bar.
+    auto* menuStyle = new MenuBarStyle;
+    menuStyle->setParent(menuBar());
+    menuBar()->setStyle(menuStyle);
+    QMenu* programm1 = menuBar()->addMenu(u"&Programm"_s);
     programm1->setObjectName(u"Programm1"_s);
-    connect(Item(programm1, u"Beenden"_s, "Beenden1"), &QAction::triggered, this,
-            &TForm1::Beenden1Click);
+    QAction* beenden1 = Item(programm1, u"&Beenden"_s, "Beenden1");
+    beenden1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
 
-    QMenu* bearbeiten1 = menuBar()->addMenu(u"Bearbeiten"_s);
+    QMenu* bearbeiten1 = menuBar()->addMenu(u"&Bearbeiten"_s);
     bearbeiten1->setObjectName(u"Bearbeiten1"_s);
-    m_rueckgaengig1 = Item(bearbeiten1, u"Rückgängig"_s, "Rueckgaengig1");
+    m_rueckgaengig1 = Item(bearbeiten1, u"&Rückgängig"_s, "Rueckgaengig1");
     m_rueckgaengig1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     Wire(m_rueckgaengig1, &TForm1::Undo);
-    m_wiederholen1 = Item(bearbeiten1, u"Wiederholen"_s, "Wiederholen1");
+    m_wiederholen1 = Item(bearbeiten1, u"&Wiederholen"_s, "Wiederholen1");
     m_wiederholen1->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     Wire(m_wiederholen1, &TForm1::Redo);
     bearbeiten1->addSeparator();
     bearbeiten1->addMenu(ColumnUseMenu());
 
-    QMenu* datei1 = menuBar()->addMenu(u"Datei"_s);
+    QMenu* datei1 = menuBar()->addMenu(u"&Datei"_s);
     datei1->setObjectName(u"Datei1"_s);
-    QMenu* speichern1 = datei1->addMenu(u"Speichern"_s);
+    QAction* laden1 = Item(datei1, u"&Laden …"_s, "Laden1");
+    laden1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Wire(laden1, &TForm1::Button1Click);
+    QMenu* speichern1 = datei1->addMenu(u"&Speichern"_s);
     speichern1->setObjectName(u"Speichern1"_s);
-    Wire(Item(speichern1, u"alle Daten"_s, "alleDaten1"), &TForm1::alleDaten1Click);
+    QAction* alleDaten1 = Item(speichern1, u"&alle Daten"_s, "alleDaten1");
+    alleDaten1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Wire(alleDaten1, &TForm1::alleDaten1Click);
     const Setting& filtered = SettingOf(SettingId::ExportFiltered);
-    Wire(Item(speichern1, filtered.caption, filtered.windowName), &TForm1::gefilterteDaten1Click);
+    Wire(Item(speichern1, u"&"_s + filtered.caption, filtered.windowName),
+         &TForm1::gefilterteDaten1Click);
     datei1->addSeparator();
-    Wire(Item(datei1, u"Arbeitsschritte speichern …"_s, "ArbeitsschritteSpeichern1"),
-         &TForm1::ArbeitsschritteSpeichern1Click);
-    Wire(Item(datei1, u"Arbeitsschritte anwenden …"_s, "ArbeitsschritteAnwenden1"),
-         &TForm1::ArbeitsschritteAnwenden1Click);
+    QAction* saveSteps = Item(datei1, u"Arbeitsschritte s&peichern …"_s, "ArbeitsschritteSpeichern1");
+    saveSteps->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    Wire(saveSteps, &TForm1::ArbeitsschritteSpeichern1Click);
+    QAction* applySteps = Item(datei1, u"Arbeitsschritte a&nwenden …"_s, "ArbeitsschritteAnwenden1");
+    applySteps->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    Wire(applySteps, &TForm1::ArbeitsschritteAnwenden1Click);
 
-    QMenu* hilfe1 = menuBar()->addMenu(u"Hilfe"_s);
+    QMenu* hilfe1 = menuBar()->addMenu(u"&Hilfe"_s);
     hilfe1->setObjectName(u"Hilfe1"_s);
-    QAction* anleitung1 = Item(hilfe1, u"Anleitung"_s, "Anleitung1");
+    QAction* anleitung1 = Item(hilfe1, u"&Anleitung"_s, "Anleitung1");
     anleitung1->setShortcut(QKeySequence(Qt::Key_F1));
     anleitung1->setShortcutContext(Qt::ApplicationShortcut);
     connect(anleitung1, &QAction::triggered, this, &TForm1::Anleitung1Click);
-    connect(Item(hilfe1, u"Über Tabulonconverter"_s, "UeberTabulonconverter1"), &QAction::triggered,
-            this, &TForm1::UeberTabulonconverter1Click);
+    connect(Item(hilfe1, u"Ü&ber Tabulonconverter"_s, "UeberTabulonconverter1"),
+            &QAction::triggered, this, &TForm1::UeberTabulonconverter1Click);
+
+    // F10 opens the first menu, as on Windows.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setObjectName(u"F10"_s);
+    connect(f10, &QShortcut::activated, this, [this] {
+        menuBar()->setFocus(Qt::MenuBarFocusReason);
+        menuBar()->setActiveAction(menuBar()->actions().value(0));
+    });
 }
 
 QMenu* TForm1::ColumnUseMenu()
@@ -254,16 +292,16 @@ QMenu* TForm1::ColumnUseMenu()
     if (m_spalteVerwendenAls1 != nullptr) {
         return m_spalteVerwendenAls1; // one menu, in "Bearbeiten" and in the popup menu
     }
-    m_spalteVerwendenAls1 = new QMenu(u"Spalte verwenden als"_s, this);
+    m_spalteVerwendenAls1 = new QMenu(u"Spalte &verwenden als"_s, this);
     m_spalteVerwendenAls1->setObjectName(u"SpalteVerwendenAls1"_s);
     m_spalteVerwendenAls1->menuAction()->setObjectName(u"SpalteVerwendenAls1Action"_s);
     const std::pair<FieldId, QString> uses[] = {
-        {FieldId::NameColumn, u"Produktname - Spalte"_s},
-        {FieldId::CategoryColumn, u"Kategorie-Spalte"_s},
-        {FieldId::ImageColumn, u"Bildspalte"_s},
-        {FieldId::PriceColumn, u"Preisspalte"_s},
-        {FieldId::CloneColumn, u"Spalte zum Clonen"_s},
-        {FieldId::GroupColumn, u"Gruppenspalte"_s},
+        {FieldId::NameColumn, u"P&roduktname - Spalte"_s},
+        {FieldId::CategoryColumn, u"&Kategorie-Spalte"_s},
+        {FieldId::ImageColumn, u"&Bildspalte"_s},
+        {FieldId::PriceColumn, u"&Preisspalte"_s},
+        {FieldId::CloneColumn, u"Spalte zum &Clonen"_s},
+        {FieldId::GroupColumn, u"&Gruppenspalte"_s},
     };
     for (const auto& use : uses) {
         const FieldId id = use.first;
@@ -272,7 +310,7 @@ QMenu* TForm1::ColumnUseMenu()
         connect(item, &QAction::triggered, this, [this, id] { SpalteVerwendenAls1Click(id); });
     }
     m_spalteVerwendenAls1->addSeparator();
-    Wire(Item(m_spalteVerwendenAls1, u"Attribut (Filter im Shop)"_s, "AlsAttribut1"),
+    Wire(Item(m_spalteVerwendenAls1, u"&Attribut (Filter im Shop)"_s, "AlsAttribut1"),
          &TForm1::AlsAttribut1Click);
     return m_spalteVerwendenAls1;
 }
@@ -281,16 +319,16 @@ void TForm1::BuildPopupMenu()
 {
     m_popupMenu1 = new QMenu(this);
     m_popupMenu1->setObjectName(u"PopupMenu1"_s);
-    Wire(Item(m_popupMenu1, u"markierte Spalte entfernen"_s, "markierteSpalteentfernen1"),
+    Wire(Item(m_popupMenu1, u"markierte Spalte &entfernen"_s, "markierteSpalteentfernen1"),
          &TForm1::markierteSpalteentfernen1Click);
-    QMenu* filter1 = m_popupMenu1->addMenu(u"Filter"_s);
+    QMenu* filter1 = m_popupMenu1->addMenu(u"&Filter"_s);
     filter1->setObjectName(u"Filter1"_s);
     filter1->menuAction()->setObjectName(u"Filter1Action"_s);
-    Wire(Item(filter1, u"nach markierter Zelle"_s, "nachmarkierterZelle1"),
+    Wire(Item(filter1, u"nach &markierter Zelle"_s, "nachmarkierterZelle1"),
          &TForm1::nachmarkierterZelle1Click);
-    Wire(Item(filter1, u"zurück setzen / Original"_s, "zurcksetzenOriginal1"),
+    Wire(Item(filter1, u"&zurück setzen / Original"_s, "zurcksetzenOriginal1"),
          &TForm1::zurcksetzenOriginal1Click);
-    Wire(Item(m_popupMenu1, u"Tabelle speichern"_s, "abellespeichern1"),
+    Wire(Item(m_popupMenu1, u"Tabelle &speichern"_s, "abellespeichern1"),
          &TForm1::abellespeichern1Click);
     m_popupMenu1->addSeparator();
     m_popupMenu1->addMenu(ColumnUseMenu());

@@ -114,6 +114,15 @@ struct TestWindow {
     std::unique_ptr<tabulon::TForm1> form;
 };
 
+// A menu caption as it shows: its "&" marks the underlined letter, "&&" is
+// one "&".
+inline QString Shown(QString caption)
+{
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    caption.remove(u'&');
+    return caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+}
+
 // Clicks a button of the window by its name, as a user would.
 inline void Click(tabulon::TForm1& form, const char* name)
 {

@@ -71,7 +71,7 @@ private Q_SLOTS:
         GridView* view = View(form);
         auto* popup = form.findChild<QMenu*>(u"PopupMenu1"_s);
         auto* use = form.findChild<QMenu*>(u"SpalteVerwendenAls1"_s);
-        QCOMPARE(use->title(), u"Spalte verwenden als"_s);
+        QCOMPARE(Shown(use->title()), u"Spalte verwenden als"_s);
         QStringList captions;
         for (QAction* item : use->actions()) {
             captions += item->text();

@@ -8,10 +8,17 @@
 #include "ui/help_windows.h"
 #include "version.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -84,7 +91,7 @@ private Q_SLOTS:
         w.form->OpenArguments({u"tabulonconverter"_s, kSample});
         QCOMPARE(w.boxes.errors.size(), 1);
         QVERIFY(w.form->windowTitle().endsWith(u"40 Elemente geladen ..."_s));
-        QCOMPARE(Item(*w.form, "Rueckgaengig1")->text(), u"Rückgängig: Laden"_s);
+        QCOMPARE(Shown(Item(*w.form, "Rueckgaengig1")->text()), u"Rückgängig: Laden"_s);
     }
 
     void tabVisitsEveryControlOnceAndLeavesTheTables()
@@ -112,6 +119,17 @@ private Q_SLOTS:
                 }
             }
             QCOMPARE(at, first);
+            // Every stop is a control a user sees and uses.
+            for (const auto& [widget, count] : visits) {
+                const bool control = qobject_cast<QLineEdit*>(widget) != nullptr ||
+                                     qobject_cast<QAbstractButton*>(widget) != nullptr ||
+                                     qobject_cast<QComboBox*>(widget) != nullptr ||
+                                     qobject_cast<GridView*>(widget) != nullptr ||
+                                     qobject_cast<QTabBar*>(widget) != nullptr;
+                QVERIFY2(control && widget->isVisible(),
+                         qPrintable(widget->objectName() + u' ' +
+                                    QString::fromLatin1(widget->metaObject()->className())));
+            }
             const auto once = [&](QWidget* widget) {
                 QVERIFY2(visits[widget] == 1, qPrintable(widget->objectName()));
             };
@@ -150,6 +168,76 @@ private Q_SLOTS:
         QCOMPARE(w.form->StringGrid1().ColCount(), columns + 2);
         QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(w.form->StringGrid1().ColCount(), columns + 4);
+    }
+
+    // The menus as on Windows: Alt and the underlined letter opens each,
+    // every item has its letter, F10 and Alt alone go to the menu bar, and
+    // the shortcuts run their commands.
+    void theMenusOpenByTheirLettersAndTheShortcutsRun()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QMenuBar* bar = form.menuBar();
+        const std::map<QString, Qt::Key> menus = {{u"Programm"_s, Qt::Key_P},
+                                                  {u"Bearbeiten"_s, Qt::Key_B},
+                                                  {u"Datei"_s, Qt::Key_D},
+                                                  {u"Hilfe"_s, Qt::Key_H}};
+        for (QAction* menu : bar->actions()) {
+            const QString title = Shown(menu->text());
+            QVERIFY2(menus.contains(title), qPrintable(title));
+            QVERIFY(menu->text().startsWith(u'&'));
+            // Every item of it has a letter of its own there.
+            QSet<QChar> letters;
+            for (QAction* item : menu->menu()->actions()) {
+                if (item->isSeparator()) {
+                    continue;
+                }
+                const qsizetype at = item->text().indexOf(u'&');
+                QVERIFY2(at >= 0 && at + 1 < item->text().size(), qPrintable(item->text()));
+                const QChar letter = item->text()[at + 1].toLower();
+                QVERIFY2(!letters.contains(letter), qPrintable(item->text()));
+                letters.insert(letter);
+            }
+            QTest::keyClick(&form, menus.at(title), Qt::AltModifier);
+            QTRY_VERIFY2(menu->menu()->isVisible(), qPrintable(title));
+            QTest::keyClick(menu->menu(), Qt::Key_Escape);
+            QTest::keyClick(bar, Qt::Key_Escape);
+            QTRY_VERIFY(!menu->menu()->isVisible());
+        }
+        // F10: the first menu.
+        QTest::keyClick(&form, Qt::Key_F10);
+        QTRY_COMPARE(bar->activeAction(), bar->actions().front());
+        QMenu* first = bar->actions().front()->menu();
+        QTRY_VERIFY(first->isVisible());
+        QTest::keyClick(first, Qt::Key_Escape);
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QTRY_VERIFY(!first->isVisible());
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        // Alt alone: the menu bar, its first menu marked.
+        form.findChild<GridView*>(u"StringGrid1"_s)->setFocus();
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+        QTRY_COMPARE(bar->activeAction(), bar->actions().front());
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QTRY_VERIFY(bar->activeAction() == nullptr);
+
+        // Strg+O loads, Strg+S exports all data, Strg+Umschalt+S saves the steps.
+        form.findChild<GridView*>(u"StringGrid1"_s)->setFocus();
+        w.chosen = kSample;
+        QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(form.StringGrid1().RowCount(), 41);
+        QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(QFileInfo::exists(QDir(w.dir.path()).filePath(u"export/export.csv"_s)));
+        w.stepsToSave = w.dir.filePath(u"tastatur.schritte"_s);
+        QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(QFileInfo::exists(w.stepsToSave));
+        // Each shortcut stands beside its item.
+        QCOMPARE(Item(form, "Laden1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+        QCOMPARE(Item(form, "ArbeitsschritteAnwenden1")->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     }
 };
 

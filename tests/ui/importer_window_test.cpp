@@ -385,7 +385,7 @@ private Q_SLOTS:
         QCOMPARE(RowTexts(form.StringGrid1(), 1),
                  (QStringList{u"S"_s, u"Schuh"_s, {}, u"40|41"_s, u"S"_s, u"variable"_s, {}}));
         QCOMPARE(RowTexts(form.StringGrid1(), 0).mid(5), (QStringList{u"Type"_s, u"Parent"_s}));
-        QCOMPARE(Item(form, "Rueckgaengig1")->text(), u"Rückgängig: Varianten"_s);
+        QCOMPARE(Shown(Item(form, "Rueckgaengig1")->text()), u"Rückgängig: Varianten"_s);
 
         ChooseImporter(form, u"WooCommerce-Importer"_s);
         Trigger(form, "alleDaten1");
@@ -422,7 +422,7 @@ private Q_SLOTS:
         QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
         QCOMPARE(form.statusBar()->currentMessage(),
                  u"Spalte 2 ist im Export für WooCommerce das Attribut \"Stoff\""_s);
-        QCOMPARE(Item(form, "Rueckgaengig1")->text(), u"Rückgängig: Rolle für den Export"_s);
+        QCOMPARE(Shown(Item(form, "Rueckgaengig1")->text()), u"Rückgängig: Rolle für den Export"_s);
         ChooseImporter(form, u"WooCommerce-Importer"_s);
         Trigger(form, "alleDaten1");
         QCOMPARE(w.rolesShown,

@@ -183,13 +183,13 @@ private Q_SLOTS:
         QCOMPARE(form.StringGrid1().Cells(4, 1), u"1299.90"_s);
         QVERIFY(form.StringGrid2().RowCount() > 1);
         QCOMPARE(form.findChild<QLineEdit*>(u"Edit10"_s)->text(), u"4"_s); // as if typed
-        QCOMPARE(Item(form, "Rueckgaengig1")->text(),
+        QCOMPARE(Shown(Item(form, "Rueckgaengig1")->text()),
                  u"Rückgängig: Arbeitsschritte lieferant.schritte"_s);
 
         Trigger(form, "Rueckgaengig1");
         QCOMPARE(TableTexts(form.StringGrid1()), loadedBefore);
         QCOMPARE(TableTexts(form.StringGrid2()), filteredBefore);
-        QCOMPARE(Item(form, "Rueckgaengig1")->text(), u"Rückgängig: Filter"_s);
+        QCOMPARE(Shown(Item(form, "Rueckgaengig1")->text()), u"Rückgängig: Filter"_s);
 
         // "Abbrechen" in the progress dialog: nothing changes, no step.
         w.onProgress = [](QProgressDialog* dialog) { dialog->cancel(); };
@@ -197,7 +197,7 @@ private Q_SLOTS:
         w.onProgress = {};
         QCOMPARE(TableTexts(form.StringGrid1()), loadedBefore);
         QCOMPARE(TableTexts(form.StringGrid2()), filteredBefore);
-        QCOMPARE(Item(form, "Rueckgaengig1")->text(), u"Rückgängig: Filter"_s);
+        QCOMPARE(Shown(Item(form, "Rueckgaengig1")->text()), u"Rückgängig: Filter"_s);
         QVERIFY(w.boxes.errors.isEmpty());
 
         // A column the file names is missing: nothing changes.

@@ -155,7 +155,7 @@ private Q_SLOTS:
             QVERIFY2(!(after == before), step.name);
             QAction* undo = Item(form, "Rueckgaengig1");
             QAction* redo = Item(form, "Wiederholen1");
-            QCOMPARE(undo->text(), u"Rückgängig: "_s + QString::fromUtf8(step.name));
+            QCOMPARE(Shown(undo->text()), u"Rückgängig: "_s + QString::fromUtf8(step.name));
             QVERIFY(undo->isEnabled());
             QVERIFY(!redo->isEnabled());
 
@@ -186,7 +186,7 @@ private Q_SLOTS:
         view->setFocus();
 
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Item(form, "Rueckgaengig1")->text(), u"Rückgängig: DB erweitern"_s);
+        QCOMPARE(Shown(Item(form, "Rueckgaengig1")->text()), u"Rückgängig: DB erweitern"_s);
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(form.StringGrid1().ColCount(), 8);
         QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
@@ -197,12 +197,12 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
         Click(form, "Button3");
         QVERIFY(!Item(form, "Wiederholen1")->isEnabled());
-        QCOMPARE(Item(form, "Rueckgaengig1")->text(), u"Rückgängig: Konvertiere"_s);
+        QCOMPARE(Shown(Item(form, "Rueckgaengig1")->text()), u"Rückgängig: Konvertiere"_s);
 
         // The menu and its items for screen readers.
         auto* menu = form.findChild<QMenu*>(u"Bearbeiten1"_s);
         QVERIFY(menu);
-        QCOMPARE(menu->title(), u"Bearbeiten"_s);
+        QCOMPARE(Shown(menu->title()), u"Bearbeiten"_s);
         QVERIFY(Item(form, "Rueckgaengig1")->text().startsWith(u"Rückgängig"_s));
         QVERIFY(Item(form, "Wiederholen1")->text().startsWith(u"Wiederholen"_s));
     }
@@ -218,7 +218,7 @@ private Q_SLOTS:
         Type(form, "Edit4", u"x"_s);
         Click(form, "Button3");
         QCOMPARE(w.boxes.errors.size(), 1);
-        QCOMPARE(Item(form, "Rueckgaengig1")->text(), u"Rückgängig: Laden"_s);
+        QCOMPARE(Shown(Item(form, "Rueckgaengig1")->text()), u"Rückgängig: Laden"_s);
     }
 };
 

@@ -603,7 +603,7 @@ private Q_SLOTS:
         QCOMPARE(w.boxes.notices.size(), 1);
         QVERIFY(w.boxes.errors.isEmpty());
         // A cancelled command is no step: the last one is the filter.
-        QCOMPARE(form.findChild<QAction*>(u"Rueckgaengig1"_s)->text(), u"Rückgängig: Filter"_s);
+        QCOMPARE(Shown(form.findChild<QAction*>(u"Rueckgaengig1"_s)->text()), u"Rückgängig: Filter"_s);
 
         // Without a cancel they go through.
         w.onProgress = {};
