@@ -91,7 +91,21 @@ Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const
 
 QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_cols) {
+    if (orientation == Qt::Vertical) {
+        // Each row by the number "Filter", "Prüfen" and the findings use:
+        // the header row is 0, the first data row 1.
+        if (section < 0 || section >= m_rows) {
+            return {};
+        }
+        if (role == Qt::DisplayRole) {
+            return QString::number(section + 1);
+        }
+        if (role == Qt::TextAlignmentRole) {
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        }
+        return {};
+    }
+    if (section < 0 || section >= m_cols) {
         return {};
     }
     if (role == Qt::DisplayRole) {

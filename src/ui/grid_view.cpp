@@ -50,8 +50,10 @@ GridView::GridView(const Grid& grid, QWidget* parent) : QTableView(parent), m_mo
     setHorizontalHeader(new ColumnNumberHeader(this));
     setModel(&m_model);
     setItemDelegate(new CellDelegate(this));
-    verticalHeader()->hide();
+    verticalHeader()->setObjectName(QStringLiteral("Zeilennummern"));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionsClickable(false);
+    verticalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(GridViewState::kRowHeight);
     verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -99,6 +101,9 @@ void GridView::ShowChanged(const Grid& changed, GridViewState state,
 void GridView::ShowGridState()
 {
     m_state.Follow(m_model.Table());
+    // The row numbers as wide as the last one needs.
+    const QString widest = QString(QString::number(std::max(1, m_model.rowCount())).size(), u'0');
+    verticalHeader()->setFixedWidth(verticalHeader()->fontMetrics().horizontalAdvance(widest) + 10);
     for (int c = 0; c < m_model.columnCount(); ++c) {
         setColumnWidth(c, m_state.ColWidth(c));
     }

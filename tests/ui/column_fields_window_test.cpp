@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(Shown(use->title()), u"Spalte verwenden als"_s);
         QStringList captions;
         for (QAction* item : use->actions()) {
-            captions += item->text();
+            captions += Shown(item->text());
         }
         QCOMPARE(captions,
                  QStringList({u"Produktname - Spalte"_s, u"Kategorie-Spalte"_s, u"Bildspalte"_s,

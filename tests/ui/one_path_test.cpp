@@ -154,17 +154,17 @@ private Q_SLOTS:
         QCOMPARE(form.StringGrid1().Cells(3, 1), u"Garten>Grill"_s);
         QCOMPARE(view->model()->data(view->model()->index(0, 3)).toString(), u"Garten>Grill"_s);
         QAction* undo = Item(form, "Rueckgaengig1");
-        QCOMPARE(undo->text(), u"Rückgängig: Zelle bearbeiten"_s);
+        QCOMPARE(Shown(undo->text()), u"Rückgängig: Zelle bearbeiten"_s);
 
         Type(form, "Edit4", u"3"_s);
         Click(form, "Button3"); // Konvertiere works on the edited cell
         QCOMPARE(form.StringGrid1().Cells(3, 1), u"Garten|Grill"_s);
         undo->trigger();
         QCOMPARE(form.StringGrid1().Cells(3, 1), u"Garten>Grill"_s);
-        QCOMPARE(undo->text(), u"Rückgängig: Zelle bearbeiten"_s);
+        QCOMPARE(Shown(undo->text()), u"Rückgängig: Zelle bearbeiten"_s);
         undo->trigger();
         QVERIFY(TableTexts(form.StringGrid1()) == loaded);
-        QCOMPARE(undo->text(), u"Rückgängig: Laden"_s);
+        QCOMPARE(Shown(undo->text()), u"Rückgängig: Laden"_s);
 
         // An edit of the filtered data changes that table alone.
         Type(form, "Start", u"1"_s);
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(filteredView->model()->setData(filteredView->model()->index(1, 1), u"Neu"_s));
         QCOMPARE(form.StringGrid2().Cells(1, 2), u"Neu"_s);
         QVERIFY(TableTexts(form.StringGrid1()) == loaded);
-        QCOMPARE(undo->text(), u"Rückgängig: Zelle bearbeiten"_s);
+        QCOMPARE(Shown(undo->text()), u"Rückgängig: Zelle bearbeiten"_s);
         undo->trigger();
         QCOMPARE(form.StringGrid2().Cells(1, 2), loaded[2][1]);
     }

@@ -132,10 +132,10 @@ private Q_SLOTS:
 
         const QList<QAction*> top = form.menuBar()->actions();
         QCOMPARE(top.size(), 4);
-        QCOMPARE(top[0]->text(), u"Programm"_s);
-        QCOMPARE(top[1]->text(), u"Bearbeiten"_s);
-        QCOMPARE(top[2]->text(), u"Datei"_s);
-        QCOMPARE(top[3]->text(), u"Hilfe"_s);
+        QCOMPARE(Shown(top[0]->text()), u"Programm"_s);
+        QCOMPARE(Shown(top[1]->text()), u"Bearbeiten"_s);
+        QCOMPARE(Shown(top[2]->text()), u"Datei"_s);
+        QCOMPARE(Shown(top[3]->text()), u"Hilfe"_s);
         for (const char* name : {"Rueckgaengig1", "Wiederholen1"}) {
             auto* item = form.findChild<QAction*>(QString::fromLatin1(name));
             QVERIFY(item);
@@ -143,7 +143,7 @@ private Q_SLOTS:
         }
         auto* beenden = form.findChild<QAction*>(u"Beenden1"_s);
         QVERIFY(beenden);
-        QCOMPARE(beenden->text(), u"Beenden"_s);
+        QCOMPARE(Shown(beenden->text()), u"Beenden"_s);
         QVERIFY(form.findChild<QAction*>(u"alleDaten1"_s));
         QVERIFY(form.findChild<QAction*>(u"gefilterteDaten1"_s));
 

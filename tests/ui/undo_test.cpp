@@ -161,7 +161,7 @@ private Q_SLOTS:
 
             undo->trigger();
             QVERIFY2(Capture(form) == before, step.name);
-            QCOMPARE(redo->text(), u"Wiederholen: "_s + QString::fromUtf8(step.name));
+            QCOMPARE(Shown(redo->text()), u"Wiederholen: "_s + QString::fromUtf8(step.name));
             QVERIFY(redo->isEnabled());
 
             redo->trigger();
@@ -203,8 +203,8 @@ private Q_SLOTS:
         auto* menu = form.findChild<QMenu*>(u"Bearbeiten1"_s);
         QVERIFY(menu);
         QCOMPARE(Shown(menu->title()), u"Bearbeiten"_s);
-        QVERIFY(Item(form, "Rueckgaengig1")->text().startsWith(u"Rückgängig"_s));
-        QVERIFY(Item(form, "Wiederholen1")->text().startsWith(u"Wiederholen"_s));
+        QVERIFY(Shown(Item(form, "Rueckgaengig1")->text()).startsWith(u"Rückgängig"_s));
+        QVERIFY(Shown(Item(form, "Wiederholen1")->text()).startsWith(u"Wiederholen"_s));
     }
 
     // A command that fails is no step (a cancelled one neither: see the

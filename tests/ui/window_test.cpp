@@ -603,7 +603,8 @@ private Q_SLOTS:
         QCOMPARE(w.boxes.notices.size(), 1);
         QVERIFY(w.boxes.errors.isEmpty());
         // A cancelled command is no step: the last one is the filter.
-        QCOMPARE(Shown(form.findChild<QAction*>(u"Rueckgaengig1"_s)->text()), u"Rückgängig: Filter"_s);
+        QCOMPARE(Shown(form.findChild<QAction*>(u"Rueckgaengig1"_s)->text()),
+                 u"Rückgängig: Filter"_s);
 
         // Without a cancel they go through.
         w.onProgress = {};
@@ -741,7 +742,7 @@ private Q_SLOTS:
             if (auto* button = w.form->findChild<QAbstractButton*>(name)) {
                 caption = button->text();
             } else if (auto* item = w.form->findChild<QAction*>(name)) {
-                caption = item->text();
+                caption = Shown(item->text());
             } else if (auto* list = w.form->findChild<QComboBox*>(name)) {
                 for (const QLabel* label : w.form->findChildren<QLabel*>()) {
                     if (label->buddy() == list) {
