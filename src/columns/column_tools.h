@@ -59,8 +59,9 @@ bool AddImageAddress(Grid& table, const QString& columnField, const QString& add
 struct ColumnOutcome {
     // The rows whose cell is no number ("Preis umrechnen"), in order.
     std::vector<int> notNumbers;
-    // What a command that makes rows anew did, for its report after its
-    // title ("120 Produkte mit 840 Varianten ...").
+    // What a command that makes rows anew or fills a column did, for its
+    // report after its title ("120 Produkte mit 840 Varianten ...", "7.971
+    // von 20.000 Zeilen mit Tags").
     QString made;
     // What else it found, for its report after its changes ("17 Kategorien
     // ohne Zuordnung (2.345 Produkte)").

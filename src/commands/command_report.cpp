@@ -131,6 +131,9 @@ CommandReport ReportCommand(const Command& command, const FieldTexts& fields, co
         return CellsReport(command, fields, before, after, outcome);
     case Effect::Columns:
     case Effect::FittedColumns: {
+        if (!outcome.made.isEmpty()) {
+            return {head + outcome.made, false};
+        }
         const int added = after.ColCount() - before.ColCount();
         const int cells = after.RowCount();
         return {head + Count(added, u"Spalte"_s, u"Spalten"_s) + u" angehängt ("_s +

@@ -478,8 +478,21 @@ const std::vector<Command>& Table()
             .notice = u"Verschlagwortung beendet ..."_s,
             .change =
                 [](Grid& t, const CommandInput& in) {
-                    return TagProductNames(t, in.fields[F::NameColumn], in.fields[F::TagMin],
-                                           in.fields[F::TagMax], in.ticks, in.progress);
+                    if (!TagProductNames(t, in.fields[F::NameColumn], in.fields[F::TagMin],
+                                         in.fields[F::TagMax], in.ticks, in.progress)) {
+                        return false;
+                    }
+                    if (in.outcome != nullptr) {
+                        // How many rows got a tag: a name of short words gets none.
+                        qint64 tagged = 0;
+                        t.ForEachCell(t.ColCount() - 1, [&tagged](int row, std::string_view cell) {
+                            tagged += row > 0 && !cell.empty() ? 1 : 0;
+                            return true;
+                        });
+                        in.outcome->made = u"%1 von %2 Zeilen mit Tags"_s.arg(
+                            GroupedNumber(tagged), GroupedNumber(t.RowCount() - 1));
+                    }
+                    return true;
                 },
         },
         {

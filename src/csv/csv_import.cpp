@@ -87,7 +87,9 @@ Outcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
     if (options.progress && !options.progress(totalBytes, totalBytes)) {
         return {};
     }
-    return {builder.Finish(separator)};
+    ImportResult result = builder.Finish(separator);
+    result.readAs = encoding == Encoding::CodePage ? u"Windows-1252"_s : u"UTF-8"_s;
+    return {std::move(result)};
 }
 
 } // namespace

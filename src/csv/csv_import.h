@@ -40,6 +40,9 @@ struct ImportResult {
     Grid table;      // the header row numbered " (c)"
     char separator;  // Edit1 after the load
     int columnCount; // Edit2: the fields of the header record
+    // How the text was read, for the user: "UTF-8", "Windows-1252"; empty
+    // for a workbook, whose cells are text already.
+    QString readAs{};
 };
 
 // Reads a product list into a new table. Nothing when cancelled. Throws

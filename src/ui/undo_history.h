@@ -28,6 +28,8 @@ public:
     // taking it back; null when there is none.
     [[nodiscard]] const ShownSession* Before() const noexcept { return m_history.UndoState(); }
     [[nodiscard]] QString LastName() const { return m_history.UndoName(); }
+    // The name of the step Redo would do again; empty when there is none.
+    [[nodiscard]] QString NextName() const { return m_history.RedoName(); }
     // The session before the last step, `current` kept for Redo; nothing
     // when there is no step to take back.
     [[nodiscard]] std::optional<ShownSession> Undo(ShownSession current);

@@ -222,15 +222,19 @@ void TForm1::EditCell(Table which, int col, int row, const QString& text)
 
 void TForm1::Undo()
 {
+    const QString step = m_history->LastName();
     if (std::optional<ShownSession> before = m_history->Undo(SessionShown())) {
         ShowSession(std::move(*before), {Change::NewTable, Change::NewTable});
+        statusBar()->showMessage(u"Rückgängig: "_s + step);
     }
 }
 
 void TForm1::Redo()
 {
+    const QString step = m_history->NextName();
     if (std::optional<ShownSession> after = m_history->Redo(SessionShown())) {
         ShowSession(std::move(*after), {Change::NewTable, Change::NewTable});
+        statusBar()->showMessage(u"Wiederholen: "_s + step);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "ui/grid_view.h"
 
+#include <QDir>
+#include <QStatusBar>
 #include <QTabWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -103,7 +105,13 @@ void TForm1::ExportGrid(Table which)
         settings.roles = found.roles;
     }
     m_lastExport = settings;
-    if (m_export.Run(table, m_exportFolder, settings) && !findings.empty()) {
+    if (!m_export.Run(table, m_exportFolder, settings)) {
+        return;
+    }
+    statusBar()->showMessage(u"Exportiert: %1 (%2)"_s.arg(
+        which == Table::Filtered ? u"gefilterte Daten"_s : u"alle Daten"_s,
+        QDir::toNativeSeparators(m_exportFolder)));
+    if (!findings.empty()) {
         m_boxes->ShowNotice(
             this, u"\"Prüfen\" hat %1 gefunden; der Export ist geschrieben. "
                   "\"Prüfen\" listet sie."_s.arg(CountText(findings, Finding::Severity::Warning)));

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTabWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -60,22 +61,29 @@ void TForm1::LoadFile(const QString& path)
     }
     // The new table is made and its widths fitted on a thread of its own; the
     // window keeps the old one until the new one is complete.
-    RunOnCopy(u"Lade Datei ..."_s, u"Laden"_s, {Change::NewTable, Change::None, true},
-              [&](Session& next, WindowView& view, const Progress& progress) {
-                  options.progress = progress;
-                  std::optional<ImportResult> loaded = ImportFeedFile(path, options, choice);
-                  if (!loaded) {
-                      return false;
-                  }
-                  next.loaded = std::move(loaded->table);
-                  view.loaded = {};
-                  next.steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs, next.loaded,
-                                   choice);
-                  next.separator = QString(QLatin1Char(loaded->separator));
-                  next.columnCount = QString::number(loaded->columnCount);
-                  view.title = StatusTitle(next.loaded.RowCount());
-                  return true;
-              });
+    QString loadedStatus;
+    const bool loadedAll =
+        RunOnCopy(u"Lade Datei ..."_s, u"Laden"_s, {Change::NewTable, Change::None, true},
+                  [&](Session& next, WindowView& view, const Progress& progress) {
+                      options.progress = progress;
+                      std::optional<ImportResult> loaded = ImportFeedFile(path, options, choice);
+                      if (!loaded) {
+                          return false;
+                      }
+                      loadedStatus =
+                          LoadedStatus(loaded->table.RowCount(), loaded->table.ColCount(),
+                                       loaded->readAs, loaded->separator, choice.sheet);
+                      next.loaded = std::move(loaded->table);
+                      view.loaded = {};
+                      next.steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs,
+                                       next.loaded, choice);
+                      next.separator = QString(QLatin1Char(loaded->separator));
+                      next.columnCount = QString::number(loaded->columnCount);
+                      view.title = StatusTitle(next.loaded.RowCount());
+                      return true;
+                  });
+    statusBar()->showMessage(loadedAll ? loadedStatus
+                                       : u"Laden abgebrochen; die Tabelle ist, wie sie war."_s);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)

@@ -42,7 +42,7 @@ private Q_SLOTS:
         QCOMPARE(run.out, u"DB erweitern: 2 Spalten angehängt (je 6 Zellen)\n"
                           "Konvertiere: 5 Zellen geändert\n"
                           "Clean Preisspalte: 4 Preise geändert\n"
-                          "Tagge Daten: 1 Spalte angehängt (6 Zellen)\n"
+                          "Tagge Daten: 0 von 5 Zeilen mit Tags\n"
                           "Verschlagwortung beendet ...\nDaten gesplittet abgelegt ... 3 Teile\n"
                           "Datei unter :%1  gespeichert ...\n%2\n"_s.arg(
                               QDir::toNativeSeparators(out.filePath(u"export.csv"_s)), kNoState));

@@ -5,6 +5,7 @@
 #include "test_window.h"
 #include "ui/grid_view.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QStatusBar>
 #include <QTest>
@@ -55,6 +56,44 @@ private Q_SLOTS:
         form.StringGrid1View().MoveCurrent(2, 1);
         Trigger(form, "markierteSpalteentfernen1");
         QCOMPARE(RowNumbers(form, "StringGrid1"), numbers);
+    }
+
+    // What happened stands in the status bar after each thing the user does.
+    void theStatusBarTellsWhatHappened()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        const auto status = [&form] { return form.statusBar()->currentMessage(); };
+        w.chosen = kSample;
+        Click(form, "Button1");
+        QCOMPARE(status(), u"40 Zeilen, 8 Spalten geladen (UTF-8, Trennzeichen ;)"_s);
+        w.chosen = w.dir.filePath(u"ansi.csv"_s);
+        WriteFile(w.chosen, "Nr,Name\r\n1,K\xE4se\r\n");
+        Click(form, "Button1");
+        QCOMPARE(status(), u"1 Zeile, 2 Spalten geladen (Windows-1252, Trennzeichen ,)"_s);
+        w.chosen = kSample;
+        Click(form, "Button1");
+
+        Click(form, "Button3"); // Konvertiere
+        QCOMPARE(status(), u"Konvertiere: 40 Zellen geändert"_s);
+        Trigger(form, "Rueckgaengig1");
+        QCOMPARE(status(), u"Rückgängig: Konvertiere"_s);
+        Trigger(form, "Wiederholen1");
+        QCOMPARE(status(), u"Wiederholen: Konvertiere"_s);
+
+        // "Tagge Daten" counts the rows that got a tag.
+        Click(form, "Button7");
+        int tagged = 0;
+        const Grid& table = form.StringGrid1();
+        for (int r = 1; r < table.RowCount(); ++r) {
+            tagged += table.Cells(table.ColCount() - 1, r).isEmpty() ? 0 : 1;
+        }
+        QVERIFY(tagged > 0 && tagged < 40);
+        QCOMPARE(status(), u"Tagge Daten: %1 von 40 Zeilen mit Tags"_s.arg(tagged));
+
+        Trigger(form, "alleDaten1");
+        QCOMPARE(status(), u"Exportiert: alle Daten (%1)"_s.arg(
+                               QDir::toNativeSeparators(QDir(w.dir.path()).filePath(u"export"_s))));
     }
 };
 

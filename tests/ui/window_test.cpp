@@ -542,6 +542,8 @@ private Q_SLOTS:
         QCOMPARE(form.StringGrid1().RowCount(), 41);
         QCOMPARE(form.StringGrid1().Cells(1, 1), before[0]);
         QCOMPARE(form.windowTitle(), before[1]);
+        QCOMPARE(form.statusBar()->currentMessage(),
+                 u"Laden abgebrochen; die Tabelle ist, wie sie war."_s);
 
         const QString file = QDir(w.dir.path()).filePath(u"export/export.csv"_s);
         QFile previous(file);
