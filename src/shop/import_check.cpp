@@ -289,8 +289,9 @@ private:
                 return m_urlColumn >= 0
                            ? u"externes Produkt ohne Produktlink (External URL): sein "
                              "Kaufbutton führte ins Leere"_s
-                           : u"externes Produkt, aber keine Spalte hat die Rolle External URL: "
-                             "sein Kaufbutton führte ins Leere"_s;
+                           : u"externes Produkt, aber keine Spalte hat die Rolle \"%1\": sein "
+                             "Kaufbutton führte ins Leere (\"DB erweitern\" nur mit einer Spalte "
+                             "der Produktlinks)"_s.arg(RoleEntryText(Role::ExternalUrl));
             });
         }
     }
@@ -412,7 +413,7 @@ std::optional<std::vector<Finding>> CheckTable(const Grid& table, const ColumnRo
                         static_cast<std::size_t>(loss.winner) < roles.attributes.size()
                     ? u"das Attribut \"%1\""_s.arg(
                           roles.attributes[static_cast<std::size_t>(loss.winner)])
-                    : u"\"%1\""_s.arg(WooCommerceHeader(loss.role));
+                    : u"\"%1\""_s.arg(RoleEntryText(loss.role));
             lost.push_back({Finding::Severity::Warning, -1, loss.column,
                             u"bekommt keine Rolle: %1 hat schon %2"_s.arg(
                                 role, FindingColumnText(table, loss.winner))});

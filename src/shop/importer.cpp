@@ -323,6 +323,11 @@ QString WooCommerceColumnHeader(const Grid& table, int column, Role role)
     return header;
 }
 
+QString RoleEntryText(Role role)
+{
+    return role == Role::None ? u"keine"_s : WooCommerceHeader(role) + u" – "_s + RoleCaption(role);
+}
+
 bool IsWooCommerceFieldHeader(std::string_view header)
 {
     const QString text = QString::fromUtf8(header);

@@ -71,6 +71,9 @@ enum class Role {
 [[nodiscard]] QString WooCommerceHeader(Role role);
 // What the role is, in German, for the roles dialog ("Normalpreis").
 [[nodiscard]] QString RoleCaption(Role role);
+// The role as the roles dialog lists it and messages name it: "External
+// URL – Produktlink (extern)"; "keine" for None.
+[[nodiscard]] QString RoleEntryText(Role role);
 // The role a name of the batch program's --rolle stands for: WooCommerce's
 // header ("Regular price") or the German caption ("Normalpreis"), without
 // regard to case; "keine" for None. Nothing for any other text.

@@ -1,6 +1,7 @@
 #include "ui/findings_dialog.h"
 
 #include "model/grid.h"
+#include "model/integer_text.h"
 #include "ui/close_buttons.h"
 
 #include <QDialogButtonBox>
@@ -21,9 +22,22 @@ namespace {
 constexpr int kRowRole = Qt::UserRole;
 constexpr int kColumnRole = Qt::UserRole + 1;
 
-QString CountText(qsizetype count, const QString& one, const QString& many)
+// "20.012 Fehler, 3 Warnungen in 113 Einträgen (…)": what the findings
+// stand for, as the box after "Prüfen" counts them, and the lines of the
+// list when they are fewer.
+QString Heading(const std::vector<Finding>& findings)
 {
-    return count == 1 ? u"1 "_s + one : u"%1 "_s.arg(count) + many;
+    QString text = CountText(findings, Finding::Severity::Error) + u", "_s +
+                   CountText(findings, Finding::Severity::Warning);
+    const qint64 all = CountFindings(findings, Finding::Severity::Error) +
+                       CountFindings(findings, Finding::Severity::Warning);
+    const auto lines = static_cast<qint64>(findings.size());
+    if (lines < all) {
+        text += u" in %1 Einträgen (von jeder Art die ersten %2 einer Spalte einzeln, die "
+                "übrigen in einem Eintrag gezählt)"_s.arg(GroupedNumber(lines))
+                    .arg(kKeptFindings);
+    }
+    return text + u". Ein Doppelklick zeigt die Zelle."_s;
 }
 
 } // namespace
@@ -35,15 +49,17 @@ FindingsDialog::FindingsDialog(const Grid& table, const std::vector<Finding>& fi
     setObjectName(u"Befunde"_s);
     setWindowTitle(u"Prüfen: "_s + what);
     auto* layout = new QVBoxLayout(this);
-    const auto errors = std::ranges::count(findings, Finding::Severity::Error, &Finding::severity);
-    const auto warnings = static_cast<qsizetype>(findings.size()) - errors;
-    layout->addWidget(new QLabel(CountText(errors, u"Fehler"_s, u"Fehler"_s) + u", "_s +
-                                     CountText(warnings, u"Warnung"_s, u"Warnungen"_s) +
-                                     u". Ein Doppelklick zeigt die Zelle."_s,
-                                 this));
+    auto* heading = new QLabel(Heading(findings), this);
+    heading->setObjectName(u"BefundZahlen"_s);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(u"BefundListe"_s);
     m_list->setRootIsDecorated(false);
+    // The advice of a finding wraps in its column instead of being cut off.
+    m_list->setWordWrap(true);
+    m_list->setUniformRowHeights(false);
+    m_list->setTextElideMode(Qt::ElideNone);
     m_list->setHeaderLabels({u"Art"_s, u"Zeile"_s, u"Spalte"_s, u"Befund"_s});
     for (const Finding& finding : findings) {
         auto* item = new QTreeWidgetItem(
@@ -54,6 +70,8 @@ FindingsDialog::FindingsDialog(const Grid& table, const std::vector<Finding>& fi
         item->setData(0, kColumnRole, finding.column);
     }
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_list->header()->setSectionResizeMode(3, QHeaderView::Stretch);
+    m_list->header()->setStretchLastSection(true);
     const auto show = [jump = std::move(jump)](QTreeWidgetItem* item) {
         const int row = item->data(0, kRowRole).toInt();
         if (row >= 0 && jump) {

@@ -32,7 +32,7 @@ enum ListColumn { kColumn, kRole, kName, kHeader, kNote, kFirstValue };
 
 QString RoleEntry(Role role)
 {
-    return role == Role::None ? u"keine"_s : WooCommerceHeader(role) + u" – "_s + RoleCaption(role);
+    return RoleEntryText(role);
 }
 
 } // namespace

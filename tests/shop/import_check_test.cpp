@@ -187,11 +187,12 @@ TEST(Check, AnExternalProductNeedsItsLinkAndTakesNoLinkForAPicture)
                            u"Warnung: Zeile 1, Spalte 1 (Bilder): Bild "
                            "\"https://shop.example/p/1\" ist der Produktlink der Zeile (sind die "
                            "Rollen vertauscht?)"_s,
-                           u"Warnung: Spalte 4 (Link): bekommt keine Rolle: \"External URL\" hat "
-                           "schon Spalte 2 (Deeplink)"_s}));
+                           u"Warnung: Spalte 4 (Link): bekommt keine Rolle: \"External URL – "
+                           "Produktlink (extern)\" hat schon Spalte 2 (Deeplink)"_s}));
     // No column with the link at all: every external product is told.
-    const QString none = u"externes Produkt, aber keine Spalte hat die Rolle External URL: sein "
-                         "Kaufbutton führte ins Leere"_s;
+    const QString none = u"externes Produkt, aber keine Spalte hat die Rolle \"External URL – "
+                         "Produktlink (extern)\": sein Kaufbutton führte ins Leere (\"DB "
+                         "erweitern\" nur mit einer Spalte der Produktlinks)"_s;
     EXPECT_EQ(lines({{Role::Name, Role::Images, Role::None, Role::Type, Role::None}, {}}),
               QStringList({u"Fehler: Zeile 1, Spalte 3 (external): "_s + none,
                            u"Fehler: Zeile 2, Spalte 3 (external): "_s + none}));

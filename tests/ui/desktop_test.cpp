@@ -3,12 +3,16 @@
 // tells what happened.
 #include "files.h"
 #include "test_window.h"
+#include "ui/findings_dialog.h"
 #include "ui/grid_view.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
@@ -56,6 +60,35 @@ private Q_SLOTS:
         form.StringGrid1View().MoveCurrent(2, 1);
         Trigger(form, "markierteSpalteentfernen1");
         QCOMPARE(RowNumbers(form, "StringGrid1"), numbers);
+    }
+
+    // The box before an export and the list of "Prüfen" count the same
+    // findings, and the list says how it shows them.
+    void theCountsOfPruefenAgree()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        QByteArray feed = "Artikelnummer;Produktname;Preis\r\n";
+        for (int i = 0; i < 150; ++i) {
+            feed += "A-" + QByteArray::number(i) + ";Produkt;1,5\r\n";
+        }
+        w.chosen = w.dir.filePath(u"preise.csv"_s);
+        WriteFile(w.chosen, feed);
+        Click(form, "Button1");
+        auto* importer = form.findChild<QComboBox*>(u"ComboBox1"_s);
+        importer->setCurrentIndex(importer->findText(u"WooCommerce-Importer"_s));
+        Trigger(form, "alleDaten1");
+        QCOMPARE(w.boxes.questions,
+                 QStringList{u"\"Prüfen\" hat 150 Fehler gefunden: der WooCommerce-Importer nähme "
+                             "diese Zeilen falsch oder gar nicht. Es wurde nichts exportiert."_s});
+        Click(form, "Button16");
+        QVERIFY(form.Findings() != nullptr);
+        QCOMPARE(form.Findings()->findChild<QLabel*>(u"BefundZahlen"_s)->text(),
+                 u"150 Fehler, 0 Warnungen in 101 Einträgen (von jeder Art die ersten 100 einer "
+                 "Spalte einzeln, die übrigen in einem Eintrag gezählt). Ein Doppelklick zeigt "
+                 "die Zelle."_s);
+        QCOMPARE(form.Findings()->List()->topLevelItemCount(), 101);
+        QVERIFY(form.Findings()->List()->wordWrap());
     }
 
     // What happened stands in the status bar after each thing the user does.
