@@ -22,8 +22,10 @@ namespace {
 
 Error NulBytesError(const QString& name)
 {
-    return Error(u"Datei %1 ist keine Textdatei (sie enthält Nullbytes)."_s.arg(
-        QDir::toNativeSeparators(name)));
+    return Error(u"Datei %1 ist keine Textdatei (sie enthält Nullbytes): weder eine CSV-Datei noch "
+                 "eine Arbeitsmappe oder ein Archiv, das der Tabulonconverter kennt. Bitte in dem "
+                 "Programm, das sie gemacht hat, als \"CSV UTF-8\" oder als .xlsx speichern."_s.arg(
+                     QDir::toNativeSeparators(name)));
 }
 
 // The end of the chunk loop: a table, a cancel, or (when guessing) bytes that

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
 
@@ -13,11 +16,27 @@ namespace {
 void Show(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
     QMessageBox box(icon, ApplicationTitleFromProgramPath(QCoreApplication::applicationFilePath()),
-                    text, QMessageBox::Ok, parent);
+                    ShownInBox(text), QMessageBox::Ok, parent);
     box.exec();
 }
 
 } // namespace
+
+QString ShownInBox(const QString& text)
+{
+    static const QRegularExpression option(u"(?<![^\\s\"'(])--[A-Za-z0-9][A-Za-z0-9-]*"_s);
+    QString shown = text;
+    QRegularExpressionMatchIterator matches = option.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        for (qsizetype i = match.capturedStart(); i < match.capturedEnd(); ++i) {
+            if (shown[i] == u'-') {
+                shown[i] = QChar(0x2011); // a hyphen no line breaks at
+            }
+        }
+    }
+    return shown;
+}
 
 void ModalMessageBoxes::ShowNotice(QWidget* parent, const QString& text)
 {
@@ -33,8 +52,8 @@ bool ModalMessageBoxes::Ask(QWidget* parent, const QString& text, const QString&
                             const QString& no)
 {
     QMessageBox box(QMessageBox::Warning,
-                    ApplicationTitleFromProgramPath(QCoreApplication::applicationFilePath()), text,
-                    QMessageBox::NoButton, parent);
+                    ApplicationTitleFromProgramPath(QCoreApplication::applicationFilePath()),
+                    ShownInBox(text), QMessageBox::NoButton, parent);
     QPushButton* chosen = box.addButton(yes, QMessageBox::AcceptRole);
     box.setDefaultButton(box.addButton(no, QMessageBox::RejectRole));
     box.exec();

@@ -21,6 +21,11 @@ public:
                      const QString& no) = 0;
 };
 
+// `text` as a box shows it: an option of the batch program ("--preis-
+// umrechnen") is never broken at its hyphens, which become non-breaking
+// ones on the screen.
+[[nodiscard]] QString ShownInBox(const QString& text);
+
 class ModalMessageBoxes final : public MessageBoxes {
 public:
     void ShowNotice(QWidget* parent, const QString& text) override;

@@ -85,8 +85,9 @@ TEST(ReadFaults, EachGivesItsMessageOrASensibleTable)
     for (const auto& [name, bytes] : binaries) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         WriteFile(path, bytes);
-        EXPECT_EQ(LoadError(path), u"Datei %1 ist keine Textdatei (sie enthält Nullbytes)."_s.arg(
-                                       QDir::toNativeSeparators(path)));
+        EXPECT_TRUE(LoadError(path).startsWith(
+            u"Datei %1 ist keine Textdatei (sie enthält Nullbytes): weder eine CSV-Datei"_s.arg(
+                QDir::toNativeSeparators(path))));
     }
 }
 

@@ -233,8 +233,12 @@ TEST(Import, UnquotingDoesNotHideABrokenByte)
 
 TEST(Import, NulBytesAreRefused)
 {
+    const QString kWhatToDo =
+        u": weder eine CSV-Datei noch eine Arbeitsmappe oder ein Archiv, das der "
+        "Tabulonconverter kennt. Bitte in dem Programm, das sie gemacht hat, als \"CSV UTF-8\" "
+        "oder als .xlsx speichern."_s;
     EXPECT_EQ(LoadError(std::string("a;b\r\n1;\0", 8)),
-              u"Datei liste.csv ist keine Textdatei (sie enthält Nullbytes)."_s);
+              u"Datei liste.csv ist keine Textdatei (sie enthält Nullbytes)"_s + kWhatToDo);
     ImportOptions small;
     small.chunkBytes = 4; // a NUL in a later chunk
     EXPECT_FALSE(LoadError(std::string("a;b\r\n1;2\r\n3;\0", 13), small).isEmpty());

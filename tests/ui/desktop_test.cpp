@@ -5,6 +5,7 @@
 #include "test_window.h"
 #include "ui/findings_dialog.h"
 #include "ui/grid_view.h"
+#include "ui/message_boxes.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -89,6 +90,15 @@ private Q_SLOTS:
                  "die Zelle."_s);
         QCOMPARE(form.Findings()->List()->topLevelItemCount(), 101);
         QVERIFY(form.Findings()->List()->wordWrap());
+    }
+
+    // A box never breaks an option of the batch program at its hyphens.
+    void anOptionStaysWholeInABox()
+    {
+        QCOMPARE(ShownInBox(u"Unbekannte Option: --preis-umrechnen (Zeile 3)"_s),
+                 u"Unbekannte Option: \u2011\u2011preis\u2011umrechnen (Zeile 3)"_s);
+        QCOMPARE(ShownInBox(u"\"--kategorie-spalte\" fehlt; CSV-Datei"_s),
+                 u"\"\u2011\u2011kategorie\u2011spalte\" fehlt; CSV-Datei"_s);
     }
 
     // What happened stands in the status bar after each thing the user does.
