@@ -76,6 +76,12 @@ private Q_SLOTS:
         QVERIFY(text.contains(u"MIT"_s));
         QVERIFY(text.contains(QString::fromLatin1(qVersion())));
         QVERIFY(about->findChild<QPushButton*>(u"UeberQt"_s) != nullptr);
+        // Enter closes it with "OK", not Qt's own box.
+        QVERIFY(about->findChild<QPushButton*>(u"UeberOk"_s)->isDefault());
+        QVERIFY(!about->findChild<QPushButton*>(u"UeberQt"_s)->autoDefault());
+#if defined(Q_OS_WIN)
+        QVERIFY(text.contains(u"siehe LICENSE.txt"_s));
+#endif
     }
 
     void aFileNamedOnTheCommandLineIsLoaded()
