@@ -62,7 +62,8 @@ SaveStepsFlow::SaveStepsFlow(MessageBoxes& boxes, Confirm confirm, ChoosePath ch
 {
 }
 
-void SaveStepsFlow::Run(QWidget* window, const StepRecorder& steps, const ExportSettings& shape)
+void SaveStepsFlow::Run(QWidget* window, const StepRecorder& steps, const ExportSettings& shape,
+                        QString& folder)
 {
     if (steps.File().isEmpty()) {
         m_boxes.ShowNotice(window, u"Es ist keine Datei geladen: es gibt keine Arbeitsschritte."_s);
@@ -81,8 +82,8 @@ void SaveStepsFlow::Run(QWidget* window, const StepRecorder& steps, const Export
         return;
     }
     const QFileInfo feed(steps.File());
-    QString path =
-        m_choosePath(window, feed.dir().filePath(feed.completeBaseName() + u".schritte"_s));
+    const QDir where = folder.isEmpty() ? feed.dir() : QDir(folder);
+    QString path = m_choosePath(window, where.filePath(feed.completeBaseName() + u".schritte"_s));
     if (path.isEmpty()) {
         return;
     }
@@ -96,6 +97,7 @@ void SaveStepsFlow::Run(QWidget* window, const StepRecorder& steps, const Export
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw CannotCreateFileError(path, FileErrorText(file));
     }
+    folder = QFileInfo(path).absolutePath();
     m_boxes.ShowNotice(
         window, u"Arbeitsschritte unter %1 gespeichert ..."_s.arg(QDir::toNativeSeparators(path)));
 }

@@ -27,7 +27,10 @@ public:
 
     SaveStepsFlow(MessageBoxes& boxes, Confirm confirm, ChoosePath choosePath);
 
-    void Run(QWidget* window, const StepRecorder& steps, const ExportSettings& shape);
+    // `folder`: where steps were last saved or applied in this run (empty:
+    // the feed's folder); it then holds where these were saved.
+    void Run(QWidget* window, const StepRecorder& steps, const ExportSettings& shape,
+             QString& folder);
 
 private:
     MessageBoxes& m_boxes;

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -35,11 +36,6 @@ constexpr int kMinWidth = 40;
 // itself goes by content, so "Alle Dateien" finds a list named otherwise.
 const QString kFeedFileFilter =
     u"Produktlisten (*.csv *.txt *.xlsx *.xlsm *.ods *.gz *.zip);;Alle Dateien (*)"_s;
-
-QString ChooseFeedFile(QWidget* parent)
-{
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), kFeedFileFilter);
-}
 
 QString ChooseFromList(QWidget* parent, const QString& title, const QString& text,
                        const QStringList& items)
@@ -60,26 +56,32 @@ template <class Window, class Make> void ShowOwnWindow(QPointer<Window>& window,
     window->activateWindow();
 }
 
-QString ChooseStepsToApply(QWidget* parent)
-{
-    return QFileDialog::getOpenFileName(parent, u"Arbeitsschritte anwenden"_s, QString(),
-                                        u"Arbeitsschritte (*.schritte)"_s);
-}
-
 } // namespace
 
 TForm1::TForm1(Options options)
     : m_ownBoxes(options.boxes != nullptr ? nullptr : std::make_unique<ModalMessageBoxes>()),
       m_boxes(options.boxes != nullptr ? options.boxes : m_ownBoxes.get()),
-      m_chooseFile(options.chooseFile ? std::move(options.chooseFile) : ChooseFeedFile),
+      // The file dialogs open where the user was last in this run.
+      m_chooseFile(options.chooseFile
+                       ? std::move(options.chooseFile)
+                       : [this](QWidget* parent) {
+                             return QFileDialog::getOpenFileName(parent, u"Produktliste laden"_s,
+                                                                 m_feedFolder, kFeedFileFilter);
+                         }),
       m_chooseItem(options.chooseItem ? std::move(options.chooseItem) : ChooseFromList),
       m_ticks(options.ticks ? std::move(options.ticks) : SystemTicks()),
       m_runs(this, options.progressAfterMs, std::move(options.progressShown)),
       m_export(m_runs, *m_boxes), m_appDir(std::move(options.appDir)),
       m_documentsDir(std::move(options.documentsDir)),
       m_saveSteps(*m_boxes, std::move(options.confirmSteps), std::move(options.chooseStepsToSave)),
-      m_chooseStepsToApply(options.chooseStepsToApply ? std::move(options.chooseStepsToApply)
-                                                      : ChooseStepsToApply),
+      m_chooseStepsToApply(options.chooseStepsToApply
+                               ? std::move(options.chooseStepsToApply)
+                               : [this](QWidget* parent) {
+                                     return QFileDialog::getOpenFileName(
+                                         parent, u"Arbeitsschritte anwenden"_s,
+                                         m_stepsFolder.isEmpty() ? m_feedFolder : m_stepsFolder,
+                                         u"Arbeitsschritte (*.schritte)"_s);
+                                 }),
       m_confirmRoles(options.confirmRoles ? std::move(options.confirmRoles) : AskRoles),
       m_chooseMapping(options.chooseMapping ? std::move(options.chooseMapping) : AskMapping)
 {
@@ -116,6 +118,9 @@ void TForm1::FormCreate()
         m_appDir = AppDirFromProgramPath(QCoreApplication::applicationFilePath());
     }
     m_exportFolder = MakeExportFolder(m_appDir, m_documentsDir);
+    m_feedFolder = m_documentsDir.isEmpty()
+                       ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                       : m_documentsDir;
     // What an export killed in its commit left there is finished now; what
     // cannot be finished yet the next export names.
     try {

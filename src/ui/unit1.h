@@ -301,6 +301,10 @@ private:
     ExportFlow m_export{m_runs, *m_boxes};
     QString m_appDir;
     QString m_documentsDir;
+    // Where "Laden" was last in this run (at first the documents folder),
+    // and where steps were last saved or applied.
+    QString m_feedFolder;
+    QString m_stepsFolder;
     QString m_exportFolder;
     bool m_commandRunning = false;
     QAction* m_rueckgaengig1 = nullptr;

@@ -84,6 +84,9 @@ void TForm1::LoadFile(const QString& path)
                   });
     statusBar()->showMessage(loadedAll ? loadedStatus
                                        : u"Laden abgebrochen; die Tabelle ist, wie sie war."_s);
+    if (loadedAll) {
+        m_feedFolder = QFileInfo(path).absolutePath();
+    }
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)

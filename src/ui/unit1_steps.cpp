@@ -13,13 +13,14 @@ namespace tabulon {
 
 void TForm1::ArbeitsschritteSpeichern1Click()
 {
-    m_saveSteps.Run(this, m_session.steps, m_lastExport);
+    m_saveSteps.Run(this, m_session.steps, m_lastExport, m_stepsFolder);
 }
 
 void TForm1::ArbeitsschritteAnwenden1Click()
 {
     const QString path = m_chooseStepsToApply(this);
     if (!path.isEmpty()) {
+        m_stepsFolder = QFileInfo(path).absolutePath();
         ApplySteps(path);
     }
 }

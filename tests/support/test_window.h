@@ -41,7 +41,10 @@ struct TestWindow {
             stepsNotSaved = notSaved;
             return !stepsToSave.isEmpty();
         };
-        options.chooseStepsToSave = [this](QWidget*, const QString&) { return stepsToSave; };
+        options.chooseStepsToSave = [this](QWidget*, const QString& suggested) {
+            stepsSuggested = suggested;
+            return stepsToSave;
+        };
         options.chooseStepsToApply = [this](QWidget*) { return stepsToApply; };
         options.confirmRoles = [this](QWidget*, const tabulon::Grid&,
                                       const tabulon::ColumnRoles& roles) {
@@ -92,6 +95,7 @@ struct TestWindow {
     // empty) after listing `stepsShown` and `stepsNotSaved`; "anwenden"
     // applies `stepsToApply`.
     QString stepsToSave;
+    QString stepsSuggested; // the path the dialog offered
     QStringList stepsShown;
     QStringList stepsNotSaved;
     QString stepsToApply;

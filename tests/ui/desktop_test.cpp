@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
@@ -90,6 +91,25 @@ private Q_SLOTS:
                  "die Zelle."_s);
         QCOMPARE(form.Findings()->List()->topLevelItemCount(), 101);
         QVERIFY(form.Findings()->List()->wordWrap());
+    }
+
+    // "Arbeitsschritte speichern" offers the folder where steps were last
+    // applied or saved in this run, at first the feed's.
+    void theStepsDialogOpensWhereTheUserWas()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = kSample;
+        Click(form, "Button1");
+        w.stepsToSave = w.dir.filePath(u"erste.schritte"_s);
+        Trigger(form, "ArbeitsschritteSpeichern1");
+        QCOMPARE(QFileInfo(w.stepsSuggested).absolutePath(), QFileInfo(kSample).absolutePath());
+        QDir(w.dir.path()).mkdir(u"schritte"_s);
+        w.stepsToApply = w.dir.filePath(u"schritte/leer.schritte"_s);
+        WriteFile(w.stepsToApply, "--konvertiere\n");
+        Trigger(form, "ArbeitsschritteAnwenden1");
+        Trigger(form, "ArbeitsschritteSpeichern1");
+        QCOMPARE(w.stepsSuggested, w.dir.filePath(u"schritte/produkte.schritte"_s));
     }
 
     // A box never breaks an option of the batch program at its hyphens.
