@@ -63,14 +63,18 @@ void CheckMapping(const std::string& bytes)
         Fail("a supplier path of the mapping has no entry");
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        // The shop's levels as written, byte for byte (a level may begin
+        // with a byte-order mark, which QString::fromUtf8 would drop).
         const std::string shop = entries[i].shop.toStdString();
-        QStringList levels;
-        for (const std::string_view level : CategoryLevels(shop, '>')) {
-            levels += QString::fromUtf8(level.data(), static_cast<qsizetype>(level.size()));
-        }
         const bool arrows = entries[i].supplier.contains(u'>');
-        const QString expected = levels.join(arrows ? u" > "_s : u"|"_s);
-        if (table.Cells(0, static_cast<int>(i) + 1) != expected) {
+        std::string expected;
+        for (const std::string_view level : CategoryLevels(shop, '>')) {
+            if (!expected.empty()) {
+                expected += arrows ? " > " : "|";
+            }
+            expected += level;
+        }
+        if (table.CellUtf8(0, static_cast<int>(i) + 1) != expected) {
             Fail("a supplier path of the mapping does not become its shop path");
         }
     }
