@@ -151,11 +151,12 @@ template <class Result> Result Completed(std::optional<Result> result)
 // --pruefen: writes each finding as a line on standard error, errors first;
 // false when one is an error.
 bool CheckPassed(const Grid& table, const ColumnRoles& roles, const ExportSettings& settings,
-                 const BatchIo& io)
+                 const std::vector<Finding>& ofTheLoad, const BatchIo& io)
 {
-    const std::vector<Finding> findings =
+    std::vector<Finding> findings =
         Completed(CheckTable(table, roles, settings.importer,
                              ProgressLine(io, u"Prüfe Daten ..."_s), settings.unmapped.get()));
+    findings.insert(findings.begin(), ofTheLoad.begin(), ofTheLoad.end());
     bool passed = true;
     for (const Finding& finding : findings) {
         *io.err << FindingLine(table, finding) << '\n';
@@ -205,7 +206,13 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         ImportOptions options;
         options.readAs = line.readAs;
         options.progress = ProgressLine(io, u"Lade Datei ..."_s);
-        session.loaded = Completed(ImportFeedFile(line.file, options, line.choice)).table;
+        ImportResult loaded = Completed(ImportFeedFile(line.file, options, line.choice));
+        for (const ImportResult::QuoteWarning& warning : loaded.quoteWarnings) {
+            err << u"Warnung: "_s << QuoteWarningLine(warning) << '\n';
+            session.loadWarnings.push_back(
+                {warning, std::string(loaded.table.CellUtf8(warning.column, warning.row))});
+        }
+        session.loaded = std::move(loaded.table);
         session.steps.Start(line.file, line.readAs, session.loaded, line.choice);
 
         if (!RunSessionSteps(session, line.steps, fields, line.file, ticks,
@@ -217,7 +224,9 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         const Grid& table = session.TableOf(which);
         const ExportSettings settings =
             PrepareExport(session, which, ExportSettingsOf(line, fields));
-        if (line.check && !CheckPassed(table, session.Roles(which), settings, io)) {
+        const std::vector<Finding> ofTheLoad =
+            which == Table::Loaded ? session.LoadFindings() : std::vector<Finding>();
+        if (line.check && !CheckPassed(table, session.Roles(which), settings, ofTheLoad, io)) {
             return 1;
         }
         // A weekly job's log names next week's new categories also unchecked.

@@ -70,8 +70,10 @@ Outcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
             }
             builder.SetAllClean(allValid || clean >= parsedUpTo);
             const std::size_t consumed = parser->Parse(
-                buffer.Bytes(), reader.AtEnd(),
-                [&builder](const RecordFields& fields) { builder.AddRecord(fields); });
+                buffer.Bytes(), reader.AtEnd(), [&builder, &parser](const RecordFields& fields) {
+                    builder.AddRecord(fields);
+                    builder.CheckQuotes(*parser, fields);
+                });
             buffer.Consume(consumed);
         }
         if (reader.AtEnd()) {
@@ -95,6 +97,16 @@ Outcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
 }
 
 } // namespace
+
+QString QuoteWarningLine(const ImportResult::QuoteWarning& warning)
+{
+    QString line =
+        u"Zeile %1, Spalte %2: %3"_s.arg(warning.row).arg(warning.column).arg(warning.text);
+    if (warning.more > 0) {
+        line += u" (Und %1 weitere Stellen dieser Art.)"_s.arg(warning.more);
+    }
+    return line;
+}
 
 std::optional<ImportResult> ImportCsvSource(const ByteSource& source, const ImportOptions& options)
 {

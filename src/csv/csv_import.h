@@ -4,10 +4,12 @@
 #include "model/progress.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace tabulon {
 
@@ -43,7 +45,20 @@ struct ImportResult {
     // How the text was read, for the user: "UTF-8", "Windows-1252"; empty
     // for a workbook, whose cells are text already.
     QString readAs{};
+    // A quote that swallowed rows or was never closed, the first few; the
+    // load kept what it read.
+    struct QuoteWarning {
+        int row = 0; // the table's row and column of the cell
+        int column = 0;
+        QString text;    // "das Anführungszeichen wird erst in Zeile 17 geschlossen; …"
+        qint64 more = 0; // the last warning only: how many more there were
+    };
+    std::vector<QuoteWarning> quoteWarnings{};
 };
+
+// A warning of the load in one line: "Zeile 10, Spalte 3: das
+// Anführungszeichen …", then how many more there were.
+[[nodiscard]] QString QuoteWarningLine(const ImportResult::QuoteWarning& warning);
 
 // Reads a product list into a new table. Nothing when cancelled. Throws
 // Error when the file cannot be read or holds NUL bytes (and is no UTF-16).

@@ -158,11 +158,17 @@ RecordParser::State RecordParser::ReadQuotedField(Cursor& at)
     if (scan.outcome == QuoteScan::Unclosed) {
         // Never closed: the field is the rest of its line.
         const std::size_t end = LineEnd(view, at.pos + 1);
+        m_unclosedField = static_cast<std::ptrdiff_t>(m_fields.size());
         m_fields.emplace_back(at.data + at.pos + 1, end - at.pos - 1);
         at.pos = end;
         return State::RecordEnd;
     }
-    m_fields.emplace_back(at.data + at.pos + 1, scan.close - at.pos - 1);
+    const std::size_t length = scan.close - at.pos - 1;
+    if (std::memchr(at.data + at.pos + 1, '\n', length) != nullptr ||
+        std::memchr(at.data + at.pos + 1, '\r', length) != nullptr) {
+        m_brokenFields.push_back(m_fields.size());
+    }
+    m_fields.emplace_back(at.data + at.pos + 1, length);
     at.pos = scan.close + 1;
     if (at.pos == at.size && !at.atEnd) {
         return State::NeedMoreInput;
@@ -213,6 +219,8 @@ RecordParser::Read RecordParser::ReadRecord(std::span<char> text, std::size_t po
     constexpr Read kNeedMore{Result::NeedMoreInput};
     m_fields.clear();
     m_pairedFields.clear();
+    m_brokenFields.clear();
+    m_unclosedField = -1;
     Cursor at{text.data(), text.size(), pos, atEnd};
     if (at.pos >= at.size) {
         return atEnd ? Read{Result::EmptyLine, at.size} : kNeedMore;

@@ -29,6 +29,15 @@ class RecordParser {
 public:
     explicit RecordParser(char separator) : m_separator(separator) {}
 
+    // Of the record last handed to onRecord: the quoted fields that hold a
+    // line break, and the field whose quote was never closed (-1: none).
+    [[nodiscard]] const std::vector<std::size_t>& BrokenFields() const noexcept
+    {
+        return m_brokenFields;
+    }
+    [[nodiscard]] std::ptrdiff_t UnclosedField() const noexcept { return m_unclosedField; }
+    [[nodiscard]] char Separator() const noexcept { return m_separator; }
+
     // Parses the complete records at the start of `text` (which it may
     // rewrite in place, to unquote fields) and calls onRecord(fields) for
     // each. Unless `atEnd`, the last record may be cut off by the end of the
@@ -99,6 +108,8 @@ private:
     char m_separator;
     RecordFields m_fields;
     std::vector<std::size_t> m_pairedFields; // fields whose doubled quotes still stand
+    std::vector<std::size_t> m_brokenFields; // quoted fields with a line break in them
+    std::ptrdiff_t m_unclosedField = -1;
 };
 
 // Picks the separator from the first record: "|" over ";" over ",", looking

@@ -52,6 +52,66 @@ void TableBuilder::AddRecord(const RecordFields& fields)
     ++m_rows;
 }
 
+namespace {
+
+// The warnings of one load told one by one; the rest are counted.
+constexpr int kQuoteWarnings = 5;
+
+} // namespace
+
+void TableBuilder::CheckQuotes(const RecordParser& parser, const RecordFields& fields)
+{
+    const int row = m_rows - 1; // the record AddRecord just stored
+    const auto Tell = [this, row](std::size_t column, QString text) {
+        if (m_quoteWarnings.size() < static_cast<std::size_t>(kQuoteWarnings)) {
+            m_quoteWarnings.push_back(
+                {row, static_cast<int>(column), std::move(text) + u" Bitte die Datei prüfen."_s});
+        } else {
+            ++m_moreQuoteWarnings;
+        }
+    };
+    for (const std::size_t f : parser.BrokenFields()) {
+        const std::string_view field = fields[f];
+        // The lines of the field after its first, CR LF, CR and LF alike.
+        int lines = 0;
+        int records = 0;
+        int separators = 0;
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            const char ch = field[i];
+            if (ch == '\r' || ch == '\n') {
+                if (ch == '\r' && i + 1 < field.size() && field[i + 1] == '\n') {
+                    ++i;
+                }
+                records += lines > 0 && separators >= m_columnCount - 1 ? 1 : 0;
+                ++lines;
+                separators = 0;
+            } else if (ch == parser.Separator()) {
+                ++separators;
+            }
+        }
+        records += lines > 0 && separators >= m_columnCount - 1 ? 1 : 0;
+        if (records == 0 || m_columnCount < 2) {
+            continue; // a text of several lines, as descriptions are
+        }
+        QString inside;
+        if (lines == 1) {
+            inside = u"der Anfang der Zeile %1 steht in dieser Zelle."_s.arg(row + 1);
+        } else if (lines == 2) {
+            inside = u"die Zeile %1 steht in dieser Zelle."_s.arg(row + 1);
+        } else {
+            inside =
+                u"die Zeilen %1 bis %2 stehen in dieser Zelle."_s.arg(row + 1).arg(row + lines - 1);
+        }
+        Tell(f, u"das Anführungszeichen wird erst in Zeile %1 geschlossen; %2"_s.arg(row + lines)
+                    .arg(inside));
+    }
+    if (parser.UnclosedField() >= 0) {
+        Tell(static_cast<std::size_t>(parser.UnclosedField()),
+             u"das Anführungszeichen wird bis zum Ende der Datei nicht geschlossen; die Zelle "
+             "endet mit ihrer Zeile."_s);
+    }
+}
+
 ImportResult TableBuilder::Finish(char separator)
 {
     if (m_rows == 0) {
@@ -60,7 +120,12 @@ ImportResult TableBuilder::Finish(char separator)
     }
     m_table.SetRowCount(std::max(m_rows, 1));
     m_table.Squeeze();
-    return {std::move(m_table), separator, std::max(m_columnCount, 1)};
+    ImportResult result{std::move(m_table), separator, std::max(m_columnCount, 1)};
+    result.quoteWarnings = std::move(m_quoteWarnings);
+    if (!result.quoteWarnings.empty()) {
+        result.quoteWarnings.back().more = m_moreQuoteWarnings;
+    }
+    return result;
 }
 
 } // namespace tabulon

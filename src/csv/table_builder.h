@@ -7,6 +7,7 @@
 #include "model/grid.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
@@ -36,6 +37,11 @@ public:
 
     // The first record is the header: its cells get their column numbers.
     void AddRecord(const RecordFields& fields);
+    // After AddRecord: what `parser` found of that record's quotes. A quoted
+    // field whose line breaks hold lines that read as whole records (as many
+    // separators as the header has columns less one), and a quote never
+    // closed, are told in ImportResult::quoteWarnings.
+    void CheckQuotes(const RecordParser& parser, const RecordFields& fields);
 
     ImportResult Finish(char separator);
 
@@ -47,6 +53,8 @@ private:
     int m_rows = 0;
     int m_columnCount = 0;
     std::string m_header;
+    std::vector<ImportResult::QuoteWarning> m_quoteWarnings;
+    qint64 m_moreQuoteWarnings = 0;
 };
 
 } // namespace tabulon

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "csv/csv_import.h"
 #include "model/grid.h"
 #include "shop/column_roles.h"
+#include "shop/finding.h"
 #include "steps/export_settings.h"
 #include "steps/step_recorder.h"
 
 #include <QString>
+
+#include <string>
+#include <vector>
 
 namespace tabulon {
 
@@ -24,6 +29,29 @@ struct Session {
     QString separator = QStringLiteral(";");
     QString columnCount = QStringLiteral("10");
     StepRecorder steps;
+    // What the load said of quotes that swallowed rows, each with the text
+    // its cell had then: "Prüfen" tells it as an error of that cell while
+    // the cell still holds it.
+    struct LoadWarning {
+        ImportResult::QuoteWarning warning;
+        std::string cell;
+    };
+    std::vector<LoadWarning> loadWarnings;
+
+    // The load's warnings as findings of the loaded table, those whose cell
+    // holds what it held.
+    [[nodiscard]] std::vector<Finding> LoadFindings() const
+    {
+        std::vector<Finding> findings;
+        for (const LoadWarning& kept : loadWarnings) {
+            const ImportResult::QuoteWarning& w = kept.warning;
+            if (w.row < loaded.RowCount() && w.column < loaded.ColCount() &&
+                loaded.CellUtf8(w.column, w.row) == kept.cell) {
+                findings.push_back({Finding::Severity::Error, w.row, w.column, w.text});
+            }
+        }
+        return findings;
+    }
 
     [[nodiscard]] const Grid& TableOf(Table table) const noexcept
     {

@@ -203,6 +203,7 @@ void TForm1::ShowSession(ShownSession next, Changes changes)
     m_session.separator = std::move(session.separator);
     m_session.columnCount = std::move(session.columnCount);
     m_session.steps = std::move(session.steps);
+    m_session.loadWarnings = std::move(session.loadWarnings);
     setWindowTitle(next.view.title);
     m_pageControl1->setCurrentIndex(next.view.page);
     ShowColumnNames();

@@ -33,6 +33,10 @@ std::optional<std::vector<Finding>> TForm1::CheckShown(Table which, const Column
         const auto& mapping = m_session.steps.Mapping();
         findings = CheckTable(m_session.TableOf(which), roles, ExportFor(), progress,
                               mapping ? mapping->unmapped.get() : nullptr);
+        if (findings && which == Table::Loaded) {
+            const std::vector<Finding> load = m_session.LoadFindings();
+            findings->insert(findings->begin(), load.begin(), load.end());
+        }
     });
     return findings;
 }

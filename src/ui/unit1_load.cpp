@@ -62,30 +62,46 @@ void TForm1::LoadFile(const QString& path)
     // The new table is made and its widths fitted on a thread of its own; the
     // window keeps the old one until the new one is complete.
     QString loadedStatus;
-    const bool loadedAll =
-        RunOnCopy(u"Lade Datei ..."_s, u"Laden"_s, {Change::NewTable, Change::None, true},
-                  [&](Session& next, WindowView& view, const Progress& progress) {
-                      options.progress = progress;
-                      std::optional<ImportResult> loaded = ImportFeedFile(path, options, choice);
-                      if (!loaded) {
-                          return false;
-                      }
-                      loadedStatus =
-                          LoadedStatus(loaded->table.RowCount(), loaded->table.ColCount(),
-                                       loaded->readAs, loaded->separator, choice.sheet);
-                      next.loaded = std::move(loaded->table);
-                      view.loaded = {};
-                      next.steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs,
-                                       next.loaded, choice);
-                      next.separator = QString(QLatin1Char(loaded->separator));
-                      next.columnCount = QString::number(loaded->columnCount);
-                      view.title = StatusTitle(next.loaded.RowCount());
-                      return true;
-                  });
+    const bool loadedAll = RunOnCopy(
+        u"Lade Datei ..."_s, u"Laden"_s, {Change::NewTable, Change::None, true},
+        [&](Session& next, WindowView& view, const Progress& progress) {
+            options.progress = progress;
+            std::optional<ImportResult> loaded = ImportFeedFile(path, options, choice);
+            if (!loaded) {
+                return false;
+            }
+            loadedStatus = LoadedStatus(loaded->table.RowCount(), loaded->table.ColCount(),
+                                        loaded->readAs, loaded->separator, choice.sheet);
+            next.loadWarnings.clear();
+            for (const ImportResult::QuoteWarning& warning : loaded->quoteWarnings) {
+                next.loadWarnings.push_back(
+                    {warning, std::string(loaded->table.CellUtf8(warning.column, warning.row))});
+            }
+            next.loaded = std::move(loaded->table);
+            view.loaded = {};
+            next.steps.Start(QFileInfo(path).absoluteFilePath(), options.readAs, next.loaded,
+                             choice);
+            next.separator = QString(QLatin1Char(loaded->separator));
+            next.columnCount = QString::number(loaded->columnCount);
+            view.title = StatusTitle(next.loaded.RowCount());
+            return true;
+        });
     statusBar()->showMessage(loadedAll ? loadedStatus
                                        : u"Laden abgebrochen; die Tabelle ist, wie sie war."_s);
-    if (loadedAll) {
-        m_feedFolder = QFileInfo(path).absolutePath();
+    if (!loadedAll) {
+        return;
+    }
+    m_feedFolder = QFileInfo(path).absolutePath();
+    // A stray quote swallowed rows: where, in the status bar and a notice.
+    if (!m_session.loadWarnings.empty()) {
+        QStringList lines;
+        for (const Session::LoadWarning& kept : m_session.loadWarnings) {
+            lines += QuoteWarningLine(kept.warning);
+        }
+        statusBar()->showMessage(loadedStatus + u"; "_s + lines.front());
+        m_boxes->ShowNotice(this, u"Die Datei %1 hat ein Anführungszeichen, das nicht dort "
+                                  "geschlossen wird, wo die Zeile endet:\n"_s.arg(file) +
+                                      lines.join(u'\n'));
     }
 }
 

@@ -327,3 +327,40 @@ TEST(Import, FileThatCannotBeOpened)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->table.Cells(1, 1), u"Tür"_s);
 }
+
+// A stray quote swallows the rows up to the next quote: the load keeps what
+// the quote rule reads and says where; a description of several lines in
+// quotes says nothing.
+TEST(Import, AQuoteThatSwallowsRowsIsTold)
+{
+    const std::string feed = "Nr;Name;Preis;Bild\r\n"
+                             "1;\"Tisch\r\nrund; aus Eiche\";1;a\r\n"
+                             "2;\"B;2;b\r\n"
+                             "3;C;3;c\r\n"
+                             "4;D;4;d\r\n"
+                             "5;E\";5;e\r\n"
+                             "6;F;6;f\r\n"
+                             "7;\"G;7;g\r\n";
+    const ImportResult loaded = Load(feed);
+    // The cells as the quote rule reads them.
+    EXPECT_EQ(loaded.table.RowCount(), 5);
+    EXPECT_EQ(loaded.table.Cells(1, 1), u"Tisch\r\nrund; aus Eiche"_s);
+    EXPECT_EQ(loaded.table.Cells(1, 2), u"B;2;b\r\n3;C;3;c\r\n4;D;4;d\r\n5;E"_s);
+    EXPECT_EQ(loaded.table.Cells(2, 2), u"5"_s);
+    EXPECT_EQ(loaded.table.Cells(1, 4), u"G;7;g"_s);
+    ASSERT_EQ(loaded.quoteWarnings.size(), 2U);
+    EXPECT_EQ(QuoteWarningLine(loaded.quoteWarnings[0]),
+              u"Zeile 2, Spalte 1: das Anführungszeichen wird erst in Zeile 5 geschlossen; die "
+              "Zeilen 3 bis 4 stehen in dieser Zelle. Bitte die Datei prüfen."_s);
+    EXPECT_EQ(QuoteWarningLine(loaded.quoteWarnings[1]),
+              u"Zeile 4, Spalte 1: das Anführungszeichen wird bis zum Ende der Datei nicht "
+              "geschlossen; die Zelle endet mit ihrer Zeile. Bitte die Datei prüfen."_s);
+    // In chunks of a few bytes the same.
+    ImportOptions small;
+    small.chunkBytes = 5;
+    EXPECT_EQ(QuoteWarningLine(Load(feed, small).quoteWarnings[0]),
+              QuoteWarningLine(loaded.quoteWarnings[0]));
+    // Long descriptions of many lines stay silent.
+    EXPECT_TRUE(
+        Load("Nr;Name;Preis;Text\n1;A;1;\"eins\nzwei; drei\n\nvier\"\n").quoteWarnings.empty());
+}

@@ -1,6 +1,7 @@
 // The window as a desktop tool of Windows behaves: each row shows the
 // number "Filter", "Prüfen" and the findings speak of, and the status bar
 // tells what happened.
+#include "batch_here.h"
 #include "files.h"
 #include "test_window.h"
 #include "ui/findings_dialog.h"
@@ -110,6 +111,51 @@ private Q_SLOTS:
         Trigger(form, "ArbeitsschritteAnwenden1");
         Trigger(form, "ArbeitsschritteSpeichern1");
         QCOMPARE(w.stepsSuggested, w.dir.filePath(u"schritte/produkte.schritte"_s));
+    }
+
+    // One stray quote in a row: the load keeps what the quote rule reads and
+    // names the place, in the status bar, a notice, "Prüfen" and the batch;
+    // a description of several lines in quotes stays silent.
+    void aStrayQuoteIsNamedAtItsRow()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = w.dir.filePath(u"verrutscht.csv"_s);
+        WriteFile(w.chosen, "Nr;Name;Preis;Bild\r\n"
+                            "1;\"Tisch\r\nrund; aus Eiche\";1;a\r\n"
+                            "2;\"B;2;b\r\n"
+                            "3;C;3;c\r\n"
+                            "4;D;4;d\r\n"
+                            "5;E\";5;e\r\n"
+                            "6;F;6;f\r\n");
+        Click(form, "Button1");
+        const QString where = u"Zeile 2, Spalte 1: das Anführungszeichen wird erst in Zeile 5 "
+                              "geschlossen; die Zeilen 3 bis 4 stehen in dieser Zelle. Bitte die "
+                              "Datei prüfen."_s;
+        QCOMPARE(w.boxes.notices,
+                 QStringList{u"Die Datei verrutscht.csv hat ein Anführungszeichen, das nicht dort "
+                             "geschlossen wird, wo die Zeile endet:\n"_s +
+                             where});
+        QCOMPARE(form.statusBar()->currentMessage(),
+                 u"3 Zeilen, 4 Spalten geladen (UTF-8, Trennzeichen ;); "_s + where);
+        QCOMPARE(form.StringGrid1().Cells(1, 2), u"B;2;b\r\n3;C;3;c\r\n4;D;4;d\r\n5;E"_s);
+        QCOMPARE(form.StringGrid1().Cells(0, 3), u"6"_s);
+        Click(form, "Button16"); // Prüfen
+        QTreeWidgetItem* first = form.Findings()->List()->topLevelItem(0);
+        QCOMPARE(first->text(0), u"Fehler"_s);
+        QCOMPARE(first->text(1), u"2"_s);
+        QCOMPARE(first->text(3), where.mid(where.indexOf(u"das "_s)));
+
+        const BatchOutput batch =
+            RunBatchHere({u"--ausgabe"_s, w.dir.filePath(u"stapel"_s), w.chosen});
+        QCOMPARE(batch.code, 0);
+        QVERIFY2(batch.err.startsWith(u"Warnung: "_s + where + u'\n'), qPrintable(batch.err));
+
+        // A description of several lines says nothing.
+        w.boxes.notices.clear();
+        WriteFile(w.chosen, "Nr;Name;Preis;Text\n1;A;1;\"eins\nzwei; drei\n\nvier\"\n");
+        Click(form, "Button1");
+        QVERIFY(w.boxes.notices.isEmpty());
     }
 
     // A box never breaks an option of the batch program at its hyphens.
