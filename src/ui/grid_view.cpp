@@ -72,6 +72,7 @@ GridView::GridView(const Grid& grid, QWidget* parent) : QTableView(parent), m_mo
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    KeepSelectionColours();
     connect(&m_model, &QAbstractItemModel::modelReset, this, &GridView::ShowGridState);
     connect(&m_model, &QAbstractItemModel::columnsInserted, this, &GridView::ShowGridState);
     connect(&m_model, &QAbstractItemModel::columnsRemoved, this, &GridView::ShowGridState);
@@ -96,6 +97,26 @@ void GridView::ShowChanged(const Grid& changed, GridViewState state,
     // A change of size reaches ShowGridState, which makes the state follow.
     m_state = std::move(state);
     m_model.TakeChanged(changed, make);
+}
+
+void GridView::KeepSelectionColours()
+{
+    // The marked cells keep the system's highlight without the focus too
+    // (some styles make them white on light grey then, which nobody reads).
+    QPalette colours = palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    }
+    setPalette(colours);
+}
+
+void GridView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        setPalette(QPalette()); // the system's colours anew
+        KeepSelectionColours();
+    }
 }
 
 void GridView::ShowGridState()

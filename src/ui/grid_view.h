@@ -46,6 +46,7 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -54,6 +55,8 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    // The inactive highlight colours as the active ones.
+    void KeepSelectionColours();
     GridViewState m_state;
     GridTableModel m_model;
     mutable bool m_extending = false; // the coming move widens the selection

@@ -63,6 +63,12 @@ private Q_SLOTS:
         form.StringGrid1View().MoveCurrent(2, 1);
         Trigger(form, "markierteSpalteentfernen1");
         QCOMPARE(RowNumbers(form, "StringGrid1"), numbers);
+        // The marked cells look alike with and without the focus.
+        const QPalette colours = view->palette();
+        QCOMPARE(colours.color(QPalette::Inactive, QPalette::Highlight),
+                 colours.color(QPalette::Active, QPalette::Highlight));
+        QCOMPARE(colours.color(QPalette::Inactive, QPalette::HighlightedText),
+                 colours.color(QPalette::Active, QPalette::HighlightedText));
     }
 
     // The box before an export and the list of "Prüfen" count the same
