@@ -83,7 +83,13 @@ TForm1::TForm1(Options options)
                                          u"Arbeitsschritte (*.schritte)"_s);
                                  }),
       m_confirmRoles(options.confirmRoles ? std::move(options.confirmRoles) : AskRoles),
-      m_chooseMapping(options.chooseMapping ? std::move(options.chooseMapping) : AskMapping)
+      m_chooseMapping(options.chooseMapping ? std::move(options.chooseMapping) : AskMapping),
+      m_chooseExportFolder(options.chooseExportFolder
+                               ? std::move(options.chooseExportFolder)
+                               : [](QWidget* parent, const QString& current) {
+                                     return QFileDialog::getExistingDirectory(
+                                         parent, u"Exportordner wählen"_s, current);
+                                 })
 {
     setObjectName(u"Form1"_s);
     setFont(WindowFont());

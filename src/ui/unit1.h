@@ -88,6 +88,10 @@ public:
         // and answers them, maybe changed, or nothing to cancel the export;
         // empty: the real dialog.
         ConfirmRoles confirmRoles;
+        // "Exportordner wählen" and "Anderen Ordner wählen": answers the
+        // folder chosen, starting at `current`, or nothing when cancelled;
+        // empty: the real folder dialog.
+        std::function<QString(QWidget* parent, const QString& current)> chooseExportFolder;
         // "Kategorien zuordnen": answers the entries to apply, or nothing
         // when cancelled; empty: the real dialog.
         ChooseMapping chooseMapping;
@@ -119,22 +123,23 @@ public:
     void RunCommand(const std::function<void()>& command);
 
     // The handlers of the controls.
-    void Button1Click();  // "Laden"
-    void Button2Click();  // "DB erweitern"
-    void Button3Click();  // "Konvertiere"
-    void Button7Click();  // "Tagge Daten"
-    void Button8Click();  // "markierte Spalte löschen"
-    void Button9Click();  // "Spalte hinzufügen"
-    void Button10Click(); // "Clean" (image column)
-    void Button12Click(); // "Clean" (price column)
-    void Button13Click(); // "Clonen"
-    void Button14Click(); // "Filter"
-    void Button15Click(); // "austauschen"
-    void Button16Click(); // "Prüfen"
-    void Button17Click(); // "Bildadresse davor"
-    void Button18Click(); // "Preis umrechnen"
-    void Button19Click(); // "Varianten"
-    void Button20Click(); // "Kategorien zuordnen …"
+    void Button1Click();              // "Laden"
+    void Button2Click();              // "DB erweitern"
+    void Button3Click();              // "Konvertiere"
+    void Button7Click();              // "Tagge Daten"
+    void Button8Click();              // "markierte Spalte löschen"
+    void Button9Click();              // "Spalte hinzufügen"
+    void Button10Click();             // "Clean" (image column)
+    void Button12Click();             // "Clean" (price column)
+    void Button13Click();             // "Clonen"
+    void Button14Click();             // "Filter"
+    void Button15Click();             // "austauschen"
+    void Button16Click();             // "Prüfen"
+    void Button17Click();             // "Bildadresse davor"
+    void Button18Click();             // "Preis umrechnen"
+    void Button19Click();             // "Varianten"
+    void Button20Click();             // "Kategorien zuordnen …"
+    void ExportordnerWaehlen1Click(); // "Datei" > "Exportordner wählen …"
     // "Spalte verwenden als" (popup menu and "Bearbeiten"): the number of
     // the marked column into column field `id`.
     void SpalteVerwendenAls1Click(FieldId id);
@@ -281,6 +286,10 @@ private:
     // WooCommerce after the roles dialog and the check, which stops it on an
     // error.
     void ExportGrid(Table which);
+    // The export into the export folder; where that folder refuses the
+    // files, the user may choose another one and export there. False when
+    // it was not written.
+    bool RunExportOffering(const Grid& table, const ExportSettings& settings);
     // The roles dialog gave the columns of the table `which` `chosen`: kept
     // as the user's choices, a step of the history and of the saved steps.
     void KeepChosenRoles(Table which, const ColumnRoles& chosen);
@@ -334,6 +343,7 @@ private:
     std::array<QWidget*, kSettingCount> m_settings{};
     ConfirmRoles m_confirmRoles;
     ChooseMapping m_chooseMapping;
+    std::function<QString(QWidget*, const QString&)> m_chooseExportFolder;
     // The entries last chosen in "Kategorien zuordnen" (kept through undo,
     // so that the dialog opens as it was left) and where its files were.
     std::vector<CategoryMapping::Entry> m_mappingEntries;

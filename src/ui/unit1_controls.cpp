@@ -261,11 +261,15 @@ void TForm1::BuildMenus()
     const Setting& filtered = SettingOf(SettingId::ExportFiltered);
     Wire(Item(speichern1, u"&"_s + filtered.caption, filtered.windowName),
          &TForm1::gefilterteDaten1Click);
+    Wire(Item(datei1, u"Export&ordner wählen …"_s, "ExportordnerWaehlen1"),
+         &TForm1::ExportordnerWaehlen1Click);
     datei1->addSeparator();
-    QAction* saveSteps = Item(datei1, u"Arbeitsschritte s&peichern …"_s, "ArbeitsschritteSpeichern1");
+    QAction* saveSteps =
+        Item(datei1, u"Arbeitsschritte s&peichern …"_s, "ArbeitsschritteSpeichern1");
     saveSteps->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Wire(saveSteps, &TForm1::ArbeitsschritteSpeichern1Click);
-    QAction* applySteps = Item(datei1, u"Arbeitsschritte a&nwenden …"_s, "ArbeitsschritteAnwenden1");
+    QAction* applySteps =
+        Item(datei1, u"Arbeitsschritte a&nwenden …"_s, "ArbeitsschritteAnwenden1");
     applySteps->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     Wire(applySteps, &TForm1::ArbeitsschritteAnwenden1Click);
 

@@ -6,6 +6,7 @@
 #include "ui/grid_view.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -109,7 +110,7 @@ void TForm1::ExportGrid(Table which)
         settings.roles = found.roles;
     }
     m_lastExport = settings;
-    if (!m_export.Run(table, m_exportFolder, settings)) {
+    if (!RunExportOffering(table, settings)) {
         return;
     }
     statusBar()->showMessage(u"Exportiert: %1 (%2)"_s.arg(
@@ -119,6 +120,46 @@ void TForm1::ExportGrid(Table which)
         m_boxes->ShowNotice(
             this, u"\"Prüfen\" hat %1 gefunden; der Export ist geschrieben. "
                   "\"Prüfen\" listet sie."_s.arg(CountText(findings, Finding::Severity::Warning)));
+    }
+}
+
+bool TForm1::RunExportOffering(const Grid& table, const ExportSettings& settings)
+{
+    while (true) {
+        try {
+            return m_export.Run(table, m_exportFolder, settings);
+        } catch (const Error& e) {
+            // A folder that refuses its files: the user may export elsewhere.
+            const bool folderFault =
+                e.Message().contains(QDir::toNativeSeparators(m_exportFolder)) ||
+                e.Message().contains(m_exportFolder);
+            if (!folderFault) {
+                throw;
+            }
+            if (!m_boxes->Ask(this,
+                              ErrorBoxText(e.Message()) +
+                                  u"\n\nDer Exportordner %1 nimmt die Dateien nicht an. In einen "
+                                  "anderen Ordner exportieren?"_s.arg(
+                                      QDir::toNativeSeparators(m_exportFolder)),
+                              u"Anderen Ordner wählen …"_s, u"Abbrechen"_s)) {
+                return false;
+            }
+            const QString chosen = m_chooseExportFolder(this, m_exportFolder);
+            if (chosen.isEmpty()) {
+                return false;
+            }
+            m_exportFolder = chosen;
+        }
+    }
+}
+
+void TForm1::ExportordnerWaehlen1Click()
+{
+    const QString chosen = m_chooseExportFolder(this, m_exportFolder);
+    if (!chosen.isEmpty()) {
+        m_exportFolder = chosen;
+        statusBar()->showMessage(
+            u"Exportordner: %1 (bis das Programm endet)"_s.arg(QDir::toNativeSeparators(chosen)));
     }
 }
 

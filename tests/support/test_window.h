@@ -77,6 +77,9 @@ struct TestWindow {
             }
             return dialog.Entries();
         };
+        options.chooseExportFolder = [this](QWidget*, const QString&) {
+            return exportFolders.isEmpty() ? QString() : exportFolders.takeFirst();
+        };
         form = std::make_unique<tabulon::TForm1>(options);
     }
 
@@ -112,6 +115,8 @@ struct TestWindow {
     // problem in `mappingProblem`).
     std::function<void(tabulon::CategoryMappingDialog&)> fillMapping;
     bool cancelMapping = false; // "Abbrechen" after `fillMapping`
+    // The folders the folder dialog answers, one each time (none: cancelled).
+    QStringList exportFolders;
     int mappingPaths = 0;
     QString mappingNote;
     QString mappingProblem;

@@ -164,6 +164,40 @@ private Q_SLOTS:
         QVERIFY(w.boxes.notices.isEmpty());
     }
 
+    // An export folder that refuses the files: the box says why and offers
+    // another folder, which then takes this export and the next ones.
+    void anExportGoesElsewhereWhenTheFolderRefuses()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = kSample;
+        Click(form, "Button1");
+        // A folder that cannot be made: a file stands where it would go.
+        WriteFile(w.dir.filePath(u"datei"_s), "kein Ordner");
+        const QString refusing = w.dir.filePath(u"datei/export"_s);
+        w.exportFolders = {refusing};
+        Trigger(form, "ExportordnerWaehlen1");
+        QCOMPARE(form.ExportFolder(), refusing);
+        // "Abbrechen": nothing written, nothing else asked.
+        Trigger(form, "alleDaten1");
+        QCOMPARE(w.boxes.questions.size(), 1);
+        QVERIFY2(w.boxes.questions.front().endsWith(
+                     u"Der Exportordner %1 nimmt die Dateien nicht an. In einen anderen Ordner "
+                     "exportieren?"_s.arg(QDir::toNativeSeparators(refusing))),
+                 qPrintable(w.boxes.questions.front()));
+        QVERIFY(w.boxes.errors.isEmpty());
+        // "Anderen Ordner wählen …": the export goes there.
+        const QString elsewhere = w.dir.filePath(u"anderswo"_s);
+        QDir().mkpath(elsewhere);
+        w.boxes.answerYes = true;
+        w.exportFolders = {elsewhere};
+        Trigger(form, "alleDaten1");
+        QVERIFY(QFileInfo::exists(QDir(elsewhere).filePath(u"export.csv"_s)));
+        QCOMPARE(form.ExportFolder(), elsewhere);
+        QVERIFY2(w.boxes.notices.last().contains(QDir::toNativeSeparators(elsewhere)),
+                 qPrintable(w.boxes.notices.last()));
+    }
+
     // A box never breaks an option of the batch program at its hyphens.
     void anOptionStaysWholeInABox()
     {
