@@ -57,14 +57,57 @@ Meldungen gehen auf die Standardausgabe, Fehler auf die Standardfehlerausgabe.
 Rückgabe: 0 fertig, 1 ein Befehl ist fehlgeschlagen (nichts exportiert),
 2 falscher Aufruf.
 
-Beispiel (jede Nacht um 3 Uhr):
-  0 3 * * * tabulonconverter-batch --utf8 --ausgabe /srv/shop/import \
-      --db-erweitern --konvertiere --preisspalte 8 --preis-clean \
-      --produktname-spalte 4 --tagge --zufall 1 --teilen 1500 /srv/feeds/lieferant.csv
 )"_s;
 
-// "  --option VALUES   usage", the usage in a column of its own.
-QString UsageLine(const QString& option, const QString& valueNames, const QString& usage)
+// The example of a nightly run, as the system it runs on schedules one.
+QString Example()
+{
+#if defined(_WIN32)
+    return uR"(
+Beispiel (jede Nacht um 3 Uhr, als geplante Aufgabe; in der Eingabeaufforderung):
+  schtasks /Create /SC DAILY /ST 03:00 /TN "Tabulonconverter Lieferant" /TR
+    ""C:\Program Files\Tabulonconverter	abulonconverter-batch.exe" --ausgabe
+    "C:\Shop\Import" --schritte "C:\Shop\lieferant.schritte"
+    "C:\Shop\Lieferungen\lieferant.csv""
+)"_s;
+#else
+    return uR"(
+Beispiel (jede Nacht um 3 Uhr, mit crontab -e):
+  0 3 * * * tabulonconverter-batch --utf8 --ausgabe /srv/shop/import \
+      --db-erweitern --konvertiere --preisspalte 8 --preis-clean \
+      --produktname-spalte 4 --tagge --zufall 1 --teilen 1500 \
+      /srv/feeds/lieferant.csv
+)"_s;
+#endif
+}
+
+// `text` cut into lines of at most `width` characters between words, each
+// after the first indented by `indent` spaces; a word longer than a line
+// stands whole on its own.
+QString Wrapped(const QString& text, qsizetype first, qsizetype indent, qsizetype width)
+{
+    QString out;
+    qsizetype used = first;
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words[i];
+        if (i > 0 && used + 1 + word.size() > width) {
+            out += u'\n' + QString(indent, u' ');
+            used = indent;
+        } else if (i > 0) {
+            out += u' ';
+            ++used;
+        }
+        out += word;
+        used += word.size();
+    }
+    return out;
+}
+
+// "  --option VALUES   usage", the usage in a column of its own, wrapped at
+// `width`.
+QString UsageLine(const QString& option, const QString& valueNames, const QString& usage,
+                  qsizetype width)
 {
     constexpr qsizetype kColumn = 25;
     QString head = u"  "_s + option;
@@ -75,31 +118,35 @@ QString UsageLine(const QString& option, const QString& valueNames, const QStrin
         return head + u'\n';
     }
     head += u' ';
+    const qsizetype indent = kColumn + 2;
     if (head.size() > kColumn) {
-        return head.chopped(1) + u'\n' + QString(kColumn + 2, u' ') + usage + u'\n';
+        return head.chopped(1) + u'\n' + QString(indent, u' ') +
+               Wrapped(usage, indent, indent, width) + u'\n';
     }
-    return head.leftJustified(kColumn + 2) + usage + u'\n';
+    return head.leftJustified(indent) + Wrapped(usage, indent, indent, width) + u'\n';
 }
 
-QString Usage()
+QString Usage(qsizetype width)
 {
     QString text = kUsageHead + u"\nLaden und Export:\n"_s;
     for (const Setting& setting : Settings()) {
         if (setting.option.isEmpty()) {
             continue; // set by a field's option
         }
-        text += UsageLine(setting.option, setting.valueNames, setting.usage);
+        text += UsageLine(setting.option, setting.valueNames, setting.usage, width);
     }
     text += u"\nFelder:\n"_s;
     for (const Field& field : Fields()) {
         text += UsageLine(field.option, field.valueName,
                           field.usage + u" ("_s +
-                              (field.defaultText.isEmpty() ? u"leer"_s : field.defaultText) + u')');
+                              (field.defaultText.isEmpty() ? u"leer"_s : field.defaultText) + u')',
+                          width);
     }
     text += u"\nBefehle:\n"_s;
     for (const Command& command : Commands()) {
         if (!command.entryOption.isEmpty()) {
-            text += UsageLine(command.entryOption, command.entryValueNames, command.entryUsage);
+            text +=
+                UsageLine(command.entryOption, command.entryValueNames, command.entryUsage, width);
         }
         QString usage = u'"' + command.title + u'"';
         if (!command.usage.isEmpty()) {
@@ -112,9 +159,9 @@ QString Usage()
         if (!reads.isEmpty()) {
             usage += u"; liest "_s + reads.join(u", "_s);
         }
-        text += UsageLine(command.option, command.valueNames, usage);
+        text += UsageLine(command.option, command.valueNames, usage, width);
     }
-    return text + kUsageTail;
+    return text + kUsageTail + Example();
 }
 
 Progress ProgressLine(const BatchIo& io, const QString& what)
@@ -175,7 +222,7 @@ int RunBatch(const QStringList& args, const BatchIo& io)
     QTextStream& out = *io.out;
     QTextStream& err = *io.err;
     if (args.contains(u"--help"_s) || args.contains(u"-h"_s)) {
-        out << Usage();
+        out << Usage(io.width > 20 ? io.width - 1 : 79);
         return 0;
     }
     if (args.contains(u"--version"_s)) {

@@ -16,6 +16,7 @@ struct BatchIo {
     QString programDir;         // the default export folder is "export" in it
     QString documentsDir; // or, where that cannot be written, one in here (empty: the system's)
     bool showProgress = false; // standard error is a terminal
+    int width = 0;             // the console's columns; 0: none (80 are taken)
 };
 
 // Runs `tabulonconverter-batch` with its arguments (the program name not

@@ -139,7 +139,20 @@ private Q_SLOTS:
         const BatchRun help = Batch({u"--help"_s});
         QCOMPARE(help.code, 0);
         QVERIFY(help.out.contains(u"--filter-wert SPALTE TEXT"_s));
-        QVERIFY(help.out.contains(u"Beispiel"_s));
+        // The lines end between words within 80 columns (a file or a pipe
+        // gets 79; a console its width).
+        for (const QString& line : help.out.split(u'\n')) {
+            QVERIFY2(line.size() <= 79 || !line.trimmed().contains(u' '), qPrintable(line));
+        }
+        QVERIFY(help.out.contains(u"  --nur-aenderungen        nur exportieren, was sich seit dem "
+                                  "letzten Export in\n                           den Ordner"_s));
+        // The example of the system it runs on.
+#if defined(_WIN32)
+        QVERIFY(help.out.contains(u"schtasks /Create"_s));
+        QVERIFY(!help.out.contains(u"/srv/"_s));
+#else
+        QVERIFY(help.out.contains(u"0 3 * * * tabulonconverter-batch"_s));
+#endif
     }
 
     // The one version, set in CMake's project(VERSION ...).
