@@ -198,6 +198,31 @@ private Q_SLOTS:
                  qPrintable(w.boxes.notices.last()));
     }
 
+    // The guide's way of the sample to WooCommerce passes the check and
+    // exports.
+    void theGuidesWayToWooCommercePasses()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = kSample;
+        Click(form, "Button1");
+        Type(form, "Edit10", u"4"_s);
+        Click(form, "Button12"); // Clean Preisspalte
+        Type(form, "Edit9", u"5"_s);
+        Click(form, "Button10"); // Clean Bildspalte
+        Type(form, "Edit14", u"https://bilder.example.de/produkte/"_s);
+        Click(form, "Button17"); // Bildadresse davor
+        Click(form, "Button3");  // Konvertiere
+        auto* importer = form.findChild<QComboBox*>(u"ComboBox1"_s);
+        importer->setCurrentIndex(importer->findText(u"WooCommerce-Importer"_s));
+        Click(form, "Button16"); // Prüfen
+        QCOMPARE(w.boxes.notices.last(),
+                 u"Prüfen: nichts gefunden (Original-Daten für WooCommerce-Importer)."_s);
+        Trigger(form, "alleDaten1");
+        QVERIFY(w.boxes.questions.isEmpty());
+        QVERIFY(QFileInfo::exists(QDir(w.dir.path()).filePath(u"export/export.csv"_s)));
+    }
+
     // A box never breaks an option of the batch program at its hyphens.
     void anOptionStaysWholeInABox()
     {
