@@ -286,6 +286,8 @@ private:
     // WooCommerce after the roles dialog and the check, which stops it on an
     // error.
     void ExportGrid(Table which);
+    // The underlined letter of every command's button.
+    void GiveMnemonics();
     // The export into the export folder; where that folder refuses the
     // files, the user may choose another one and export there. False when
     // it was not written.

@@ -389,7 +389,44 @@ QWidget* TForm1::BuildPanel2()
     m_pageControl1->addTab(m_gridView2, u"gefilterte Daten"_s);
     m_pageControl1->tabBar()->setObjectName(u"PageControl1Tabs"_s);
     layout->addWidget(m_pageControl1, 1);
+    GiveMnemonics();
     return panel2;
+}
+
+void TForm1::GiveMnemonics()
+{
+    // Alt and the underlined letter clicks each command's button, as on
+    // Windows; no letter twice, none of the menus' (P, B, D, H).
+    const std::pair<const char*, QString> letters[] = {
+        {"Button1", u"&Laden"_s},
+        {"Button2", u"DB er&weitern"_s},
+        {"Button7", u"&Tagge Daten"_s},
+        {"Button3", u"&Konvertiere"_s},
+        {"Button9", u"Spalte hin&zufügen"_s},
+        {"Button15", u"&austauschen"_s},
+        {"Button20", u"Kategorien zu&ordnen …"_s},
+        {"Button16", u"P&rüfen"_s},
+        {"Button8", u"&markierte Spalte löschen"_s},
+        {"Button10", u"&Clean"_s},
+        {"Button12", u"Cl&ean"_s},
+        {"Button17", u"Bildadresse da&vor"_s},
+        {"Button18", u"Prei&s umrechnen"_s},
+        {"Button13", u"Clo&nen"_s},
+        {"Button14", u"&Filter"_s},
+        {"Button19", u"Var&ianten"_s},
+        {"RadioButton1", u"UTF-&8"_s},
+    };
+    for (const auto& [name, caption] : letters) {
+        if (auto* button = findChild<QAbstractButton*>(QString::fromLatin1(name))) {
+            button->setText(caption);
+        }
+    }
+    for (const auto& [name, caption] : {std::pair{"CategoryPanel1", u"&Gestaltungsoptionen"_s},
+                                        std::pair{"Tabelle", u"Tabelle &und Daten"_s}}) {
+        if (auto* panel = findChild<CategoryPanel*>(QString::fromLatin1(name))) {
+            panel->Header()->setText(caption);
+        }
+    }
 }
 
 void TForm1::BuildLadenPanel(CategoryPanel* panel)

@@ -16,8 +16,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSet>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -240,6 +240,34 @@ private Q_SLOTS:
         w.stepsToSave = w.dir.filePath(u"tastatur.schritte"_s);
         QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(QFileInfo::exists(w.stepsToSave));
+        // Alt and a button's underlined letter clicks it: no letter twice
+        // among the buttons, none of a menu's.
+        QSet<QChar> letters = {u'p', u'b', u'd', u'h'};
+        for (QPushButton* button : form.findChildren<QPushButton*>()) {
+            const qsizetype at = button->text().indexOf(u'&');
+            if (at < 0 || button->objectName().isEmpty() ||
+                !button->objectName().startsWith(u"Button"_s)) {
+                continue;
+            }
+            const QChar letter = button->text()[at + 1].toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(button->text()));
+            letters.insert(letter);
+        }
+        for (const Command& command : Commands()) {
+            if (command.windowName == nullptr) {
+                continue;
+            }
+            auto* button = form.findChild<QPushButton*>(QString::fromLatin1(command.windowName));
+            QVERIFY2(button->text().contains(u'&'), command.windowName);
+            QCOMPARE(Shown(button->text()), command.caption);
+        }
+        const int columns = form.StringGrid1().ColCount();
+        form.findChild<CategoryPanel*>(u"CategoryPanel1"_s)->SetOpen(true);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_VERIFY(form.findChild<QPushButton*>(u"Button2"_s)->isVisible());
+        QTest::keyClick(&form, Qt::Key_W, Qt::AltModifier);       // DB er&weitern
+        QTRY_COMPARE(form.StringGrid1().ColCount(), columns + 2); // the click shows, then runs
         // Each shortcut stands beside its item.
         QCOMPARE(Item(form, "Laden1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
         QCOMPARE(Item(form, "ArbeitsschritteAnwenden1")->shortcut(),

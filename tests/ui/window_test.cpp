@@ -745,7 +745,7 @@ private Q_SLOTS:
             const QString name = QString::fromLatin1(setting.windowName);
             QString caption;
             if (auto* button = w.form->findChild<QAbstractButton*>(name)) {
-                caption = button->text();
+                caption = Shown(button->text());
             } else if (auto* item = w.form->findChild<QAction*>(name)) {
                 caption = Shown(item->text());
             } else if (auto* list = w.form->findChild<QComboBox*>(name)) {
