@@ -64,7 +64,7 @@ QString Example()
 {
 #if defined(_WIN32)
     return uR"(
-Beispiel (jede Nacht um 3 Uhr, als geplante Aufgabe; in der Eingabeaufforderung):
+Beispiel (jede Nacht um 3 Uhr als geplante Aufgabe, in der Eingabeaufforderung)
   schtasks /Create /SC DAILY /ST 03:00 /TN "Tabulonconverter Lieferant" /TR
     ""C:\Program Files\Tabulonconverter	abulonconverter-batch.exe" --ausgabe
     "C:\Shop\Import" --schritte "C:\Shop\lieferant.schritte"

@@ -55,7 +55,11 @@ Grid TableOf(std::string_view bytes, const QString& name)
 
 QString Cell(const Grid& table, int column, int row)
 {
-    return table.Cells(column, row).trimmed();
+    // A byte-order mark is no part of a name (a spreadsheet may leave one in
+    // a cell), nor are the spaces around it.
+    QString text = table.Cells(column, row);
+    text.remove(QChar(0xFEFF));
+    return text.trimmed();
 }
 
 // The column whose header is one of `names` (without regard to case); -1
