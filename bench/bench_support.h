@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,14 @@ namespace bench {
 inline double SecondsSince(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// "name   min / median / max" of `seconds`, one line.
+inline void PrintTimes(const char* name, std::vector<double> seconds)
+{
+    std::sort(seconds.begin(), seconds.end());
+    std::printf("%-34s %7.3f / %7.3f / %7.3f\n", name, seconds.front(), seconds[seconds.size() / 2],
+                seconds.back());
 }
 
 template <class Work> double Seconds(Work&& work)

@@ -30,17 +30,6 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
 
-namespace {
-
-void Print(const char* name, std::vector<double> seconds)
-{
-    std::ranges::sort(seconds);
-    std::printf("%-34s %7.3f / %7.3f / %7.3f\n", name, seconds.front(), seconds[seconds.size() / 2],
-                seconds.back());
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc % 2 != 0) {
@@ -108,9 +97,9 @@ int main(int argc, char** argv)
                     listed.back());
     }
     std::printf("%-34s %7s / %7s / %7s  (min / median / max, s)\n", "", "min", "median", "max");
-    Print("Konvertiere", convert);
-    Print("Kategorien zuordnen", mapping);
-    Print("the dialog's list", listed);
-    Print("zuordnen / Konvertiere", ratio);
+    bench::PrintTimes("Konvertiere", convert);
+    bench::PrintTimes("Kategorien zuordnen", mapping);
+    bench::PrintTimes("the dialog's list", listed);
+    bench::PrintTimes("zuordnen / Konvertiere", ratio);
     return 0;
 }

@@ -27,17 +27,6 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
 
-namespace {
-
-void Print(const char* name, std::vector<double> seconds)
-{
-    std::ranges::sort(seconds);
-    std::printf("%-34s %7.3f / %7.3f / %7.3f\n", name, seconds.front(), seconds[seconds.size() / 2],
-                seconds.back());
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc % 2 != 0) {
@@ -103,9 +92,9 @@ int main(int argc, char** argv)
         }
     }
     std::printf("%-34s %7s / %7s / %7s  (min / median / max, s)\n", "", "min", "median", "max");
-    Print("Konvertiere", convert);
-    Print("Varianten als-varianten", variations);
-    Print("Varianten zusammenfassen", summarised);
-    Print("als-varianten / Konvertiere", ratio);
+    bench::PrintTimes("Konvertiere", convert);
+    bench::PrintTimes("Varianten als-varianten", variations);
+    bench::PrintTimes("Varianten zusammenfassen", summarised);
+    bench::PrintTimes("als-varianten / Konvertiere", ratio);
     return 0;
 }

@@ -4,15 +4,15 @@
 #include "version.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QImage>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
