@@ -14,10 +14,13 @@ namespace tabulon {
 
 void RunInBackground(QWidget* window, const QString& label, int showAfterMs,
                      const std::function<void(const Progress&)>& work,
-                     const std::function<void(QProgressDialog*)>& shown)
+                     const std::function<void(QProgressDialog*)>& shown, const QString& title)
 {
     constexpr int kSteps = 1000;
     QProgressDialog dialog(label, u"Abbrechen"_s, 0, kSteps, window);
+    if (!title.isEmpty()) {
+        dialog.setWindowTitle(title);
+    }
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(showAfterMs);
     dialog.setAutoClose(false);

@@ -16,10 +16,12 @@ namespace tabulon {
 // and "Abbrechen" shows the share done. `work` gets the Progress to report
 // to; once the user cancels, that Progress answers false. A failure of the
 // work is thrown again here, on the window's thread. `shown` (for tests) is
-// told of the dialog before the work starts.
+// told of the dialog before the work starts. `title`, when not empty, is
+// the dialog's title (where an export goes).
 void RunInBackground(QWidget* window, const QString& label, int showAfterMs,
                      const std::function<void(const Progress&)>& work,
-                     const std::function<void(QProgressDialog*)>& shown = {});
+                     const std::function<void(QProgressDialog*)>& shown = {},
+                     const QString& title = {});
 
 // How one window runs its long work: the window the dialog belongs to, the
 // delay before it shows, and (for tests) who is told of each dialog.
@@ -32,9 +34,10 @@ public:
 
     [[nodiscard]] QWidget* Window() const noexcept { return m_window; }
     // RunInBackground with this window's dialog.
-    void Run(const QString& label, const std::function<void(const Progress&)>& work) const
+    void Run(const QString& label, const std::function<void(const Progress&)>& work,
+             const QString& title = {}) const
     {
-        RunInBackground(m_window, label, m_showAfterMs, work, m_shown);
+        RunInBackground(m_window, label, m_showAfterMs, work, m_shown, title);
     }
 
 private:

@@ -4,6 +4,8 @@
 #include "ui/background_runs.h"
 #include "ui/message_boxes.h"
 
+#include <QDir>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
@@ -13,9 +15,10 @@ bool ExportFlow::Run(const Grid& table, const QString& folder, const ExportSetti
     std::optional<ExportOutcome> result;
     ExportSettings asked = settings;
     const auto run = [&] {
-        m_runs.Run(u"Exportiere ..."_s, [&](const Progress& progress) {
-            result = RunExport(table, asked, folder, progress);
-        });
+        m_runs.Run(
+            u"Exportiere ..."_s,
+            [&](const Progress& progress) { result = RunExport(table, asked, folder, progress); },
+            u"Export nach %1"_s.arg(QDir::toNativeSeparators(folder)));
     };
     try {
         run();

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -191,7 +192,11 @@ private Q_SLOTS:
         QDir().mkpath(elsewhere);
         w.boxes.answerYes = true;
         w.exportFolders = {elsewhere};
+        QStringList titles;
+        w.onProgress = [&titles](QProgressDialog* dialog) { titles += dialog->windowTitle(); };
         Trigger(form, "alleDaten1");
+        // The export's box names where it goes.
+        QCOMPARE(titles.last(), u"Export nach %1"_s.arg(QDir::toNativeSeparators(elsewhere)));
         QVERIFY(QFileInfo::exists(QDir(elsewhere).filePath(u"export.csv"_s)));
         QCOMPARE(form.ExportFolder(), elsewhere);
         QVERIFY2(w.boxes.notices.last().contains(QDir::toNativeSeparators(elsewhere)),
