@@ -3,6 +3,7 @@
 // What every benchmark measures the same way: wall time and the process's
 // memory as the kernel counts it.
 
+#include "csv/csv_import.h"
 #include "model/grid.h"
 #include "shop/importer.h"
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,23 @@ inline void PrintTimes(const char* name, std::vector<double> seconds)
     std::sort(seconds.begin(), seconds.end());
     std::printf("%-34s %7.3f / %7.3f / %7.3f\n", name, seconds.front(), seconds[seconds.size() / 2],
                 seconds.back());
+}
+
+// A feed of gen_feed.py loaded as UTF-8, cut to its first `rows` data rows
+// (0: all); nothing when it cannot be read.
+inline std::optional<tabulon::Grid> LoadFeed(const char* path, int rows)
+{
+    tabulon::ImportOptions options;
+    options.readAs = tabulon::ReadAs::Utf8;
+    std::optional<tabulon::ImportResult> loaded =
+        tabulon::ImportCsvFile(QString::fromLocal8Bit(path), options);
+    if (!loaded) {
+        return std::nullopt;
+    }
+    if (rows > 0) {
+        loaded->table.SetRowCount(rows + 1);
+    }
+    return std::move(loaded->table);
 }
 
 template <class Work> double Seconds(Work&& work)

@@ -45,16 +45,11 @@ int main(int argc, char** argv)
         const std::string option = argv[i];
         (option == "--rows" ? rows : columns) = std::atoi(argv[i + 1]);
     }
-    ImportOptions options;
-    options.readAs = ReadAs::Utf8;
-    std::optional<ImportResult> loaded = ImportCsvFile(QString::fromLocal8Bit(argv[1]), options);
+    std::optional<Grid> loaded = bench::LoadFeed(argv[1], rows);
     if (!loaded) {
         return 1;
     }
-    Grid& table = loaded->table;
-    if (rows > 0) {
-        table.SetRowCount(rows + 1);
-    }
+    Grid& table = *loaded;
     if (columns > 0) {
         table.SetColCount(columns);
     }

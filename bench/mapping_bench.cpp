@@ -49,16 +49,11 @@ int main(int argc, char** argv)
          : option == "--entries" ? entries
                                  : runs) = value;
     }
-    ImportOptions options;
-    options.readAs = ReadAs::Utf8;
-    std::optional<ImportResult> loaded = ImportCsvFile(QString::fromLocal8Bit(argv[1]), options);
+    std::optional<Grid> loaded = bench::LoadFeed(argv[1], rows);
     if (!loaded) {
         return 1;
     }
-    Grid& table = loaded->table;
-    if (rows > 0) {
-        table.SetRowCount(rows + 1);
-    }
+    Grid& table = *loaded;
     const int category = bench::ColumnOf(table, "merchant_category");
     for (int r = 1; r < table.RowCount(); ++r) {
         const int path = (r - 1) % paths;

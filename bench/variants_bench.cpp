@@ -41,16 +41,11 @@ int main(int argc, char** argv)
         const int value = std::atoi(argv[i + 1]);
         (option == "--rows" ? rows : option == "--group" ? group : runs) = value;
     }
-    ImportOptions options;
-    options.readAs = ReadAs::Utf8;
-    std::optional<ImportResult> loaded = ImportCsvFile(QString::fromLocal8Bit(argv[1]), options);
+    std::optional<Grid> loaded = bench::LoadFeed(argv[1], rows);
     if (!loaded) {
         return 1;
     }
-    Grid& table = loaded->table;
-    if (rows > 0) {
-        table.SetRowCount(rows + 1);
-    }
+    Grid& table = *loaded;
     const int groupColumn = table.AppendColumn();
     const int sizeColumn = table.AppendColumn();
     table.SetCellUtf8(groupColumn, 0, "item_group_id");
