@@ -69,12 +69,7 @@ struct ExcelWorkbook {
 
 ExcelWorkbook ReadExcelWorkbook(ZipArchive& archive)
 {
-    QString main = u"xl/workbook.xml"_s;
-    for (const auto& [id, relation] : ReadRelations(archive, u"/"_s)) {
-        if (relation.type.endsWith(u"/officeDocument")) {
-            main = relation.target;
-        }
-    }
+    const QString main = ExcelMainPart(archive);
     const std::map<QString, Relation> relations = ReadRelations(archive, main);
     ExcelWorkbook book;
     for (const auto& [id, relation] : relations) {
@@ -224,6 +219,9 @@ std::optional<std::string> ExcelCellText(XmlPart& part, const SharedStrings& str
         return hasInline ? inlineText : std::string();
     }
     if (type == u"s") {
+        if (value.empty()) {
+            return std::string(); // "<v/>": spreadsheets show an empty cell
+        }
         const std::optional<std::string_view> text = strings.Get(value);
         if (!text) {
             return std::nullopt;
@@ -247,6 +245,37 @@ std::optional<std::string> ExcelCellText(XmlPart& part, const SharedStrings& str
 }
 
 } // namespace
+
+QString ExcelMainPart(ZipArchive& archive)
+{
+    for (const auto& [id, relation] : ReadRelations(archive, u"/"_s)) {
+        if (relation.type.endsWith(u"/officeDocument") && archive.Find(relation.target)) {
+            return relation.target;
+        }
+    }
+    // Without the package's relation, the part whose content type is a
+    // workbook's.
+    if (const ZipEntry* types = archive.Find(u"[Content_Types].xml"_s)) {
+        XmlPart part(archive, *types);
+        while (part.Next() != QXmlStreamReader::EndDocument) {
+            if (part.Starts(u"Override")) {
+                const QStringView type = part.Attribute(u"ContentType");
+                const QString name = ResolvePart(QString(), part.Attribute(u"PartName").toString());
+                if ((type.endsWith(u".main+xml") || type.endsWith(u".binary.macroEnabled.main")) &&
+                    (type.contains(u"spreadsheetml") || type.contains(u"ms-excel")) &&
+                    archive.Find(name)) {
+                    return name;
+                }
+            }
+        }
+    }
+    for (const QString& usual : {u"xl/workbook.xml"_s, u"xl/workbook.bin"_s}) {
+        if (archive.Find(usual)) {
+            return usual;
+        }
+    }
+    return {};
+}
 
 QStringList ExcelSheetNames(ZipArchive& archive)
 {

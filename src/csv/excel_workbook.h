@@ -11,6 +11,11 @@
 // strings, the date formats of the cells, a worksheet's cells.
 namespace tabulon::workbook {
 
+// The part that holds the workbook ("xl/workbook.xml", "workbook.xml",
+// "xl/workbook.bin" of a binary one), as the package's relations or its
+// content types name it; empty when the archive holds none.
+[[nodiscard]] QString ExcelMainPart(ZipArchive& archive);
+
 // The names of the worksheets (chart and macro sheets hold no cells), in the
 // order of their tabs.
 [[nodiscard]] QStringList ExcelSheetNames(ZipArchive& archive);

@@ -80,6 +80,36 @@ int Digits(std::string_view text, std::size_t at, std::size_t count)
     return value;
 }
 
+// Days as an elapsed time: the bracketed unit whole, the units after it
+// within theirs; seconds rounded, as a spreadsheet shows them.
+std::string ElapsedText(double days, DateShape shape)
+{
+    const auto seconds = static_cast<qint64>(std::llround(days * 86400));
+    std::string out;
+    if (shape.elapsed == 's') {
+        out = std::to_string(seconds);
+        return out.size() < 2 ? '0' + out : out;
+    }
+    if (shape.elapsed == 'm') {
+        out = std::to_string(seconds / 60);
+        out = out.size() < 2 ? '0' + out : out;
+        if (shape.seconds) {
+            out += ':';
+            AppendTwoDigits(out, static_cast<int>(seconds % 60));
+        }
+        return out;
+    }
+    out = std::to_string(seconds / 3600);
+    out = out.size() < 2 ? '0' + out : out;
+    out += ':';
+    AppendTwoDigits(out, static_cast<int>(seconds / 60 % 60));
+    if (shape.seconds) {
+        out += ':';
+        AppendTwoDigits(out, static_cast<int>(seconds % 60));
+    }
+    return out;
+}
+
 int HexDigit(char16_t c)
 {
     if (c >= u'0' && c <= u'9') {
@@ -173,9 +203,10 @@ DateShape BuiltInDateShape(int formatId) noexcept
     case 19:
     case 21:
     case 45:
-    case 46:
     case 47:
         return {false, true, true};
+    case 46: // [h]:mm:ss
+        return {false, true, true, 'h'};
     case 22:
         return {true, true, false};
     default:
@@ -215,6 +246,9 @@ DateShape FormatCodeDateShape(QStringView code)
                  inside.front().toLower() == u's')) {
                 shape.time = true;
                 shape.seconds = shape.seconds || inside.front().toLower() == u's';
+                if (shape.elapsed == 0) {
+                    shape.elapsed = static_cast<char>(inside.front().toLower().unicode());
+                }
                 previous = inside.front().toLower();
             }
             i = close < 0 ? code.size() : close;
@@ -261,6 +295,9 @@ std::string SerialDateText(std::string_view stored, bool date1904, DateShape sha
     // 2958465 is 31.12.9999, the last day a spreadsheet shows.
     if (!serial || *serial < 0 || *serial >= 2958466 || !shape.any()) {
         return NumberText(stored);
+    }
+    if (shape.elapsed != 0) {
+        return ElapsedText(*serial, shape);
     }
     auto days = static_cast<qint64>(std::floor(*serial));
     auto seconds = static_cast<qint64>(std::llround((*serial - static_cast<double>(days)) * 86400));

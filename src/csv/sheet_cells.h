@@ -24,6 +24,10 @@ struct DateShape {
     bool date = false;    // day, month or year
     bool time = false;    // hours or minutes
     bool seconds = false; // seconds shown
+    // An elapsed time ("[h]:mm", "[mm]:ss", "[ss]"): the unit in brackets
+    // ('h', 'm' or 's') counts on past its day, hour or minute; 0 for a
+    // time of day.
+    char elapsed = 0;
     [[nodiscard]] bool any() const noexcept { return date || time; }
 };
 
@@ -36,7 +40,9 @@ struct DateShape {
 
 // A serial date of a workbook (days since 1900, Excel's leap day 29.02.1900
 // included, or since 1904) as "TT.MM.JJJJ", "TT.MM.JJJJ HH:MM" or "HH:MM"
-// as `shape` asks; the number's own text where no date can stand for it.
+// as `shape` asks; an elapsed time as its whole count of the bracketed unit
+// ("255:10:05" for 10.632 days in "[h]:mm:ss", "61:12" for 3,672 seconds in
+// "[mm]:ss"); the number's own text where no date can stand for it.
 [[nodiscard]] std::string SerialDateText(std::string_view stored, bool date1904, DateShape shape);
 
 // An ISO 8601 date ("2024-03-01", "2024-03-01T10:30:00.000"), as a

@@ -21,12 +21,15 @@ std::uint64_t MaxSheetCells(std::uint64_t unpackLimit)
 
 WorkbookKind KindOfWorkbook(ZipArchive& archive)
 {
-    if (archive.Find(u"xl/workbook.bin"_s) != nullptr) {
-        return WorkbookKind::ExcelBinary;
-    }
-    if (archive.Find(u"[Content_Types].xml"_s) != nullptr &&
-        archive.Find(u"xl/workbook.xml"_s) != nullptr) {
-        return WorkbookKind::Excel;
+    if (archive.Find(u"[Content_Types].xml"_s) != nullptr) {
+        // The parts may lie anywhere: the package's relations say where.
+        const QString main = workbook::ExcelMainPart(archive);
+        if (main.endsWith(u".bin"_s)) {
+            return WorkbookKind::ExcelBinary;
+        }
+        if (!main.isEmpty()) {
+            return WorkbookKind::Excel;
+        }
     }
     if (const ZipEntry* mimetype = archive.Find(u"mimetype"_s);
         mimetype != nullptr && mimetype->size < 200) {

@@ -99,8 +99,18 @@ TEST(FeedFiles, ExcelCellKindsShowTheirText)
                   u"||"_s,                               // row 12 is not in the file
                   u"Datum und Zeit|01.01.2025 12:00|"_s, // 45658.5, dd/mm/yyyy hh:mm
                   u"Formeltext|Summe 12,5|0.001"_s,      // t="str"; 1E-3
+                  u"Dauer|255:10:05|36:00:00"_s,         // 10.632 in [HH]:MM:SS; 1.5 in format 46
+                  u"Dauer in Minuten|61:12|"_s,          // 0.0425 days in [MM]:SS
+                  u"Leerer Text||danach"_s,              // t="s" with <v/>
                   // row 20 holds only a styled empty cell: the table ends before it
               }));
+}
+
+TEST(FeedFiles, AWorkbookWhosePartsLieAtTheRootLoads)
+{
+    // No xl/ folder: the package's relations name "workbook.xml".
+    EXPECT_EQ(Rows(Load(Feed(u"wurzel.xlsx"_s))),
+              (QStringList{u"Artikelnummer (0)|Name (1)|Preis (2)"_s, u"A-1000|Schraube|0.35"_s}));
 }
 
 TEST(FeedFiles, OpenDocumentCellKindsShowTheirText)
@@ -160,6 +170,13 @@ TEST(SheetCells, NumbersDatesAndFormats)
     EXPECT_EQ(SerialDateText("0", true, date), "01.01.1904");
     EXPECT_EQ(SerialDateText("0.75", false, {false, true, false}), "18:00");
     EXPECT_EQ(SerialDateText("-1", false, date), "-1");
+    // Elapsed times count their bracketed unit past the day.
+    EXPECT_EQ(SerialDateText("10.632", false, FormatCodeDateShape(u"[HH]:MM:SS")), "255:10:05");
+    EXPECT_EQ(SerialDateText("10.632", false, FormatCodeDateShape(u"[h]:mm")), "255:10");
+    EXPECT_EQ(SerialDateText("0.0425", false, FormatCodeDateShape(u"[MM]:SS")), "61:12");
+    EXPECT_EQ(SerialDateText("0.0425", false, FormatCodeDateShape(u"[ss]")), "3672");
+    EXPECT_EQ(SerialDateText("0.25", false, BuiltInDateShape(46)), "06:00:00");
+    EXPECT_EQ(SerialDateText("10.632", false, FormatCodeDateShape(u"hh:mm:ss")), "15:10:05");
     EXPECT_EQ(IsoDateText("2024-03-01T10:30:00"), "01.03.2024 10:30");
     EXPECT_EQ(IsoDateText("2024-02-30"), "2024-02-30");
     EXPECT_EQ(DurationText("PT01H05M30S"), "01:05:30");

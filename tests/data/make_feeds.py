@@ -14,6 +14,7 @@ The files are kept in the repository, so the tests need none of these tools.
 - zwei_listen.zip: two CSV files, a folder and what macOS adds;
 - zellarten.xlsx, zellarten.ods: one cell of each kind, written part by
   part from the file format's rules, so each is exactly what the test says;
+- wurzel.xlsx: a workbook whose parts lie at the archive's root (no xl/);
 - boese/: what the load must refuse or survive: an old .xls, a PDF, packed
   files that unpack to 4 MiB (a bomb, for a test that sets the limit to
   1 MiB), XML with entities, sheets of 1,048,576 rows and 16,384 columns,
@@ -30,8 +31,6 @@ import subprocess
 import sys
 import tempfile
 import zipfile
-
-import openpyxl
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "tests", "data", "feeds")
@@ -52,6 +51,8 @@ def cell_value(text):
 
 
 def write_workbook(path, sheets):
+    import openpyxl  # only these workbooks need it
+
     book = openpyxl.Workbook()
     book.remove(book.active)
     book.properties.created = book.properties.modified = datetime.datetime(*STAMP)
@@ -97,7 +98,7 @@ def to_ods(xlsx, ods):
 XLSX_CELLS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"
  xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
-<dimension ref="A1:C14"/>
+<dimension ref="A1:C17"/>
 <sheetData>
 <row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>
 <row r="2"><c r="A2" t="s"><v>2</v></c><c r="B2" t="s"><v>3</v></c></row>
@@ -112,6 +113,9 @@ XLSX_CELLS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <row r="11"><c r="A11" t="s"><v>12</v></c><c r="B11" t="s"><v>13</v></c><c r="C11" s="0"/></row>
 <row r="13"><c r="A13" t="s"><v>14</v></c><c r="B13" s="2"><v>45658.5</v></c></row>
 <row r="14"><c r="A14" t="s"><v>15</v></c><c r="B14" t="str"><f>"Summe "&amp;B4</f><v>Summe 12,5</v></c><c r="C14"><v>1E-3</v></c></row>
+<row r="15"><c r="A15" t="s"><v>16</v></c><c r="B15" s="3"><v>10.632</v></c><c r="C15" s="5"><v>1.5</v></c></row>
+<row r="16"><c r="A16" t="s"><v>17</v></c><c r="B16" s="4"><v>0.0425</v></c></row>
+<row r="17"><c r="A17" t="s"><v>18</v></c><c r="B17" t="s"><v/></c><c r="C17" t="s"><v>19</v></c></row>
 <row r="20" spans="1:3"><c r="A20" s="1"/></row>
 </sheetData>
 <mergeCells count="1"><mergeCell ref="B11:C11"/></mergeCells>
@@ -119,7 +123,7 @@ XLSX_CELLS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 """
 
 XLSX_STRINGS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="16" uniqueCount="16">
+<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="20" uniqueCount="20">
 <si><t>Art</t></si>
 <si><t>Wert</t></si>
 <si><t>Text</t></si>
@@ -137,14 +141,18 @@ XLSX_STRINGS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <si><t>über zwei Zellen</t></si>
 <si><t>Datum und Zeit</t></si>
 <si><t>Formeltext</t></si>
+<si><t>Dauer</t></si>
+<si><t>Dauer in Minuten</t></si>
+<si><t>Leerer Text</t></si>
+<si><t>danach</t></si>
 </sst>
 """
 
 XLSX_STYLES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
-<numFmts count="1"><numFmt numFmtId="164" formatCode="[$-407]dd/mm/yyyy\\ hh:mm"/></numFmts>
+<numFmts count="3"><numFmt numFmtId="164" formatCode="[$-407]dd/mm/yyyy\\ hh:mm"/><numFmt numFmtId="165" formatCode="[HH]:MM:SS"/><numFmt numFmtId="166" formatCode="[MM]:SS"/></numFmts>
 <cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>
-<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14" applyNumberFormat="1"/><xf numFmtId="164" applyNumberFormat="1"/></cellXfs>
+<cellXfs count="6"><xf numFmtId="0"/><xf numFmtId="14" applyNumberFormat="1"/><xf numFmtId="164" applyNumberFormat="1"/><xf numFmtId="165" applyNumberFormat="1"/><xf numFmtId="166" applyNumberFormat="1"/><xf numFmtId="46" applyNumberFormat="1"/></cellXfs>
 </styleSheet>
 """
 
@@ -222,6 +230,48 @@ ODS_PARTS = [
     ("content.xml", ODS_CONTENT),
 ]
 
+
+# A package whose parts lie at its root, with no xl/ folder: only
+# [Content_Types].xml and the relations say where the workbook is.
+ROOT_PARTS = [
+    ("[Content_Types].xml", """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
+<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+<Default Extension="xml" ContentType="application/xml"/>
+<Override PartName="/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>
+<Override PartName="/blaetter/liste.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>
+<Override PartName="/texte.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>
+</Types>
+"""),
+    ("_rels/.rels", """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="workbook.xml"/>
+</Relationships>
+"""),
+    ("_rels/workbook.xml.rels", """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="blaetter/liste.xml"/>
+<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="texte.xml"/>
+</Relationships>
+"""),
+    ("workbook.xml", """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+ xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+<sheets><sheet name="Liste" sheetId="1" r:id="rId1"/></sheets>
+</workbook>
+"""),
+    ("texte.xml", """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="4" uniqueCount="4">
+<si><t>Artikelnummer</t></si><si><t>Name</t></si><si><t>A-1000</t></si><si><t>Schraube</t></si>
+</sst>
+"""),
+    ("blaetter/liste.xml", """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="inlineStr"><is><t>Preis</t></is></c></row>
+<row r="2"><c r="A2" t="s"><v>2</v></c><c r="B2" t="s"><v>3</v></c><c r="C2"><v>0.35</v></c></row>
+</sheetData></worksheet>
+"""),
+]
 
 def write_parts(path, parts):
     with zipfile.ZipFile(path, "w") as z:
@@ -314,6 +364,7 @@ def main():
     ])
     write_parts(os.path.join(OUT, "zellarten.xlsx"), XLSX_PARTS)
     write_parts(os.path.join(OUT, "zellarten.ods"), ODS_PARTS)
+    write_parts(os.path.join(OUT, "wurzel.xlsx"), ROOT_PARTS)
     write_bad(os.path.join(OUT, "boese"))
 
 
