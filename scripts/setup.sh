@@ -7,8 +7,8 @@
 # the Windows build needs: the MinGW-w64 compilers (posix threads), Wine to
 # run the tests, NSIS for the installer, Xvfb for the screenshot (procps to
 # stop one that hangs), zip, zlib
-# for Windows, and the tools that fetch the Debian source packages of Qt and
-# minizip.
+# for Windows, and the tools that fetch the Debian source packages of Qt,
+# minizip, expat and pugixml.
 set -euo pipefail
 
 packages=(
@@ -16,7 +16,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev fonts-dejavu-core clang-format
   clang libclang-rt-14-dev llvm dpkg-dev libxxhash-dev
-  zlib1g-dev libminizip-dev
+  zlib1g-dev libminizip-dev libexpat1-dev libpugixml-dev
 )
 if [ "${1:-}" = --windows ]; then
   packages+=(

@@ -36,8 +36,12 @@ qt_windows="${TABULON_QT_WINDOWS:-$HOME/.cache/tabulon/qt6-mingw-static}"
 if [ -f "$qt_windows/.complete" ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
   bash scripts/windows/build-minizip.sh
   minizip="${TABULON_MINIZIP_WINDOWS:-$HOME/.cache/tabulon/minizip-mingw}"
+  bash scripts/windows/build-xml.sh
+  xml="${TABULON_XML_WINDOWS:-$HOME/.cache/tabulon/xml-mingw}"
   "$qt_windows/bin/qt-cmake" -S . -B build-windows-check -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DMINIZIP_INCLUDE_DIR="$minizip/include" -DMINIZIP_LIBRARY="$minizip/lib/libminizip.a" \
+    -DEXPAT_INCLUDE_DIR="$xml/include" -DEXPAT_LIBRARY="$xml/lib/libexpat.a" \
+    -DPUGIXML_INCLUDE_DIR="$xml/include" -DPUGIXML_LIBRARY="$xml/lib/libpugixml.a" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-toolchain.cmake" \
     -DBUILD_TESTING=OFF -DTABULON_BUILD_BENCH=OFF -DTABULON_WERROR=ON >/dev/null

@@ -21,6 +21,9 @@ qt="${TABULON_QT_WINDOWS:-$HOME/.cache/tabulon/qt6-mingw-static}"
 step "minizip for Windows"
 bash scripts/windows/build-minizip.sh
 minizip="${TABULON_MINIZIP_WINDOWS:-$HOME/.cache/tabulon/minizip-mingw}"
+step "expat and pugixml for Windows"
+bash scripts/windows/build-xml.sh
+xml="${TABULON_XML_WINDOWS:-$HOME/.cache/tabulon/xml-mingw}"
 version=$(sed -n 's/^project(Tabulonconverter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 build=build-windows
 wine=(bash "$root/scripts/windows/wine-run.sh")
@@ -32,6 +35,8 @@ step "configuring $build/"
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh" \
   -DTABULON_QT_GERMAN=/usr/share/qt6/translations/qtbase_de.qm \
   -DMINIZIP_INCLUDE_DIR="$minizip/include" -DMINIZIP_LIBRARY="$minizip/lib/libminizip.a" \
+  -DEXPAT_INCLUDE_DIR="$xml/include" -DEXPAT_LIBRARY="$xml/lib/libexpat.a" \
+  -DPUGIXML_INCLUDE_DIR="$xml/include" -DPUGIXML_LIBRARY="$xml/lib/libpugixml.a" \
   -DTABULON_BUILD_BENCH=OFF >/dev/null
 step "building the programs and the tests"
 cmake --build "$build"

@@ -33,6 +33,10 @@ struct ImportOptions {
     Progress progress;
     // How much of the file is read at a time.
     std::size_t chunkBytes = std::size_t{8} << 20;
+    // How many bytes of a workbook's sheet go into each stretch of rows that
+    // the cores read side by side (0: 1 MiB; tests take a few bytes, so that
+    // every row is cut off on its own).
+    std::size_t stretchBytes = 0;
     // The most bytes a packed file may unpack to; 0: UnpackLimit(), which
     // the machine's memory sets.
     std::uint64_t unpackLimit = 0;

@@ -1,14 +1,18 @@
 #include "csv/excel_workbook.h"
 
 #include "csv/sheet_cells.h"
+#include "csv/sheet_xml.h"
 #include "csv/workbook.h"
 #include "csv/workbook_xml.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <future>
 #include <map>
 
 using namespace Qt::Literals::StringLiterals;
@@ -108,47 +112,112 @@ ExcelWorkbook ReadExcelWorkbook(ZipArchive& archive)
 // The texts of the shared strings, back to back.
 class SharedStrings {
 public:
-    [[nodiscard]] std::optional<std::string_view> Get(std::string_view index) const
+    [[nodiscard]] std::optional<std::string_view> Get(std::size_t i) const
     {
-        std::size_t i = 0;
-        const auto [end, error] = std::from_chars(index.data(), index.data() + index.size(), i);
-        if (error != std::errc() || end != index.data() + index.size() || i >= m_ends.size()) {
+        if (i >= m_ends.size()) {
             return std::nullopt;
         }
         const std::size_t start = i == 0 ? 0 : m_ends[i - 1];
         return std::string_view(m_text).substr(start, m_ends[i] - start);
     }
 
-    void Read(XmlPart& part)
+    void Append(std::string_view texts, const std::vector<std::size_t>& ends)
     {
-        while (part.Next() != QXmlStreamReader::EndDocument) {
-            if (part.Starts(u"si")) {
-                ReadRuns(part, u"si", m_text);
-                m_ends.push_back(m_text.size());
-            }
+        const std::size_t base = m_text.size();
+        m_text.append(texts);
+        for (const std::size_t end : ends) {
+            m_ends.push_back(base + end);
         }
-        m_text.shrink_to_fit();
-        m_ends.shrink_to_fit();
     }
 
-    // The text of a string item (plain, or runs of formatted text) up to the
-    // end of `element`; the phonetic guides of East Asian text are not part
-    // of it.
-    static void ReadRuns(XmlPart& part, QStringView element, std::string& out)
+    void Done()
     {
-        while (!(part.Next() == QXmlStreamReader::EndElement && part.Name() == element)) {
-            if (part.Starts(u"t")) {
-                part.AppendText(out);
-            } else if (part.Starts(u"rPh")) {
-                part.Skip();
-            }
-        }
+        m_text.shrink_to_fit();
+        m_ends.shrink_to_fit();
     }
 
 private:
     std::string m_text;
     std::vector<std::size_t> m_ends;
 };
+
+// The string items of one stretch of the shared strings. An item is plain
+// text or runs of formatted text; the phonetic guides of East Asian text are
+// not part of it.
+class StringsStretch : public RowStretch {
+public:
+    explicit StringsStretch(SharedStrings& strings) : m_strings(strings) {}
+
+    void Start(std::string_view name, const char* const*) override
+    {
+        const std::string_view local = LocalPart(name);
+        if (m_guide > 0 || local == "rPh") {
+            ++m_guide;
+        } else if (local == "t" && m_inItem) {
+            m_inText = true;
+            m_textStart = m_text.size();
+        } else if (local == "si") {
+            m_inItem = true;
+        }
+    }
+    void End(std::string_view name) override
+    {
+        if (m_guide > 0) {
+            --m_guide;
+            return;
+        }
+        const std::string_view local = LocalPart(name);
+        if (local == "t" && m_inText) {
+            if (m_text.find("_x", m_textStart) != std::string::npos) {
+                std::string undone;
+                AppendExcelText(std::string_view(m_text).substr(m_textStart), undone);
+                m_text.replace(m_textStart, std::string::npos, undone);
+            }
+            m_inText = false;
+        } else if (local == "si" && m_inItem) {
+            m_ends.push_back(m_text.size());
+            m_inItem = false;
+        }
+    }
+    void Text(std::string_view text) override
+    {
+        if (m_inText && m_guide == 0) {
+            m_text.append(text);
+        }
+    }
+    void Deliver() override
+    {
+        // An item the part leaves open holds nothing.
+        m_text.resize(m_ends.empty() ? 0 : m_ends.back());
+        m_strings.Append(m_text, m_ends);
+    }
+
+private:
+    SharedStrings& m_strings;
+    std::string m_text;
+    std::vector<std::size_t> m_ends;
+    std::size_t m_textStart = 0;
+    int m_guide = 0;
+    bool m_inItem = false;
+    bool m_inText = false;
+};
+
+// Reads the shared strings of part `entry`, their items side by side.
+void ReadSharedStrings(ZipArchive& archive, const ZipEntry& entry, SharedStrings& strings,
+                       const ImportOptions& options)
+{
+    RowReading reading;
+    reading.isFirstRow = [](std::string_view name, const char* const*) {
+        return LocalPart(name) == "si";
+    };
+    reading.newStretch = [&strings](bool) -> std::unique_ptr<RowStretch> {
+        return std::make_unique<StringsStretch>(strings);
+    };
+    ImportOptions quiet;
+    quiet.stretchBytes = options.stretchBytes;
+    (void)ReadRowsSideBySide(archive, entry, reading, quiet);
+    strings.Done();
+}
 
 // The date shape of each cell format ("s" of a cell), by its index.
 std::vector<DateShape> ReadCellFormats(XmlPart& part)
@@ -173,76 +242,280 @@ std::vector<DateShape> ReadCellFormats(XmlPart& part)
     return shapes;
 }
 
-// "BC12": column 54 (from 0), row 12; -1 where the reference says nothing.
-std::pair<qint64, qint64> CellReference(QStringView reference)
+// "BC12": column 54 (from 0); -1 where the reference names no column.
+qint64 ColumnOf(const char* reference)
 {
     qint64 column = 0;
-    qsizetype i = 0;
-    for (; i < reference.size() && reference[i].isLetter(); ++i) {
-        const char16_t c = reference[i].toUpper().unicode();
-        if (c < u'A' || c > u'Z') {
-            return {-1, -1};
+    for (; *reference != '\0'; ++reference) {
+        const char c = *reference;
+        if ((c < 'A' || c > 'Z') && (c < 'a' || c > 'z')) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                return -1; // a letter of another script is no column
+            }
+            break;
         }
-        column = std::min<qint64>(column * 26 + (c - u'A' + 1), qint64{1} << 40);
+        column = std::min<qint64>(column * 26 + ((c & ~0x20) - 'A' + 1), qint64{1} << 40);
     }
-    bool ok = false;
-    const qint64 row = reference.mid(i).toLongLong(&ok);
-    return {column - 1, ok ? row : -1};
+    return column - 1;
 }
 
-// The cell's text; nothing when it names a shared string that is not there.
-std::optional<std::string> ExcelCellText(XmlPart& part, const SharedStrings& strings,
-                                         const std::vector<DateShape>& formats, bool date1904)
+// A whole number as an attribute holds it ("12", " +3 "); nothing for
+// anything else.
+std::optional<qint64> WholeNumber(const char* text)
 {
-    const QXmlStreamAttributes attributes = part.Xml().attributes();
-    const QStringView type = AttributeOf(attributes, u"t");
-    const qint64 style = AttributeOf(attributes, u"s").toLongLong();
-    std::string value;
-    std::string inlineText;
-    bool hasValue = false;
-    bool hasInline = false;
-    while (!(part.Next() == QXmlStreamReader::EndElement && part.Name() == u"c")) {
-        if (part.Starts(u"v")) {
-            part.AppendText(value);
-            hasValue = true;
-        } else if (part.Starts(u"is")) {
-            SharedStrings::ReadRuns(part, u"is", inlineText);
-            hasInline = true;
-        } else if (part.Starts(u"f") || part.Starts(u"extLst")) {
-            part.Skip(); // a formula stands by its value as last computed
-        }
+    if (text == nullptr) {
+        return std::nullopt;
     }
-    if (type == u"inlineStr") {
-        return inlineText;
+    std::string_view view(text);
+    while (!view.empty() && std::strchr(" \t\r\n", view.front()) != nullptr) {
+        view.remove_prefix(1);
     }
-    if (!hasValue) {
-        return hasInline ? inlineText : std::string();
+    while (!view.empty() && std::strchr(" \t\r\n", view.back()) != nullptr) {
+        view.remove_suffix(1);
     }
-    if (type == u"s") {
-        if (value.empty()) {
-            return std::string(); // "<v/>": spreadsheets show an empty cell
-        }
-        const std::optional<std::string_view> text = strings.Get(value);
-        if (!text) {
-            return std::nullopt;
-        }
-        return std::string(*text);
+    if (view.starts_with('+')) {
+        view.remove_prefix(1);
     }
-    if (type == u"b") {
-        return value == "1" ? "WAHR" : "FALSCH";
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (view.empty() || error != std::errc() || end != view.data() + view.size()) {
+        return std::nullopt;
     }
-    if (type == u"str" || type == u"e") {
-        return value; // the text of a formula, an error ("#DIV/0!")
-    }
-    if (type == u"d") {
-        return IsoDateText(value);
-    }
-    if (style > 0 && static_cast<std::size_t>(style) < formats.size() &&
-        formats[static_cast<std::size_t>(style)].any()) {
-        return SerialDateText(value, date1904, formats[static_cast<std::size_t>(style)]);
-    }
-    return NumberText(value);
+    return value;
 }
+
+// What a stretch of a sheet's rows leaves for the table.
+struct ExcelCell {
+    qint64 column = 0;
+    std::size_t start = 0; // its text in the stretch's texts
+    std::size_t size = 0;
+    std::int64_t shared = -1; // >= 0: the shared string of this number; -2: one that cannot be
+};
+
+struct ExcelRow {
+    std::optional<qint64> number; // as the row says ("r")
+    std::size_t cellsEnd = 0;
+};
+
+// What the rows delivered so far have left: the row numbers go on from
+// stretch to stretch.
+struct ExcelSheetState {
+    SheetRows& rows;
+    const std::shared_future<const SharedStrings*>& strings;
+    const ExcelWorkbook& book;
+    const QString& part;
+    qint64 lastRow = 0;
+};
+
+// The rows of one stretch of a worksheet (or of all of it), their cells'
+// texts as the workbook shows them.
+class ExcelStretch : public RowStretch {
+public:
+    ExcelStretch(ExcelSheetState& state, const std::vector<DateShape>& formats)
+        : m_state(state), m_formats(formats)
+    {
+    }
+
+    void Start(std::string_view name, const char* const* attributes) override
+    {
+        if (m_skip > 0) {
+            ++m_skip;
+            return;
+        }
+        const std::string_view local = LocalPart(name);
+        if (local == "c") {
+            StartCell(attributes);
+        } else if (local == "row") {
+            m_number = WholeNumber(AttributeNamed(attributes, "r"));
+            m_column = -1;
+        } else if (!m_inCell) {
+            return;
+        } else if (local == "v") {
+            m_collect = Collect::Value;
+            m_hasValue = true;
+        } else if (local == "is") {
+            m_inInline = true;
+            m_hasInline = true;
+        } else if (local == "t" && m_inInline) {
+            m_collect = Collect::Inline;
+            m_textStart = m_inline.size();
+        } else if (local == "rPh" || local == "f" || local == "extLst") {
+            // A formula stands by its value as last computed; phonetic
+            // guides are no part of the text.
+            m_skip = 1;
+        }
+    }
+
+    void End(std::string_view name) override
+    {
+        if (m_skip > 0) {
+            --m_skip;
+            return;
+        }
+        const std::string_view local = LocalPart(name);
+        if (local == "c") {
+            if (m_inCell) {
+                AddCell();
+                m_inCell = false;
+                m_inInline = false;
+                m_collect = Collect::None;
+            }
+        } else if (local == "v" && m_collect == Collect::Value) {
+            UndoEscapes(m_value, 0);
+            m_collect = Collect::None;
+        } else if (local == "t" && m_collect == Collect::Inline) {
+            UndoEscapes(m_inline, m_textStart);
+            m_collect = Collect::None;
+        } else if (local == "is") {
+            m_inInline = false;
+        } else if (local == "row") {
+            m_rows.push_back({m_number, m_cells.size()});
+        }
+    }
+
+    void Text(std::string_view text) override
+    {
+        if (m_collect == Collect::Value) {
+            m_value.append(text);
+        } else if (m_collect == Collect::Inline) {
+            m_inline.append(text);
+        }
+    }
+
+    void Deliver() override
+    {
+        const SharedStrings* strings = nullptr;
+        std::size_t cell = 0;
+        for (const ExcelRow& row : m_rows) {
+            // Beyond any sheet, a row number only has to stay countable.
+            const qint64 far = qint64{1} << 40;
+            qint64& lastRow = m_state.lastRow;
+            if (row.number && std::min(*row.number, far) > lastRow + 1) {
+                m_state.rows.SkipRows(std::min(*row.number, far) - lastRow - 1);
+            }
+            lastRow = row.number && std::min(*row.number, far) > lastRow
+                          ? std::min(*row.number, far)
+                          : std::min(lastRow + 1, far);
+            for (; cell < row.cellsEnd; ++cell) {
+                const ExcelCell& c = m_cells[cell];
+                if (c.shared == -1) {
+                    m_state.rows.Cell(c.column, std::string_view(m_text).substr(c.start, c.size));
+                    continue;
+                }
+                if (strings == nullptr) {
+                    strings = m_state.strings.get();
+                }
+                const std::optional<std::string_view> text =
+                    c.shared >= 0 ? strings->Get(static_cast<std::size_t>(c.shared)) : std::nullopt;
+                if (!text) {
+                    throw DamagedFileError(
+                        m_state.rows.Name(),
+                        u"\"%1\": Zeile %2 verweist auf einen Text, den es nicht gibt"_s.arg(
+                            m_state.part, QString::number(lastRow)));
+                }
+                m_state.rows.Cell(c.column, *text);
+            }
+            m_state.rows.EndRow();
+        }
+    }
+
+private:
+    enum class Collect { None, Value, Inline };
+
+    void StartCell(const char* const* attributes)
+    {
+        qint64 at = -1;
+        m_type.clear();
+        m_style = 0;
+        for (; attributes[0] != nullptr; attributes += 2) {
+            const std::string_view local = LocalPart(attributes[0]);
+            if (local == "r") {
+                at = ColumnOf(attributes[1]);
+            } else if (local == "t") {
+                m_type = attributes[1];
+            } else if (local == "s") {
+                m_style = WholeNumber(attributes[1]).value_or(0);
+            }
+        }
+        m_column = at >= 0 ? at : m_column + 1;
+        m_value.clear();
+        m_inline.clear();
+        m_hasValue = false;
+        m_hasInline = false;
+        m_inCell = true;
+    }
+
+    // Excel's escapes in the text from `from` on undone.
+    static void UndoEscapes(std::string& text, std::size_t from)
+    {
+        if (text.find("_x", from) != std::string::npos) {
+            std::string undone;
+            AppendExcelText(std::string_view(text).substr(from), undone);
+            text.replace(from, std::string::npos, undone);
+        }
+    }
+
+    void AddCell()
+    {
+        ExcelCell cell{m_column, m_text.size(), 0, -1};
+        const auto keep = [&](std::string_view text) {
+            m_text.append(text);
+            cell.size = text.size();
+        };
+        if (m_type == "inlineStr" || !m_hasValue) {
+            keep(m_type == "inlineStr" || m_hasInline ? m_inline : std::string());
+        } else if (m_type == "s") {
+            if (!m_value.empty()) { // "<v/>": spreadsheets show an empty cell
+                std::size_t index = 0;
+                const auto [end, error] =
+                    std::from_chars(m_value.data(), m_value.data() + m_value.size(), index);
+                cell.shared = error == std::errc() && end == m_value.data() + m_value.size() &&
+                                      index <= static_cast<std::size_t>(INT64_MAX)
+                                  ? static_cast<std::int64_t>(index)
+                                  : -2;
+            }
+        } else if (m_type == "b") {
+            keep(m_value == "1" ? "WAHR" : "FALSCH");
+        } else if (m_type == "str" || m_type == "e") {
+            keep(m_value); // the text of a formula, an error ("#DIV/0!")
+        } else if (m_type == "d") {
+            keep(IsoDateText(m_value));
+        } else if (m_style > 0 && static_cast<std::size_t>(m_style) < m_formats.size() &&
+                   m_formats[static_cast<std::size_t>(m_style)].any()) {
+            keep(SerialDateText(m_value, m_state.book.date1904,
+                                m_formats[static_cast<std::size_t>(m_style)]));
+        } else {
+            keep(NumberText(m_value));
+        }
+        if (cell.size > 0 || cell.shared != -1) {
+            m_cells.push_back(cell);
+        }
+    }
+
+    ExcelSheetState& m_state;
+    const std::vector<DateShape>& m_formats;
+    std::vector<ExcelCell> m_cells;
+    std::vector<ExcelRow> m_rows;
+    std::string m_text;
+    // The element being read.
+    std::optional<qint64> m_number;
+    qint64 m_column = -1;
+    std::string m_type;
+    qint64 m_style = 0;
+    std::string m_value;
+    std::string m_inline;
+    std::size_t m_textStart = 0; // where the text element being read begins in m_inline
+    int m_skip = 0;
+    Collect m_collect = Collect::None;
+    bool m_hasValue = false;
+    bool m_hasInline = false;
+    bool m_inCell = false;
+    bool m_inInline = false;
+};
+
+// Shared strings of this size and more are read on a thread of their own
+// while the sheet is unpacked.
+constexpr std::uint64_t kStringsBeside = std::uint64_t{1} << 20;
 
 } // namespace
 
@@ -291,53 +564,53 @@ std::optional<ImportResult> ImportExcelSheet(ZipArchive& archive, int index,
 {
     const ExcelWorkbook book = ReadExcelWorkbook(archive);
     const ExcelSheet& sheet = book.sheets.at(static_cast<std::size_t>(index));
-    SharedStrings strings;
-    if (const ZipEntry* entry =
-            book.sharedStrings.isEmpty() ? nullptr : archive.Find(book.sharedStrings)) {
-        XmlPart part(archive, *entry);
-        strings.Read(part);
-    }
     std::vector<DateShape> formats;
     if (const ZipEntry* entry = book.styles.isEmpty() ? nullptr : archive.Find(book.styles)) {
         XmlPart part(archive, *entry);
         formats = ReadCellFormats(part);
     }
     const ZipEntry& entry = EntryOf(archive, sheet.path);
-    SheetRows rows(archive.Name(), sheet.name, MaxSheetCells(options.unpackLimit));
-    XmlPart part(archive, entry);
-    qint64 lastRow = 0;
-    qint64 column = -1;
-    qint64 rowsRead = 0;
-    while (part.Next() != QXmlStreamReader::EndDocument) {
-        if (part.Starts(u"row")) {
-            bool ok = false;
-            // Beyond any sheet, a row number only has to stay countable.
-            const qint64 row = std::min(part.Attribute(u"r").toLongLong(&ok), qint64{1} << 40);
-            if (ok && row > lastRow + 1) {
-                rows.SkipRows(row - lastRow - 1);
-            }
-            lastRow = ok && row > lastRow ? row : std::min(lastRow + 1, qint64{1} << 40);
-            column = -1;
-        } else if (part.Ends(u"row")) {
-            rows.EndRow();
-            if (++rowsRead % kProgressEvery == 0 &&
-                !AskProgress(options, part.ReadSoFar(), entry.size)) {
-                return std::nullopt;
-            }
-        } else if (part.Starts(u"c")) {
-            const qint64 at = CellReference(part.Attribute(u"r")).first;
-            column = at >= 0 ? at : column + 1;
-            const std::optional<std::string> text =
-                ExcelCellText(part, strings, formats, book.date1904);
-            if (!text) {
-                throw DamagedFileError(
-                    archive.Name(),
-                    u"\"%1\": Zeile %2 verweist auf einen Text, den es nicht gibt"_s.arg(
-                        entry.name, QString::number(lastRow)));
-            }
-            rows.Cell(column, *text);
+    // The shared strings: read beside the sheet when they are many (from a
+    // second opening of the archive), before it otherwise.
+    SharedStrings strings;
+    std::shared_future<const SharedStrings*> stringsRead;
+    const ZipEntry* stringsEntry =
+        book.sharedStrings.isEmpty() ? nullptr : archive.Find(book.sharedStrings);
+    if (stringsEntry != nullptr && stringsEntry->size >= kStringsBeside) {
+        std::unique_ptr<ZipArchive> second = archive.Reopen();
+        stringsRead =
+            std::async(std::launch::async, [&strings, stringsEntry, &options,
+                                            second = std::move(second)] {
+                ReadSharedStrings(*second, *second->Find(stringsEntry->name), strings, options);
+                return static_cast<const SharedStrings*>(&strings);
+            }).share();
+    } else {
+        if (stringsEntry != nullptr) {
+            ReadSharedStrings(archive, *stringsEntry, strings, options);
         }
+        std::promise<const SharedStrings*> ready;
+        ready.set_value(&strings);
+        stringsRead = ready.get_future().share();
     }
+    // The strings' thread ends before this function does, however it ends.
+    const auto waitForStrings = qScopeGuard([&stringsRead] {
+        if (stringsRead.valid()) {
+            stringsRead.wait();
+        }
+    });
+    SheetRows rows(archive.Name(), sheet.name, MaxSheetCells(options.unpackLimit));
+    ExcelSheetState state{rows, stringsRead, book, entry.name};
+    RowReading reading;
+    reading.isFirstRow = [](std::string_view name, const char* const*) {
+        return LocalPart(name) == "row";
+    };
+    reading.newStretch = [&state, &formats](bool) -> std::unique_ptr<RowStretch> {
+        return std::make_unique<ExcelStretch>(state, formats);
+    };
+    if (!ReadRowsSideBySide(archive, entry, reading, options)) {
+        return std::nullopt;
+    }
+    stringsRead.get(); // a failure of the strings, though no cell named one
     if (!AskProgress(options, entry.size, entry.size)) {
         return std::nullopt;
     }

@@ -271,6 +271,11 @@ ZipArchive::ZipArchive(const QString& path, const QString& name, std::uint64_t l
     }
 }
 
+std::unique_ptr<ZipArchive> ZipArchive::Reopen() const
+{
+    return std::make_unique<ZipArchive>(m_file->fileName(), m_name, m_limit);
+}
+
 void ZipArchive::ReadDirectory()
 {
     std::vector<char> nameBuffer(std::size_t{1} << 16);

@@ -88,6 +88,9 @@ public:
     [[nodiscard]] const ZipEntry* Find(const QString& name) const;
     [[nodiscard]] const QString& Name() const noexcept { return m_name; }
     [[nodiscard]] qint64 FileSize() const noexcept;
+    // The same archive opened once more, so that two entries can be read at
+    // the same time (one on each thread).
+    [[nodiscard]] std::unique_ptr<ZipArchive> Reopen() const;
 
     // Streams one entry: Open it, Read until 0, Close (which checks the
     // entry's checksum and that it was read to its end; with `check` false

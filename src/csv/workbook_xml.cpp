@@ -43,13 +43,17 @@ QXmlStreamReader::TokenType XmlPart::Next()
     }
     if (token == QXmlStreamReader::Invalid) {
         m_device.ThrowFailure();
-        throw DamagedFileError(m_archive.Name(),
-                               u"\"%1\": %2"_s.arg(m_entry.name, m_xml.errorString()));
+        throw BrokenXmlError(m_archive.Name(), m_entry.name);
     }
     if (token == QXmlStreamReader::EndDocument) {
         m_device.Finish();
     }
     return token;
+}
+
+Error BrokenXmlError(const QString& archive, const QString& part)
+{
+    return DamagedFileError(archive, u"das XML in \"%1\" ist fehlerhaft"_s.arg(part));
 }
 
 const ZipEntry& EntryOf(ZipArchive& archive, const QString& path)

@@ -103,6 +103,10 @@ private:
 // The entry `path` of the archive; throws "beschädigt" when it has none.
 [[nodiscard]] const ZipEntry& EntryOf(ZipArchive& archive, const QString& path);
 
+// XML that is broken or cut short in part `part`: a damaged file. (What the
+// XML reader says about it is English and no help to the user.)
+[[nodiscard]] Error BrokenXmlError(const QString& archive, const QString& part);
+
 // A sheet of more cells than `maxCells`: nothing is loaded.
 [[nodiscard]] Error TooBigSheetError(const QString& name, const QString& sheet, qint64 rows,
                                      qint64 columns, std::uint64_t maxCells);

@@ -29,10 +29,12 @@ QString Feed(const QString& name)
     return kFeeds + u'/' + name;
 }
 
-Grid Load(const QString& path, const FeedChoice& choice = {}, std::uint64_t limit = 0)
+Grid Load(const QString& path, const FeedChoice& choice = {}, std::uint64_t limit = 0,
+          std::size_t stretchBytes = 0)
 {
     ImportOptions options;
     options.unpackLimit = limit;
+    options.stretchBytes = stretchBytes;
     std::optional<ImportResult> result = ImportFeedFile(path, options, choice);
     if (!result) {
         throw std::runtime_error("cancelled");
@@ -40,10 +42,11 @@ Grid Load(const QString& path, const FeedChoice& choice = {}, std::uint64_t limi
     return std::move(result->table);
 }
 
-QString LoadError(const QString& path, const FeedChoice& choice = {}, std::uint64_t limit = 0)
+QString LoadError(const QString& path, const FeedChoice& choice = {}, std::uint64_t limit = 0,
+                  std::size_t stretchBytes = 0)
 {
     try {
-        (void)Load(path, choice, limit);
+        (void)Load(path, choice, limit, stretchBytes);
     } catch (const Error& e) {
         return e.Message();
     }
@@ -104,6 +107,48 @@ TEST(FeedFiles, ExcelCellKindsShowTheirText)
                   u"Leerer Text||danach"_s,              // t="s" with <v/>
                   // row 20 holds only a styled empty cell: the table ends before it
               }));
+}
+
+TEST(FeedFiles, SheetsReadInStretchesGiveTheTableReadWhole)
+{
+    // Stretches of a byte cut off every row (and every shared string) on its
+    // own; the stretches of a few bytes cut between rows anywhere else.
+    const std::size_t sizes[] = {1, 2, 3, 5, 8, 13, 40, 100, 333, 1000};
+    struct Sheet {
+        QString file;
+        FeedChoice choice;
+    };
+    std::vector<Sheet> sheets = {{u"produkte.xlsx"_s, {}},
+                                 {u"zellarten.xlsx"_s, {}},
+                                 {u"wurzel.xlsx"_s, {}},
+                                 {u"kommentar.xlsx"_s, {}},
+                                 {u"zwei_blaetter.xlsx"_s, {}}};
+    FeedChoice second;
+    second.sheet = u"Produkte"_s;
+    sheets.push_back({u"zwei_blaetter.xlsx"_s, second});
+    for (const Sheet& sheet : sheets) {
+        const QStringList whole = Rows(Load(Feed(sheet.file), sheet.choice));
+        ASSERT_GT(whole.size(), 1) << sheet.file.toStdString();
+        for (const std::size_t size : sizes) {
+            EXPECT_EQ(Rows(Load(Feed(sheet.file), sheet.choice, 0, size)), whole)
+                << sheet.file.toStdString() << ", stretches of " << size << " bytes";
+        }
+    }
+    // Where a comment or CDATA stands, the rest is read as one.
+    EXPECT_EQ(
+        Rows(Load(Feed(u"kommentar.xlsx"_s), {}, 0, 1)),
+        (QStringList{u"Nr (0)|Text (1)"_s, u"1|eins"_s, u"2|<b>zwei</b> & mehr"_s, u"3|drei"_s}));
+    // Broken XML in any stretch: the same message, nothing loaded.
+    const QString broken = Feed(u"boese/kaputte_zeile.xlsx"_s);
+    for (const std::size_t size : sizes) {
+        EXPECT_EQ(LoadError(broken, {}, 0, size), LoadError(broken)) << size;
+    }
+    // Cancelled while stretches are on their way: nothing, and no thread
+    // left behind.
+    ImportOptions options;
+    options.stretchBytes = 1;
+    options.progress = [](qint64, qint64) { return false; };
+    EXPECT_FALSE(ImportFeedFile(Feed(u"produkte.xlsx"_s), options, {}).has_value());
 }
 
 TEST(FeedFiles, AWorkbookWhosePartsLieAtTheRootLoads)
@@ -259,6 +304,8 @@ TEST(FeedFiles, BadFilesGiveTheirMessageAndNoTable)
          u"Datei %1: Eintrag \"geheim.csv\" ist mit einem Kennwort verschlüsselt. Bitte entpacken und die Datei selbst laden."_s},
         {u"ohne_blatt.xlsx"_s,
          u"Datei %1 ist beschädigt oder unvollständig (\"xl/worksheets/sheet1.xml\" fehlt); es wurde nichts geladen."_s},
+        {u"kaputte_zeile.xlsx"_s,
+         u"Datei %1 ist beschädigt oder unvollständig (das XML in \"xl/worksheets/sheet1.xml\" ist fehlerhaft); es wurde nichts geladen."_s},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LoadError(bad(c.file)), c.message.arg(native(c.file))) << c.file.toStdString();

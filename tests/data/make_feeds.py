@@ -15,11 +15,13 @@ The files are kept in the repository, so the tests need none of these tools.
 - zellarten.xlsx, zellarten.ods: one cell of each kind, written part by
   part from the file format's rules, so each is exactly what the test says;
 - wurzel.xlsx: a workbook whose parts lie at the archive's root (no xl/);
+- kommentar.xlsx: a sheet with a comment between its rows and CDATA in a cell;
 - boese/: what the load must refuse or survive: an old .xls, a PDF, packed
   files that unpack to 4 MiB (a bomb, for a test that sets the limit to
   1 MiB), XML with entities, sheets of 1,048,576 rows and 16,384 columns,
   entry names that climb out of the folder, an entry with a password, a
-  binary workbook, a workbook whose sheet is missing.
+  binary workbook, a workbook whose sheet is missing, a sheet with broken XML
+  in its third row.
 """
 import csv
 import datetime
@@ -333,8 +335,32 @@ def write_bad(folder):
                        check=True)
     write_parts(os.path.join(folder, "binaer.xlsb"), [
         ("[Content_Types].xml", XLSX_PARTS[0][1]), ("xl/workbook.bin", "\x00\x01")])
+    # Row 3 closes its value with the cell's end tag.
+    write_parts(os.path.join(folder, "kaputte_zeile.xlsx"), sheet_workbook(
+        HEAD + SHEET_OPEN + '<row r="1"><c r="A1"><v>1</v></c></row>'
+        '<row r="2"><c r="A2"><v>2</v></c></row><row r="3"><c r="A3"><v>3</c></row>'
+        '<row r="4"><c r="A4"><v>4</v></c></row>' + SHEET_CLOSE))
     write_parts(os.path.join(folder, "ohne_blatt.xlsx"),
                 [(n, t) for n, t in XLSX_PARTS if n != "xl/worksheets/sheet1.xml"])
+
+
+def write_part_by_part():
+    """The workbooks written part by part (no tools needed)."""
+    write_parts(os.path.join(OUT, "zellarten.xlsx"), XLSX_PARTS)
+    write_parts(os.path.join(OUT, "zellarten.ods"), ODS_PARTS)
+    write_parts(os.path.join(OUT, "wurzel.xlsx"), ROOT_PARTS)
+    # A comment between rows and a CDATA section in a cell: what no stretch
+    # of rows read on its own may hold.
+    write_parts(os.path.join(OUT, "kommentar.xlsx"), sheet_workbook(
+        HEAD + SHEET_OPEN
+        + '<row r="1"><c r="A1" t="inlineStr"><is><t>Nr</t></is></c>'
+        '<c r="B1" t="inlineStr"><is><t>Text</t></is></c></row>'
+        '<row r="2"><c r="A2"><v>1</v></c><c r="B2" t="inlineStr"><is><t>eins</t></is></c></row>'
+        '<!-- <row r="3"><c r="A3"><v>99</v></c></row> -->'
+        '<row r="3"><c r="A3"><v>2</v></c>'
+        '<c r="B3" t="inlineStr"><is><t><![CDATA[<b>zwei</b> & mehr]]></t></is></c></row>'
+        '<row r="4"><c r="A4"><v>3</v></c><c r="B4" t="inlineStr"><is><t>drei</t></is></c></row>'
+        + SHEET_CLOSE))
 
 
 def main():
@@ -362,9 +388,7 @@ def main():
         ("__MACOSX/lieferung/._produkte.csv", b"\x00\x05\x16\x07"),
         ("lieferung/liesmich.pdf", b"%PDF-1.4\n"),
     ])
-    write_parts(os.path.join(OUT, "zellarten.xlsx"), XLSX_PARTS)
-    write_parts(os.path.join(OUT, "zellarten.ods"), ODS_PARTS)
-    write_parts(os.path.join(OUT, "wurzel.xlsx"), ROOT_PARTS)
+    write_part_by_part()
     write_bad(os.path.join(OUT, "boese"))
 
 

@@ -1,0 +1,613 @@
+#include "csv/sheet_xml.h"
+
+#include "csv/sheet_cells.h"
+#include "csv/workbook_xml.h"
+#include "model/error.h"
+#include "model/parallel.h"
+
+#include <QDir>
+
+#include <expat.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tabulon::workbook {
+
+namespace {
+
+// What is unpacked at a time, and the usual size of a stretch of rows.
+constexpr std::size_t kBlock = std::size_t{256} << 10;
+constexpr std::size_t kStretch = std::size_t{1} << 20;
+// The most bytes handed to expat at once (it counts in int).
+constexpr std::size_t kFeed = std::size_t{64} << 20;
+
+// Unpacked bytes: a stretch on its way, or what waits to be cut. Its memory
+// is not cleared first (it is written at once) and goes back to a pool
+// after the stretch is parsed, so that the unpacking thread writes into
+// memory it has touched before.
+struct Bytes {
+    std::unique_ptr<char[]> data;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+
+    [[nodiscard]] std::string_view View() const noexcept { return {data.get(), size}; }
+    // Room for `more` bytes after the ones held.
+    void Reserve(std::size_t more)
+    {
+        if (size + more > capacity) {
+            const std::size_t grown = std::max(capacity * 2, size + more);
+            auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+            std::memcpy(bigger.get(), data.get(), size);
+            data = std::move(bigger);
+            capacity = grown;
+        }
+    }
+};
+
+XML_Parser Parser(void* parser)
+{
+    return static_cast<XML_Parser>(parser);
+}
+
+// A comment, CDATA section, processing instruction or document type in
+// `text`: "<!" or "<?". Searched by the rarer second character.
+bool HoldsMarkupDeclaration(std::string_view text)
+{
+    for (const char mark : {'!', '?'}) {
+        const char* at = text.data();
+        const char* const end = text.data() + text.size();
+        while ((at = static_cast<const char*>(std::memchr(at, mark, end - at))) != nullptr) {
+            if (at > text.data() && at[-1] == '<') {
+                return true;
+            }
+            ++at;
+        }
+    }
+    return false;
+}
+
+bool Holds(std::string_view text, const std::string& what)
+{
+    return std::search(text.begin(), text.end(),
+                       std::boyer_moore_horspool_searcher(what.begin(), what.end())) != text.end();
+}
+
+// Where the first row that begins at `from` or later begins; npos when
+// none does (yet).
+std::size_t RowStartFrom(std::string_view text, std::size_t from, std::string_view rowTag)
+{
+    for (std::size_t at = from; (at = text.find(rowTag, at)) != std::string_view::npos; ++at) {
+        const std::size_t after = at + rowTag.size();
+        if (after >= text.size()) {
+            break;
+        }
+        const char next = text[after];
+        if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '>' ||
+            next == '/') {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Tells `events` of the elements and texts below `root`, in document
+// order (without recursion: a stretch may nest deep).
+void Walk(const pugi::xml_node& root, XmlEvents& events)
+{
+    std::vector<const char*> attributes;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element) {
+            attributes.clear();
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+                attributes.push_back(a.name());
+                attributes.push_back(a.value());
+            }
+            attributes.push_back(nullptr);
+            events.Start(node.name(), attributes.data());
+            if (node.first_child()) {
+                node = node.first_child();
+                continue;
+            }
+            events.End(node.name());
+        } else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            events.Text(node.value());
+        }
+        while (!node.next_sibling()) {
+            node = node.parent();
+            if (node == root) {
+                return;
+            }
+            events.End(node.name());
+        }
+        node = node.next_sibling();
+    }
+}
+
+// Tells where the first row of the sheet begins.
+class FirstRowFinder : public XmlEvents {
+public:
+    explicit FirstRowFinder(const RowReading& reading) : m_reading(reading) {}
+    void Start(std::string_view name, const char* const* attributes) override
+    {
+        if (m_reading.isFirstRow(name, attributes)) {
+            at = reader->ByteIndex();
+            rowName.assign(name);
+            found = true;
+            reader->Stop();
+        }
+    }
+    void End(std::string_view) override {}
+    void Text(std::string_view) override {}
+
+    ExpatReader* reader = nullptr;
+    bool found = false;
+    std::uint64_t at = 0;
+    std::string rowName;
+
+private:
+    const RowReading& m_reading;
+};
+
+// The stretches cut off the part: parsed on the cores, delivered in order by
+// a thread of their own. The first failure in the order of the sheet stops
+// everything and is thrown again by Add or Finish.
+class Stretches {
+public:
+    Stretches(const RowReading& reading, const QString& archive, const QString& part)
+        : m_reading(reading), m_archive(archive), m_part(part),
+          m_workers(std::clamp(CoreCount() - 2, 1, 16)), m_maxInFlight(2 * m_workers + 2)
+    {
+    }
+    ~Stretches() { Stop(); }
+    Stretches(const Stretches&) = delete;
+    Stretches& operator=(const Stretches&) = delete;
+
+    // Empty bytes of the usual size, from the pool when it has some.
+    Bytes Take()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_pool.empty()) {
+                Bytes bytes = std::move(m_pool.back());
+                m_pool.pop_back();
+                bytes.size = 0;
+                return bytes;
+            }
+        }
+        Bytes bytes;
+        bytes.Reserve(kUsualSize);
+        return bytes;
+    }
+
+    void Add(Bytes text)
+    {
+        if (m_threads.empty()) {
+            for (int i = 0; i < m_workers; ++i) {
+                m_threads.emplace_back([this] { Parse(); });
+            }
+            m_threads.emplace_back([this] { Deliver(); });
+        }
+        {
+            std::unique_lock lock(m_mutex);
+            m_room.wait(lock, [this] {
+                return m_stop ||
+                       m_jobs.size() - m_delivered < static_cast<std::size_t>(m_maxInFlight);
+            });
+            if (m_failure) {
+                std::rethrow_exception(m_failure);
+            }
+            if (m_stop) {
+                return;
+            }
+            m_jobs.push_back(std::make_unique<Job>());
+            m_jobs.back()->text = std::move(text);
+        }
+        m_toParse.notify_one();
+    }
+
+    [[nodiscard]] bool Failed() const noexcept { return m_failed.load(std::memory_order_relaxed); }
+
+    void Finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_noMore = true;
+        }
+        m_toParse.notify_all();
+        m_toDeliver.notify_all();
+        Join();
+        if (m_failure) {
+            std::rethrow_exception(m_failure);
+        }
+    }
+
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_toParse.notify_all();
+        m_toDeliver.notify_all();
+        m_room.notify_all();
+        Join();
+    }
+
+private:
+    static constexpr std::size_t kUsualSize = kStretch + 2 * kBlock;
+
+    struct Job {
+        Bytes text;
+        std::unique_ptr<RowStretch> stretch;
+        std::exception_ptr failure;
+        bool parsed = false;
+    };
+
+    void Join()
+    {
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+        m_threads.clear();
+    }
+
+    void Parse()
+    {
+        for (;;) {
+            Job* job = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_toParse.wait(lock,
+                               [this] { return m_stop || m_noMore || m_parsing < m_jobs.size(); });
+                if (m_stop || m_parsing == m_jobs.size()) {
+                    return;
+                }
+                job = m_jobs[m_parsing++].get();
+            }
+            try {
+                job->stretch = m_reading.newStretch(false);
+                // pugixml reads a stretch in place, several times as fast
+                // as expat: the stretches are what the cores spend their
+                // time on. They hold no declarations (see Add).
+                pugi::xml_document document;
+                const pugi::xml_parse_result result = document.load_buffer_inplace(
+                    job->text.data.get(), job->text.size,
+                    pugi::parse_fragment | pugi::parse_ws_pcdata | pugi::parse_escapes |
+                        pugi::parse_eol | pugi::parse_wconv_attribute,
+                    pugi::encoding_utf8);
+                if (!result) {
+                    throw BrokenXmlError(m_archive, m_part);
+                }
+                Walk(document, *job->stretch);
+            } catch (...) {
+                job->failure = std::current_exception();
+            }
+            bool next = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (job->text.capacity == kUsualSize &&
+                    m_pool.size() < static_cast<std::size_t>(m_maxInFlight)) {
+                    m_pool.push_back(std::move(job->text));
+                }
+                job->text = Bytes();
+                job->parsed = true;
+                next = m_delivered < m_jobs.size() && m_jobs[m_delivered].get() == job;
+            }
+            if (next) {
+                m_toDeliver.notify_one();
+            }
+        }
+    }
+
+    void Deliver()
+    {
+        for (;;) {
+            std::unique_ptr<Job> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_toDeliver.wait(lock, [this] {
+                    return m_stop || (m_delivered < m_jobs.size() && m_jobs[m_delivered]->parsed) ||
+                           (m_noMore && m_delivered == m_jobs.size());
+                });
+                if (m_stop || m_delivered == m_jobs.size()) {
+                    return;
+                }
+                job = std::move(m_jobs[m_delivered]);
+            }
+            std::exception_ptr failure = job->failure;
+            if (!failure) {
+                try {
+                    job->stretch->Deliver();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            job.reset();
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_delivered;
+                if (failure) {
+                    m_failure = failure;
+                    m_failed = true;
+                    m_stop = true;
+                }
+            }
+            m_room.notify_one();
+            if (failure) {
+                m_toParse.notify_all();
+            }
+        }
+    }
+
+    const RowReading& m_reading;
+    const QString m_archive;
+    const QString m_part;
+    const int m_workers;
+    const int m_maxInFlight;
+    std::mutex m_mutex;
+    std::condition_variable m_toParse;       // a job waits to be parsed
+    std::condition_variable m_toDeliver;     // the next job in order is parsed
+    std::condition_variable m_room;          // fewer jobs than the most in flight
+    std::deque<std::unique_ptr<Job>> m_jobs; // delivered ones are empty
+    std::size_t m_parsing = 0;               // the next job to parse
+    std::size_t m_delivered = 0;             // jobs delivered
+    bool m_noMore = false;
+    bool m_stop = false;
+    std::atomic<bool> m_failed = false;
+    std::exception_ptr m_failure;
+    std::vector<std::thread> m_threads;
+    std::vector<Bytes> m_pool;
+};
+
+} // namespace
+
+std::string_view LocalPart(std::string_view name) noexcept
+{
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+const char* AttributeNamed(const char* const* attributes, std::string_view local) noexcept
+{
+    for (; attributes[0] != nullptr; attributes += 2) {
+        if (LocalPart(attributes[0]) == local) {
+            return attributes[1];
+        }
+    }
+    return nullptr;
+}
+
+struct ExpatReader::Callbacks {
+    template <class Call> static void Guarded(void* data, Call&& call)
+    {
+        auto* self = static_cast<ExpatReader*>(data);
+        if (self->m_stopped) {
+            return;
+        }
+        try {
+            call(*self);
+        } catch (...) {
+            self->m_failure = std::current_exception();
+            self->Stop();
+        }
+    }
+    static void XMLCALL Start(void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        Guarded(data, [&](ExpatReader& self) { self.m_events.Start(name, attributes); });
+    }
+    static void XMLCALL End(void* data, const XML_Char* name)
+    {
+        Guarded(data, [&](ExpatReader& self) { self.m_events.End(name); });
+    }
+    static void XMLCALL Text(void* data, const XML_Char* text, int length)
+    {
+        Guarded(data, [&](ExpatReader& self) {
+            self.m_events.Text(std::string_view(text, static_cast<std::size_t>(length)));
+        });
+    }
+    static void XMLCALL Declaration(void* data, const XML_Char*, const XML_Char* encoding, int)
+    {
+        auto* self = static_cast<ExpatReader*>(data);
+        self->m_otherEncoding = encoding != nullptr &&
+                                QByteArrayView(encoding).compare("UTF-8", Qt::CaseInsensitive) != 0;
+    }
+    static void XMLCALL Doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        Guarded(data, [](ExpatReader& self) {
+            throw Error(
+                u"Datei %1 enthält in \"%2\" eine Dokumenttypdefinition (DTD). Arbeitsmappen von Excel und LibreOffice haben keine; die Datei wird nicht geladen."_s
+                    .arg(QDir::toNativeSeparators(self.m_archive), self.m_part));
+        });
+    }
+};
+
+ExpatReader::ExpatReader(XmlEvents& events, const QString& archive, const QString& part,
+                         const char* encoding)
+    : m_events(events), m_archive(archive), m_part(part), m_parser(XML_ParserCreate(encoding))
+{
+    if (m_parser == nullptr) {
+        throw std::bad_alloc();
+    }
+    XML_SetUserData(Parser(m_parser), this);
+    XML_SetElementHandler(Parser(m_parser), &Callbacks::Start, &Callbacks::End);
+    XML_SetCharacterDataHandler(Parser(m_parser), &Callbacks::Text);
+    XML_SetXmlDeclHandler(Parser(m_parser), &Callbacks::Declaration);
+    XML_SetStartDoctypeDeclHandler(Parser(m_parser), &Callbacks::Doctype);
+}
+
+ExpatReader::~ExpatReader()
+{
+    XML_ParserFree(Parser(m_parser));
+}
+
+void ExpatReader::Feed(std::string_view bytes, bool last)
+{
+    do {
+        if (m_stopped) {
+            break;
+        }
+        const std::size_t size = std::min(bytes.size(), kFeed);
+        const bool final = last && size == bytes.size();
+        const XML_Status status = XML_Parse(Parser(m_parser), bytes.data(), static_cast<int>(size),
+                                            final ? XML_TRUE : XML_FALSE);
+        bytes.remove_prefix(size);
+        if (m_failure) {
+            std::rethrow_exception(std::exchange(m_failure, nullptr));
+        }
+        if (status == XML_STATUS_ERROR && !m_stopped) {
+            throw BrokenXmlError(m_archive, m_part);
+        }
+    } while (!bytes.empty());
+}
+
+void ExpatReader::Stop()
+{
+    if (!m_stopped) {
+        m_stopped = true;
+        XML_StopParser(Parser(m_parser), XML_FALSE);
+    }
+}
+
+std::uint64_t ExpatReader::ByteIndex() const
+{
+    return static_cast<std::uint64_t>(
+        std::max<XML_Index>(XML_GetCurrentByteIndex(Parser(m_parser)), 0));
+}
+
+void ReadXmlPart(ZipArchive& archive, const ZipEntry& entry, XmlEvents& events)
+{
+    ExpatReader reader(events, archive.Name(), entry.name);
+    archive.Open(entry);
+    try {
+        std::vector<char> block(kBlock);
+        for (;;) {
+            const std::size_t got = archive.Read(block.data(), block.size());
+            reader.Feed(std::string_view(block.data(), got), got == 0);
+            if (got == 0) {
+                break;
+            }
+        }
+    } catch (...) {
+        archive.Close(false);
+        throw;
+    }
+    archive.Close(true);
+}
+
+bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowReading& reading,
+                        const ImportOptions& options)
+{
+    FirstRowFinder finder(reading);
+    ExpatReader findReader(finder, archive.Name(), entry.name);
+    finder.reader = &findReader;
+    Stretches stretches(reading, archive.Name(), entry.name);
+    std::string head;   // the part before the first row
+    Bytes pending;      // what follows, not yet cut off
+    std::string rowTag; // "<row"
+    bool headKnown = false;
+    bool cutting = false;
+    const std::size_t stretchBytes = options.stretchBytes > 0 ? options.stretchBytes : kStretch;
+    std::uint64_t done = 0;
+    archive.Open(entry);
+    try {
+        pending.Reserve(kStretch + 2 * kBlock);
+        for (;;) {
+            pending.Reserve(kBlock);
+            const std::size_t before = pending.size;
+            const std::size_t got = archive.Read(pending.data.get() + before, kBlock);
+            pending.size += got;
+            done += got;
+            if (!headKnown) {
+                findReader.Feed(pending.View().substr(before), got == 0);
+                if (finder.found || got == 0) {
+                    const std::size_t at =
+                        finder.found ? static_cast<std::size_t>(
+                                           std::min<std::uint64_t>(finder.at, pending.size))
+                                     : pending.size;
+                    head.assign(pending.View().substr(0, at));
+                    std::memmove(pending.data.get(), pending.data.get() + at, pending.size - at);
+                    pending.size -= at;
+                    rowTag = '<' + finder.rowName;
+                    // Stretches are parsed as UTF-8.
+                    cutting = finder.found && !findReader.OtherEncoding() &&
+                              !head.starts_with("\xFE\xFF") && !head.starts_with("\xFF\xFE");
+                    headKnown = true;
+                }
+            }
+            while (cutting && pending.size > stretchBytes) {
+                const std::size_t cut = RowStartFrom(pending.View(), stretchBytes, rowTag);
+                if (cut == std::string_view::npos) {
+                    break;
+                }
+                const std::string_view stretch = pending.View().substr(0, cut);
+                if (HoldsMarkupDeclaration(stretch) ||
+                    std::any_of(reading.notInStretch.begin(), reading.notInStretch.end(),
+                                [&](const std::string& what) { return Holds(stretch, what); })) {
+                    cutting = false; // the rest is read in one
+                    break;
+                }
+                Bytes next = stretches.Take();
+                next.Reserve(pending.size - cut);
+                std::memcpy(next.data.get(), pending.data.get() + cut, pending.size - cut);
+                next.size = pending.size - cut;
+                pending.size = cut;
+                stretches.Add(std::move(pending));
+                pending = std::move(next);
+            }
+            if (stretches.Failed()) {
+                break; // Finish throws it
+            }
+            if (!AskProgress(options, done, entry.size)) {
+                stretches.Stop();
+                archive.Close(false);
+                return false;
+            }
+            if (got == 0) {
+                break;
+            }
+        }
+    } catch (...) {
+        stretches.Stop();
+        archive.Close(false);
+        throw;
+    }
+    if (stretches.Failed()) {
+        archive.Close(false);
+        stretches.Finish();
+    }
+    archive.Close(true);
+    // The part around the stretches, which begins at its start.
+    std::unique_ptr<RowStretch> whole = reading.newStretch(true);
+    {
+        ExpatReader reader(*whole, archive.Name(), entry.name);
+        reader.Feed(head);
+        head = std::string();
+        reader.Feed(pending.View(), true);
+        pending = Bytes();
+    }
+    stretches.Finish();
+    whole->Deliver();
+    return true;
+}
+
+void AppendExcelText(std::string_view text, std::string& out)
+{
+    if (text.find("_x") == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
+    AppendWorkbookText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), out);
+}
+
+} // namespace tabulon::workbook

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "csv/csv_import.h"
+#include "csv/packed_file.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The fast reading of a workbook's big parts with expat: a part read as it
+// is unpacked, and the rows of a sheet read side by side on the cores while
+// the part is still being unpacked. For the readers of Excel and OpenDocument
+// workbooks only.
+namespace tabulon::workbook {
+
+// What a reader of XML is told. Names come as written ("x:c"), without
+// their namespaces resolved (writers differ in the prefixes they give);
+// attributes as name, value, name, value, ..., nullptr. A handler may throw;
+// the reading then stops and the exception comes out of Feed.
+class XmlEvents {
+public:
+    virtual ~XmlEvents() = default;
+    virtual void Start(std::string_view name, const char* const* attributes) = 0;
+    virtual void End(std::string_view name) = 0;
+    virtual void Text(std::string_view text) = 0;
+};
+
+// "x:c" and "c" are both "c".
+[[nodiscard]] std::string_view LocalPart(std::string_view name) noexcept;
+
+// An attribute by its local name, whatever its prefix; nullptr when absent.
+[[nodiscard]] const char* AttributeNamed(const char* const* attributes,
+                                         std::string_view local) noexcept;
+
+// One expat parser over XML that arrives in pieces. A document type
+// definition is refused (its entities could expand without end); broken XML
+// is a damaged file, its part named.
+class ExpatReader {
+public:
+    // `encoding`: the encoding to assume whatever the XML says (nullptr:
+    // what it declares).
+    ExpatReader(XmlEvents& events, const QString& archive, const QString& part,
+                const char* encoding = nullptr);
+    ~ExpatReader();
+    ExpatReader(const ExpatReader&) = delete;
+    ExpatReader& operator=(const ExpatReader&) = delete;
+
+    // Parses the next bytes; `last` after the final ones. Nothing happens
+    // once Stop has been called.
+    void Feed(std::string_view bytes, bool last = false);
+    // From within an event: no more events, Feed returns at once.
+    void Stop();
+    [[nodiscard]] bool Stopped() const noexcept { return m_stopped; }
+    // Where the current event begins, in bytes from the first one fed.
+    [[nodiscard]] std::uint64_t ByteIndex() const;
+    // Whether the XML declares an encoding other than UTF-8.
+    [[nodiscard]] bool OtherEncoding() const noexcept { return m_otherEncoding; }
+
+private:
+    struct Callbacks;
+    XmlEvents& m_events;
+    const QString m_archive;
+    const QString m_part;
+    void* m_parser = nullptr;
+    std::exception_ptr m_failure;
+    bool m_stopped = false;
+    bool m_otherEncoding = false;
+};
+
+// Reads entry `entry` of the archive to its end through `events` as it is
+// unpacked (its checksum checked).
+void ReadXmlPart(ZipArchive& archive, const ZipEntry& entry, XmlEvents& events);
+
+// The rows of one stretch of a sheet: it is told of the elements of whole
+// rows (and, for the first stretch, of everything around them) and keeps
+// their cells until Deliver hands them to the table.
+class RowStretch : public XmlEvents {
+public:
+    // Called once per stretch, in the order of the sheet, on one thread.
+    virtual void Deliver() = 0;
+};
+
+// How to read a sheet's rows side by side.
+struct RowReading {
+    // Whether a start tag begins the first row of the sheet (its local
+    // name is the row's, and for OpenDocument it lies in the chosen table).
+    std::function<bool(std::string_view name, const char* const* attributes)> isFirstRow;
+    // A new, empty stretch; `fromStart` for the one that reads the part from
+    // its beginning (then the rest after the last stretch cut off), the
+    // others begin at a row of the sheet.
+    std::function<std::unique_ptr<RowStretch>(bool fromStart)> newStretch;
+    // Texts that may not stand in a stretch read on its own, because they
+    // end an element the rows lie in ("</table:table>"); where one shows up,
+    // the rest of the part is read in one stretch. Comments, CDATA and
+    // processing instructions count always.
+    std::vector<std::string> notInStretch;
+};
+
+// Reads entry `entry`: one thread unpacks it and cuts what it unpacks into
+// stretches of whole rows, which the cores parse side by side while one more
+// thread delivers them in order; the part around the rows (and all of it
+// when the part is small, in another encoding, or holds what a stretch may
+// not) is read as one document at the end, so that the part is checked
+// whole. `options.progress` counts the part's bytes. False when cancelled.
+[[nodiscard]] bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry,
+                                      const RowReading& reading, const ImportOptions& options);
+
+// Text of an Excel workbook, its escapes for characters that XML cannot hold
+// ("_x000D_") undone, appended as UTF-8.
+void AppendExcelText(std::string_view text, std::string& out);
+
+} // namespace tabulon::workbook
