@@ -187,9 +187,13 @@ public:
     }
     void Deliver() override
     {
-        // An item the part leaves open holds nothing.
-        m_text.resize(m_ends.empty() ? 0 : m_ends.back());
-        m_strings.Append(m_text, m_ends);
+        // An item not yet ended stays (one the part leaves open holds
+        // nothing).
+        const std::size_t complete = m_ends.empty() ? 0 : m_ends.back();
+        m_strings.Append(std::string_view(m_text).substr(0, complete), m_ends);
+        m_text.erase(0, complete);
+        m_ends.clear();
+        m_textStart -= std::min(m_textStart, complete);
     }
 
 private:
@@ -417,6 +421,15 @@ public:
             }
             m_state.rows.EndRow();
         }
+        // The cells of a row not yet ended stay, their texts moved to the
+        // front.
+        m_rows.clear();
+        m_cells.erase(m_cells.begin(), m_cells.begin() + static_cast<std::ptrdiff_t>(cell));
+        const std::size_t keep = m_cells.empty() ? m_text.size() : m_cells.front().start;
+        m_text.erase(0, keep);
+        for (ExcelCell& c : m_cells) {
+            c.start -= keep;
+        }
     }
 
 private:
@@ -604,6 +617,8 @@ std::optional<ImportResult> ImportExcelSheet(ZipArchive& archive, int index,
     reading.isFirstRow = [](std::string_view name, const char* const*) {
         return LocalPart(name) == "row";
     };
+    // A worksheet's rows lie in sheetData, nothing else does: every stretch
+    // reads alike, from the start of the part or not.
     reading.newStretch = [&state, &formats](bool) -> std::unique_ptr<RowStretch> {
         return std::make_unique<ExcelStretch>(state, formats);
     };

@@ -134,7 +134,8 @@ void Walk(const pugi::xml_node& root, XmlEvents& events)
     }
 }
 
-// Tells where the first row of the sheet begins.
+// Tells where the first row of the sheet begins, and which elements are
+// open around it.
 class FirstRowFinder : public XmlEvents {
 public:
     explicit FirstRowFinder(const RowReading& reading) : m_reading(reading) {}
@@ -145,15 +146,28 @@ public:
             rowName.assign(name);
             found = true;
             reader->Stop();
+            return;
+        }
+        open.emplace_back(name);
+    }
+    void End(std::string_view name) override
+    {
+        if (!open.empty()) {
+            open.pop_back();
+        }
+        if (m_reading.endsRows && m_reading.endsRows(name)) {
+            ended = true;
+            reader->Stop();
         }
     }
-    void End(std::string_view) override {}
     void Text(std::string_view) override {}
 
     ExpatReader* reader = nullptr;
     bool found = false;
+    bool ended = false; // no row can follow
     std::uint64_t at = 0;
     std::string rowName;
+    std::vector<std::string> open; // the elements around the first row
 
 private:
     const RowReading& m_reading;
@@ -485,26 +499,6 @@ std::uint64_t ExpatReader::ByteIndex() const
         std::max<XML_Index>(XML_GetCurrentByteIndex(Parser(m_parser)), 0));
 }
 
-void ReadXmlPart(ZipArchive& archive, const ZipEntry& entry, XmlEvents& events)
-{
-    ExpatReader reader(events, archive.Name(), entry.name);
-    archive.Open(entry);
-    try {
-        std::vector<char> block(kBlock);
-        for (;;) {
-            const std::size_t got = archive.Read(block.data(), block.size());
-            reader.Feed(std::string_view(block.data(), got), got == 0);
-            if (got == 0) {
-                break;
-            }
-        }
-    } catch (...) {
-        archive.Close(false);
-        throw;
-    }
-    archive.Close(true);
-}
-
 bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowReading& reading,
                         const ImportOptions& options)
 {
@@ -512,12 +506,30 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
     ExpatReader findReader(finder, archive.Name(), entry.name);
     finder.reader = &findReader;
     Stretches stretches(reading, archive.Name(), entry.name);
-    std::string head;   // the part before the first row
-    Bytes pending;      // what follows, not yet cut off
-    std::string rowTag; // "<row"
-    bool headKnown = false;
-    bool cutting = false;
     const std::size_t stretchBytes = options.stretchBytes > 0 ? options.stretchBytes : kStretch;
+    Bytes pending;          // unpacked, not yet cut off or read
+    std::uint64_t base = 0; // where in the part `pending` begins
+    std::string head;       // what the last stretch reads first
+    std::string rowTag;     // "<row"
+    std::vector<std::string> notInStretch;
+    enum class Stage { Head, Cutting, Rest, NoRows } stage = Stage::Head;
+    bool utf8 = true;
+    // The stretch that reads what is left after the cutting; it reads as the
+    // part is unpacked once nothing more is cut.
+    std::unique_ptr<RowStretch> last;
+    std::unique_ptr<ExpatReader> lastReader;
+    bool ended = false; // the last stretch is Done: the rest is not read
+    bool atEnd = false; // the part is read to its end
+    const auto readRest = [&](std::string_view bytes, bool final) {
+        if (!last) {
+            last = reading.newStretch(!utf8);
+            lastReader = std::make_unique<ExpatReader>(*last, archive.Name(), entry.name);
+            lastReader->Feed(head);
+            head = std::string();
+        }
+        lastReader->Feed(bytes, final);
+        ended = last->Done();
+    };
     std::uint64_t done = 0;
     archive.Open(entry);
     try {
@@ -528,33 +540,65 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
             const std::size_t got = archive.Read(pending.data.get() + before, kBlock);
             pending.size += got;
             done += got;
-            if (!headKnown) {
+            atEnd = got == 0;
+            if (stage == Stage::Head) {
                 findReader.Feed(pending.View().substr(before), got == 0);
-                if (finder.found || got == 0) {
-                    const std::size_t at =
-                        finder.found ? static_cast<std::size_t>(
-                                           std::min<std::uint64_t>(finder.at, pending.size))
-                                     : pending.size;
-                    head.assign(pending.View().substr(0, at));
+                if (base == 0 && before == 0) {
+                    // Stretches are parsed as UTF-8, the XML declaration came first.
+                    const std::string_view first = pending.View();
+                    utf8 = !findReader.OtherEncoding() && !first.starts_with("\xFE\xFF") &&
+                           !first.starts_with("\xFF\xFE");
+                }
+                if (finder.found) {
+                    const auto at = static_cast<std::size_t>(
+                        std::clamp<std::uint64_t>(finder.at, base, base + pending.size) - base);
+                    if (utf8) {
+                        // What stands before the first row was read whole by
+                        // the finder; the last stretch begins as the rows do,
+                        // inside the elements open there.
+                        head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+                        for (const std::string& open : finder.open) {
+                            head += '<' + open + '>';
+                        }
+                    } else {
+                        head.append(pending.View().substr(0, at));
+                    }
                     std::memmove(pending.data.get(), pending.data.get() + at, pending.size - at);
                     pending.size -= at;
+                    base += at;
                     rowTag = '<' + finder.rowName;
-                    // Stretches are parsed as UTF-8.
-                    cutting = finder.found && !findReader.OtherEncoding() &&
-                              !head.starts_with("\xFE\xFF") && !head.starts_with("\xFF\xFE");
-                    headKnown = true;
+                    const std::size_t colon = finder.rowName.rfind(':');
+                    const std::string prefix = colon == std::string::npos
+                                                   ? std::string()
+                                                   : finder.rowName.substr(0, colon + 1);
+                    for (std::string what : reading.notInStretch) {
+                        for (std::size_t k; (k = what.find('@')) != std::string::npos;) {
+                            what.replace(k, 1, prefix);
+                        }
+                        notInStretch.push_back(std::move(what));
+                    }
+                    stage = utf8 ? Stage::Cutting : Stage::Rest;
+                } else if (finder.ended || got == 0) {
+                    stage = Stage::NoRows;
+                } else if (utf8) {
+                    base += pending.size; // read by the finder, not needed again
+                    pending.size = 0;
+                } else {
+                    head.append(pending.View());
+                    base += pending.size;
+                    pending.size = 0;
                 }
             }
-            while (cutting && pending.size > stretchBytes) {
+            while (stage == Stage::Cutting && pending.size > stretchBytes) {
                 const std::size_t cut = RowStartFrom(pending.View(), stretchBytes, rowTag);
                 if (cut == std::string_view::npos) {
                     break;
                 }
                 const std::string_view stretch = pending.View().substr(0, cut);
                 if (HoldsMarkupDeclaration(stretch) ||
-                    std::any_of(reading.notInStretch.begin(), reading.notInStretch.end(),
+                    std::any_of(notInStretch.begin(), notInStretch.end(),
                                 [&](const std::string& what) { return Holds(stretch, what); })) {
-                    cutting = false; // the rest is read in one
+                    stage = Stage::Rest; // the rest is read in one
                     break;
                 }
                 Bytes next = stretches.Take();
@@ -562,8 +606,20 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
                 std::memcpy(next.data.get(), pending.data.get() + cut, pending.size - cut);
                 next.size = pending.size - cut;
                 pending.size = cut;
+                base += cut;
                 stretches.Add(std::move(pending));
                 pending = std::move(next);
+            }
+            if (stage == Stage::Rest) {
+                if (!last) {
+                    // Nothing is cut any more: the stretches go to the table
+                    // before what the last one reads, as it reads.
+                    stretches.Finish();
+                }
+                readRest(pending.View(), got == 0);
+                base += pending.size;
+                pending.size = 0;
+                last->Deliver();
             }
             if (stretches.Failed()) {
                 break; // Finish throws it
@@ -573,31 +629,26 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
                 archive.Close(false);
                 return false;
             }
-            if (got == 0) {
+            if (got == 0 || ended || stage == Stage::NoRows) {
                 break;
             }
+        }
+        if (stage == Stage::Cutting && !stretches.Failed()) {
+            readRest(pending.View(), true);
+            pending = Bytes();
         }
     } catch (...) {
         stretches.Stop();
         archive.Close(false);
         throw;
     }
-    if (stretches.Failed()) {
-        archive.Close(false);
-        stretches.Finish();
-    }
-    archive.Close(true);
-    // The part around the stretches, which begins at its start.
-    std::unique_ptr<RowStretch> whole = reading.newStretch(true);
-    {
-        ExpatReader reader(*whole, archive.Name(), entry.name);
-        reader.Feed(head);
-        head = std::string();
-        reader.Feed(pending.View(), true);
-        pending = Bytes();
-    }
+    // A sheet that ends early leaves the rest of the part unread (and its
+    // checksum unchecked).
+    archive.Close(atEnd && !ended && !stretches.Failed());
     stretches.Finish();
-    whole->Deliver();
+    if (last) {
+        last->Deliver();
+    }
     return true;
 }
 

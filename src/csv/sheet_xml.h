@@ -72,41 +72,49 @@ private:
     bool m_otherEncoding = false;
 };
 
-// Reads entry `entry` of the archive to its end through `events` as it is
-// unpacked (its checksum checked).
-void ReadXmlPart(ZipArchive& archive, const ZipEntry& entry, XmlEvents& events);
-
 // The rows of one stretch of a sheet: it is told of the elements of whole
-// rows (and, for the first stretch, of everything around them) and keeps
-// their cells until Deliver hands them to the table.
+// rows (the last stretch also of what follows them) and keeps their cells
+// until Deliver hands them to the table.
 class RowStretch : public XmlEvents {
 public:
-    // Called once per stretch, in the order of the sheet, on one thread.
+    // Hands the rows read so far to the table and forgets them; a row not
+    // yet ended stays. Called in the order of the sheet, on one thread at a
+    // time.
     virtual void Deliver() = 0;
+    // Whether the sheet's rows have ended (an OpenDocument table closed), so
+    // that nothing after it needs reading.
+    [[nodiscard]] virtual bool Done() const { return false; }
 };
 
 // How to read a sheet's rows side by side.
 struct RowReading {
-    // Whether a start tag begins the first row of the sheet (its local
-    // name is the row's, and for OpenDocument it lies in the chosen table).
+    // Told of each start tag before the first row: whether it begins the
+    // first row of the sheet (its local name is the row's; for OpenDocument
+    // it lies in the chosen table).
     std::function<bool(std::string_view name, const char* const* attributes)> isFirstRow;
-    // A new, empty stretch; `fromStart` for the one that reads the part from
-    // its beginning (then the rest after the last stretch cut off), the
-    // others begin at a row of the sheet.
+    // Told of each end tag before the first row: whether no row of the sheet
+    // can follow any more (the chosen table ended without one). Optional.
+    std::function<bool(std::string_view name)> endsRows;
+    // A new, empty stretch. Every stretch begins at a row of the sheet, as if
+    // the elements around the first row were open; with `fromStart` the
+    // last one reads the part from its very beginning instead (when the part
+    // is in another encoding than UTF-8).
     std::function<std::unique_ptr<RowStretch>(bool fromStart)> newStretch;
     // Texts that may not stand in a stretch read on its own, because they
-    // end an element the rows lie in ("</table:table>"); where one shows up,
-    // the rest of the part is read in one stretch. Comments, CDATA and
-    // processing instructions count always.
+    // begin or end an element the rows lie in; "@" stands for the prefix of
+    // the row's name ("table:"). Where one shows up, the rest of the part is
+    // read in one. Comments, CDATA and processing instructions count always.
     std::vector<std::string> notInStretch;
 };
 
 // Reads entry `entry`: one thread unpacks it and cuts what it unpacks into
 // stretches of whole rows, which the cores parse side by side while one more
-// thread delivers them in order; the part around the rows (and all of it
-// when the part is small, in another encoding, or holds what a stretch may
-// not) is read as one document at the end, so that the part is checked
-// whole. `options.progress` counts the part's bytes. False when cancelled.
+// thread delivers them in order; the part before the first row and the rest
+// after the last stretch (all of it when the part is small, in another
+// encoding, or holds what a stretch may not) are read as one document, so
+// that every byte of the part is checked once. Reading stops where the last
+// stretch is Done. `options.progress` counts the part's bytes. False when
+// cancelled.
 [[nodiscard]] bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry,
                                       const RowReading& reading, const ImportOptions& options);
 
