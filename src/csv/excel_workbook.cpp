@@ -211,6 +211,7 @@ void ReadSharedStrings(ZipArchive& archive, const ZipEntry& entry, SharedStrings
                        const ImportOptions& options)
 {
     RowReading reading;
+    reading.parsers = 3;
     reading.isFirstRow = [](std::string_view name, const char* const*) {
         return LocalPart(name) == "si";
     };

@@ -137,20 +137,6 @@ QStringList NamesOf(const std::vector<const ZipEntry*>& entries)
 
 // The one name of `names` that `wanted` is (or is but for case); -1 when
 // there is none.
-qsizetype IndexOfName(const QStringList& names, const QString& wanted)
-{
-    const qsizetype exact = names.indexOf(wanted);
-    if (exact >= 0) {
-        return exact;
-    }
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names[i].compare(wanted, Qt::CaseInsensitive) == 0) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 WorkbookKind LoadableWorkbook(ZipArchive& archive, const QString& path)
 {
     const WorkbookKind kind = KindOfWorkbook(archive);
@@ -256,16 +242,7 @@ std::optional<ImportResult> ImportFeedFile(const QString& path, const ImportOpti
     ZipArchive archive(path, path, LimitOf(options));
     const WorkbookKind kind = LoadableWorkbook(archive, path);
     if (kind != WorkbookKind::None) {
-        const QStringList sheets = WorkbookSheets(archive, kind);
-        qsizetype sheet = 0;
-        if (!choice.sheet.isEmpty()) {
-            sheet = IndexOfName(sheets, choice.sheet);
-            if (sheet < 0) {
-                throw Error(u"Datei %1 hat kein Blatt \"%2\". Ihre Blätter: %3."_s.arg(
-                    Native(path), choice.sheet, Quoted(sheets)));
-            }
-        }
-        return ImportWorkbookSheet(archive, kind, static_cast<int>(sheet), options);
+        return ImportWorkbookSheet(archive, kind, choice.sheet, options);
     }
     const std::vector<const ZipEntry*> entries = LoadableEntries(archive, path);
     const ZipEntry* entry = entries.front();

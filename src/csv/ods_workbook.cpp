@@ -1,6 +1,7 @@
 #include "csv/ods_workbook.h"
 
 #include "csv/sheet_cells.h"
+#include "csv/sheet_xml.h"
 #include "csv/workbook.h"
 #include "csv/workbook_xml.h"
 
@@ -17,165 +18,340 @@ namespace {
 
 // A count of repeated rows or cells; past any sheet it only has to stay
 // countable.
-qint64 Repeat(QStringView text)
+qint64 Repeat(const char* text)
 {
-    bool ok = false;
-    const qint64 count = text.toLongLong(&ok);
-    return ok && count > 0 ? std::min(count, qint64{1} << 40) : 1;
+    if (text == nullptr) {
+        return 1;
+    }
+    const std::string_view view(text);
+    qint64 count = 0;
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), count);
+    if (error == std::errc::result_out_of_range && !view.empty() && view.front() != '-') {
+        return qint64{1} << 40;
+    }
+    return error == std::errc() && end == view.data() + view.size() && count > 0
+               ? std::min(count, qint64{1} << 40)
+               : 1;
 }
 
-// The text of the paragraph just started (text:p or text:h), up to its end.
-void ReadParagraph(XmlPart& part, std::string& out)
-{
-    for (int depth = 1; depth > 0;) {
-        const QXmlStreamReader::TokenType token = part.Next();
-        if (token == QXmlStreamReader::Characters) {
-            AppendWorkbookText(part.Xml().text(), out);
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        } else if (token == QXmlStreamReader::StartElement) {
-            const QStringView name = part.Name();
-            if (name == u"s") {
-                out.append(static_cast<std::size_t>(
-                               std::min<qint64>(Repeat(part.Attribute(u"c")), qint64{1} << 16)),
-                           ' ');
-                part.Skip();
-            } else if (name == u"tab") {
-                out += '\t';
-                part.Skip();
-            } else if (name == u"line-break") {
-                out += '\n';
-                part.Skip();
-            } else if (name == u"annotation" || name == u"note") {
-                part.Skip();
+// Where a reading stands among the spreadsheet's tables: the tables are the
+// children of office:spreadsheet; the chosen one is the first whose name is
+// the one asked for (in any case; sheet names differ in more than case), or
+// the first of all when none is asked for.
+class TablePosition {
+public:
+    explicit TablePosition(const QString& wanted, bool choose = true)
+        : m_wanted(wanted), m_choose(choose)
+    {
+    }
+
+    // A start tag; true when it begins the chosen table.
+    bool Start(std::string_view local, const char* const* attributes)
+    {
+        if (m_skip > 0) {
+            ++m_skip;
+            return false;
+        }
+        if (!m_inSpreadsheet) {
+            m_inSpreadsheet = local == "spreadsheet";
+            return false;
+        }
+        if (local != "table") {
+            m_skip = 1; // named ranges, database ranges
+            return false;
+        }
+        const char* name = AttributeNamed(attributes, "name");
+        names += QString::fromUtf8(name != nullptr ? name : "");
+        m_skip = 1; // its content is read or passed by the caller
+        if (m_choose && !m_chosen &&
+            (m_wanted.isEmpty() ? names.size() == 1
+                                : names.back().compare(m_wanted, Qt::CaseInsensitive) == 0)) {
+            m_chosen = true;
+            sheet = names.back();
+            return true;
+        }
+        return false;
+    }
+    void End(std::string_view local)
+    {
+        if (m_skip > 0) {
+            --m_skip;
+        } else if (m_inSpreadsheet && local == "spreadsheet") {
+            m_inSpreadsheet = false;
+        }
+    }
+    [[nodiscard]] bool InTable() const noexcept { return m_skip > 0; }
+
+    QStringList names; // of the tables so far
+    QString sheet;     // the chosen one's
+
+private:
+    const QString m_wanted;
+    const bool m_choose;
+    int m_skip = 0;
+    bool m_inSpreadsheet = false;
+    bool m_chosen = false;
+};
+
+struct OdsCell {
+    qint64 column = 0;
+    qint64 columns = 1;
+    std::size_t start = 0; // its text in the stretch's texts
+    std::size_t size = 0;
+};
+
+struct OdsRow {
+    qint64 repeat = 1;
+    std::size_t cellsEnd = 0;
+};
+
+// The rows of one stretch of the chosen table: repeated rows and cells, a
+// cell's paragraphs joined by line breaks, covered cells empty.
+class OdsStretch : public RowStretch {
+public:
+    // `position`: for a stretch that reads from the part's start, where the
+    // chosen table is; otherwise the stretch begins at one of its rows.
+    OdsStretch(SheetRows& rows, std::unique_ptr<TablePosition> position)
+        : m_rows(rows), m_position(std::move(position)), m_inTable(!m_position)
+    {
+    }
+
+    void Start(std::string_view name, const char* const* attributes) override
+    {
+        const std::string_view local = LocalPart(name);
+        if (m_skip > 0) {
+            ++m_skip;
+        } else if (!m_inTable) {
+            if (!m_done && m_position->Start(local, attributes)) {
+                m_inTable = true;
+            }
+        } else if (m_inCell) {
+            CellStart(local, attributes);
+        } else if (m_inRow) {
+            const bool covered = local == "covered-table-cell";
+            if (covered || local == "table-cell") {
+                StartCell(covered, attributes);
             } else {
-                ++depth; // a span, a link: their text counts
+                m_skip = 1;
             }
-        }
-    }
-}
-
-std::string OdsCellText(XmlPart& part)
-{
-    const QXmlStreamAttributes attributes = part.Xml().attributes();
-    const auto value = [&attributes](QStringView name) { return AttributeOf(attributes, name); };
-    const QStringView type = value(u"value-type");
-    std::string paragraphs;
-    bool first = true;
-    for (int depth = 1; depth > 0;) {
-        const QXmlStreamReader::TokenType token = part.Next();
-        if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        } else if (token == QXmlStreamReader::StartElement) {
-            if (part.Name() == u"p" || part.Name() == u"h") {
-                if (!first) {
-                    paragraphs += '\n';
-                }
-                first = false;
-                ReadParagraph(part, paragraphs);
-            } else {
-                part.Skip(); // a comment, a shape, a detective mark
-            }
-        }
-    }
-    const auto utf8 = [](QStringView text) {
-        std::string out;
-        AppendWorkbookText(text, out);
-        return out;
-    };
-    if (type == u"float" || type == u"percentage" || type == u"currency") {
-        return NumberText(utf8(value(u"value")));
-    }
-    if (type == u"date") {
-        return IsoDateText(utf8(value(u"date-value")));
-    }
-    if (type == u"time") {
-        return DurationText(utf8(value(u"time-value")));
-    }
-    if (type == u"boolean") {
-        return value(u"boolean-value") == u"true" ? "WAHR" : "FALSCH";
-    }
-    if (type == u"string" && !value(u"string-value").isNull()) {
-        return utf8(value(u"string-value"));
-    }
-    return paragraphs;
-}
-
-// Reads content.xml to the start of the spreadsheet's tables; calls
-// onTable(name) at the start of each, which reads or skips it.
-template <class OnTable> void ForEachOdsTable(XmlPart& part, OnTable&& onTable)
-{
-    while (part.Next() != QXmlStreamReader::EndDocument) {
-        if (part.Starts(u"spreadsheet")) {
-            while (
-                !(part.Next() == QXmlStreamReader::EndElement && part.Name() == u"spreadsheet")) {
-                if (part.Xml().tokenType() != QXmlStreamReader::StartElement) {
-                    continue;
-                }
-                if (part.Name() == u"table") {
-                    if (!onTable(part.Attribute(u"name").toString())) {
-                        return;
-                    }
-                } else {
-                    part.Skip();
-                }
-            }
-        }
-    }
-}
-
-// The rows of the table just started, up to its end. False when cancelled.
-bool ReadOdsTable(XmlPart& part, SheetRows& rows, const ImportOptions& options, std::uint64_t total)
-{
-    qint64 rowsRead = 0;
-    for (int depth = 1; depth > 0;) {
-        const QXmlStreamReader::TokenType token = part.Next();
-        if (token == QXmlStreamReader::EndElement) {
-            --depth;
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement) {
-            continue;
-        }
-        const QStringView name = part.Name();
-        if (name == u"table-header-rows" || name == u"table-row-group" || name == u"table-rows") {
-            ++depth; // rows inside
-        } else if (name == u"table-row") {
-            const qint64 repeat = Repeat(part.Attribute(u"number-rows-repeated"));
-            qint64 column = 0;
-            while (!(part.Next() == QXmlStreamReader::EndElement && part.Name() == u"table-row")) {
-                if (part.Xml().tokenType() != QXmlStreamReader::StartElement) {
-                    continue;
-                }
-                const bool covered = part.Name() == u"covered-table-cell";
-                if (!covered && part.Name() != u"table-cell") {
-                    part.Skip();
-                    continue;
-                }
-                const qint64 columns = Repeat(part.Attribute(u"number-columns-repeated"));
-                std::string text = OdsCellText(part);
-                if (covered) {
-                    text.clear(); // merged into the cell before it
-                }
-                if (!text.empty() && column + columns > kMaxColumns) {
-                    throw TooManyColumnsError(rows.Name());
-                }
-                for (qint64 k = 0; !text.empty() && k < columns; ++k) {
-                    rows.Cell(column + k, text);
-                }
-                column = std::min<qint64>(column + columns, qint64{1} << 40);
-            }
-            rows.EndRow(repeat);
-            if (++rowsRead % kProgressEvery == 0 &&
-                !AskProgress(options, part.ReadSoFar(), total)) {
-                return false;
-            }
+        } else if (local == "table-row") {
+            m_inRow = true;
+            m_repeat = Repeat(AttributeNamed(attributes, "number-rows-repeated"));
+            m_column = 0;
+        } else if (local == "table-header-rows" || local == "table-row-group" ||
+                   local == "table-rows") {
+            ++m_groups; // rows inside
         } else {
-            part.Skip(); // columns, shapes, named ranges
+            m_skip = 1; // columns, shapes, named ranges
         }
     }
-    return true;
-}
+
+    void End(std::string_view name) override
+    {
+        const std::string_view local = LocalPart(name);
+        if (m_skip > 0) {
+            --m_skip;
+        } else if (!m_inTable) {
+            if (m_position) {
+                m_position->End(local);
+            }
+        } else if (m_inCell) {
+            CellEnd(local);
+        } else if (m_inRow) {
+            if (local == "table-row") {
+                m_list.push_back({m_repeat, m_cells.size()});
+                m_inRow = false;
+            }
+        } else if (m_groups > 0) {
+            --m_groups;
+        } else if (local == "table") {
+            m_inTable = false; // the chosen table ends
+            m_done = true;
+        }
+    }
+
+    void Text(std::string_view text) override
+    {
+        if (m_paragraph > 0 && m_skip == 0) {
+            m_text.append(text);
+        }
+    }
+
+    [[nodiscard]] bool Done() const override { return m_done; }
+
+    void Deliver() override
+    {
+        std::size_t cell = 0;
+        for (const OdsRow& row : m_list) {
+            for (; cell < row.cellsEnd; ++cell) {
+                const OdsCell& c = m_cells[cell];
+                if (c.column + c.columns > kMaxColumns) {
+                    throw TooManyColumnsError(m_rows.Name());
+                }
+                const std::string_view text = std::string_view(m_text).substr(c.start, c.size);
+                for (qint64 k = 0; k < c.columns; ++k) {
+                    m_rows.Cell(c.column + k, text);
+                }
+            }
+            m_rows.EndRow(row.repeat);
+        }
+        // The cells of a row not yet ended stay, their texts moved to the
+        // front.
+        m_list.clear();
+        m_cells.erase(m_cells.begin(), m_cells.begin() + static_cast<std::ptrdiff_t>(cell));
+        const std::size_t keep =
+            m_cells.empty() ? (m_inCell ? m_cellStart : m_text.size()) : m_cells.front().start;
+        m_text.erase(0, keep);
+        for (OdsCell& c : m_cells) {
+            c.start -= keep;
+        }
+        m_cellStart -= std::min(m_cellStart, keep);
+    }
+
+private:
+    void StartCell(bool covered, const char* const* attributes)
+    {
+        m_inCell = true;
+        m_covered = covered;
+        m_columns = Repeat(AttributeNamed(attributes, "number-columns-repeated"));
+        m_type.clear();
+        m_number.clear();
+        m_date.clear();
+        m_time.clear();
+        m_boolean.clear();
+        m_hasString = false;
+        for (; attributes[0] != nullptr; attributes += 2) {
+            const std::string_view local = LocalPart(attributes[0]);
+            if (local == "value-type") {
+                m_type = attributes[1];
+            } else if (local == "string-value") {
+                m_string = attributes[1];
+                m_hasString = true;
+            } else if (local == "value") {
+                m_number = attributes[1];
+            } else if (local == "date-value") {
+                m_date = attributes[1];
+            } else if (local == "time-value") {
+                m_time = attributes[1];
+            } else if (local == "boolean-value") {
+                m_boolean = attributes[1];
+            }
+        }
+        m_cellStart = m_text.size();
+        m_firstParagraph = true;
+        m_paragraph = 0;
+    }
+
+    void CellStart(std::string_view local, const char* const* attributes)
+    {
+        if (m_paragraph == 0) {
+            if (local == "p" || local == "h") {
+                if (!m_firstParagraph) {
+                    m_text += '\n';
+                }
+                m_firstParagraph = false;
+                m_paragraph = 1;
+            } else {
+                m_skip = 1; // a comment, a shape, a detective mark
+            }
+        } else if (local == "s") {
+            m_text.append(static_cast<std::size_t>(std::min<qint64>(
+                              Repeat(AttributeNamed(attributes, "c")), qint64{1} << 16)),
+                          ' ');
+            m_skip = 1;
+        } else if (local == "tab") {
+            m_text += '\t';
+            m_skip = 1;
+        } else if (local == "line-break") {
+            m_text += '\n';
+            m_skip = 1;
+        } else if (local == "annotation" || local == "note") {
+            m_skip = 1;
+        } else {
+            ++m_paragraph; // a span, a link: their text counts
+        }
+    }
+
+    void CellEnd(std::string_view local)
+    {
+        if (m_paragraph > 0) {
+            --m_paragraph;
+            return;
+        }
+        if (local != "table-cell" && local != "covered-table-cell") {
+            return;
+        }
+        m_inCell = false;
+        // What the cell's value gives, in place of its paragraphs.
+        std::string value;
+        bool byValue = true;
+        if (m_type == "float" || m_type == "percentage" || m_type == "currency") {
+            value = NumberText(m_number);
+        } else if (m_type == "date") {
+            value = IsoDateText(m_date);
+        } else if (m_type == "time") {
+            value = DurationText(m_time);
+        } else if (m_type == "boolean") {
+            value = m_boolean == "true" ? "WAHR" : "FALSCH";
+        } else if (m_type == "string" && m_hasString) {
+            value = m_string;
+        } else {
+            byValue = false;
+        }
+        if (byValue) {
+            m_text.resize(m_cellStart);
+            m_text += value;
+        }
+        const std::size_t size = m_text.size() - m_cellStart;
+        if (m_covered || size == 0) {
+            m_text.resize(m_cellStart); // a covered cell is merged into the one before it
+        } else {
+            m_cells.push_back({m_column, m_columns, m_cellStart, size});
+        }
+        m_column = std::min<qint64>(m_column + m_columns, qint64{1} << 40);
+    }
+
+    SheetRows& m_rows;
+    std::unique_ptr<TablePosition> m_position;
+    std::vector<OdsCell> m_cells;
+    std::vector<OdsRow> m_list;
+    std::string m_text;
+    // The element being read.
+    std::string m_type;
+    std::string m_number;
+    std::string m_date;
+    std::string m_time;
+    std::string m_boolean;
+    std::string m_string;
+    std::size_t m_cellStart = 0;
+    qint64 m_repeat = 1;
+    qint64 m_column = 0;
+    qint64 m_columns = 1;
+    int m_skip = 0;
+    int m_groups = 0;
+    int m_paragraph = 0; // inside a paragraph, and how deep
+    bool m_inTable = false;
+    bool m_inRow = false;
+    bool m_inCell = false;
+    bool m_covered = false;
+    bool m_hasString = false;
+    bool m_firstParagraph = true;
+    bool m_done = false;
+};
+
+// Collects the names of the tables.
+class TableNames : public XmlEvents {
+public:
+    void Start(std::string_view name, const char* const* attributes) override
+    {
+        position.Start(LocalPart(name), attributes);
+    }
+    void End(std::string_view name) override { position.End(LocalPart(name)); }
+    void Text(std::string_view) override {}
+
+    TablePosition position{QString(), false};
+};
+
 } // namespace
 
 std::optional<int> OdsSheetCount(ZipArchive& archive)
@@ -198,37 +374,93 @@ std::optional<int> OdsSheetCount(ZipArchive& archive)
 
 QStringList OdsSheetNames(ZipArchive& archive)
 {
-    QStringList names;
-    XmlPart part(archive, EntryOf(archive, u"content.xml"_s));
-    ForEachOdsTable(part, [&](const QString& name) {
-        names += name;
-        part.Skip();
-        return true;
-    });
-    return names;
+    const ZipEntry& entry = EntryOf(archive, u"content.xml"_s);
+    TableNames names;
+    ExpatReader reader(names, archive.Name(), entry.name);
+    archive.Open(entry);
+    try {
+        std::vector<char> block(std::size_t{256} << 10);
+        for (;;) {
+            const std::size_t got = archive.Read(block.data(), block.size());
+            reader.Feed(std::string_view(block.data(), got), got == 0);
+            if (got == 0) {
+                break;
+            }
+        }
+    } catch (...) {
+        archive.Close(false);
+        throw;
+    }
+    archive.Close(true);
+    return names.position.names;
 }
 
-std::optional<ImportResult> ImportOdsSheet(ZipArchive& archive, int index,
+std::optional<ImportResult> ImportOdsSheet(ZipArchive& archive, const QString& sheet,
                                            const ImportOptions& options)
 {
     const ZipEntry& entry = EntryOf(archive, u"content.xml"_s);
-    XmlPart part(archive, entry);
+    // The finder's own idea of where the chosen table is; it tells the
+    // table's name and, when there is none such, the names there are.
+    TablePosition position(sheet);
+    bool inChosen = false;
+    int groups = 0; // groups of rows open in the chosen table
+    int skip = 0;   // inside an element of the table that holds no rows
     std::optional<SheetRows> rows;
-    bool complete = true;
-    int at = 0;
-    ForEachOdsTable(part, [&](const QString& name) {
-        if (at++ != index) {
-            part.Skip();
-            return true;
+    RowReading reading;
+    reading.isFirstRow = [&](std::string_view name, const char* const* attributes) {
+        const std::string_view local = LocalPart(name);
+        if (!inChosen) {
+            if (position.Start(local, attributes)) {
+                inChosen = true;
+                rows.emplace(archive.Name(), position.sheet, MaxSheetCells(options.unpackLimit));
+            }
+            return false;
         }
-        rows.emplace(archive.Name(), name, MaxSheetCells(options.unpackLimit));
-        complete = ReadOdsTable(part, *rows, options, entry.size);
+        if (skip > 0) {
+            ++skip;
+        } else if (local == "table-row") {
+            return true;
+        } else if (local == "table-header-rows" || local == "table-row-group" ||
+                   local == "table-rows") {
+            ++groups; // rows inside
+        } else {
+            skip = 1; // columns, shapes, named ranges
+        }
         return false;
-    });
-    if (!rows) {
-        throw DamagedFileError(archive.Name(), u"das Tabellenblatt fehlt"_s);
+    };
+    reading.endsRows = [&](std::string_view name) {
+        const std::string_view local = LocalPart(name);
+        if (!inChosen) {
+            position.End(local);
+            return false;
+        }
+        if (skip > 0) {
+            --skip;
+            return false;
+        }
+        if (groups > 0) {
+            --groups;
+            return false;
+        }
+        return local == "table"; // the chosen table ends without a row
+    };
+    reading.newStretch = [&](bool fromStart) -> std::unique_ptr<RowStretch> {
+        return std::make_unique<OdsStretch>(
+            *rows, fromStart ? std::make_unique<TablePosition>(sheet) : nullptr);
+    };
+    // The table's rows are read by the stretches; the SheetRows exist once
+    // the finder has met the table (for another encoding than UTF-8: at the
+    // first row, which the finder also meets).
+    if (!ReadRowsSideBySide(archive, entry, reading, options)) {
+        return std::nullopt;
     }
-    if (!complete || !AskProgress(options, entry.size, entry.size)) {
+    if (!rows) {
+        if (position.names.isEmpty()) {
+            throw DamagedFileError(archive.Name(), u"die Arbeitsmappe hat kein Tabellenblatt"_s);
+        }
+        throw NoSuchSheetError(archive.Name(), sheet, position.names);
+    }
+    if (!AskProgress(options, entry.size, entry.size)) {
         return std::nullopt;
     }
     return rows->Finish(options.separator);

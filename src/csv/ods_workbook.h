@@ -18,9 +18,11 @@ namespace tabulon::workbook {
 // The names of the tables, in the order of their tabs.
 [[nodiscard]] QStringList OdsSheetNames(ZipArchive& archive);
 
-// Reads table `index` of OdsSheetNames into a new table; nothing when
-// cancelled.
-[[nodiscard]] std::optional<ImportResult> ImportOdsSheet(ZipArchive& archive, int index,
+// Reads the table named `sheet` (in any case; empty: the first one) into a
+// new table, finding it as content.xml is read, so that only the tables
+// before it are read with it; nothing when cancelled. Throws
+// NoSuchSheetError when there is no such table.
+[[nodiscard]] std::optional<ImportResult> ImportOdsSheet(ZipArchive& archive, const QString& sheet,
                                                          const ImportOptions& options);
 
 } // namespace tabulon::workbook

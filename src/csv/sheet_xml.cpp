@@ -26,8 +26,8 @@ namespace tabulon::workbook {
 namespace {
 
 // What is unpacked at a time, and the usual size of a stretch of rows.
-constexpr std::size_t kBlock = std::size_t{256} << 10;
-constexpr std::size_t kStretch = std::size_t{1} << 20;
+constexpr std::size_t kBlock = std::size_t{64} << 10;
+constexpr std::size_t kStretch = std::size_t{256} << 10;
 // The most bytes handed to expat at once (it counts in int).
 constexpr std::size_t kFeed = std::size_t{64} << 20;
 
@@ -74,12 +74,6 @@ bool HoldsMarkupDeclaration(std::string_view text)
         }
     }
     return false;
-}
-
-bool Holds(std::string_view text, const std::string& what)
-{
-    return std::search(text.begin(), text.end(),
-                       std::boyer_moore_horspool_searcher(what.begin(), what.end())) != text.end();
 }
 
 // Where the first row that begins at `from` or later begins; npos when
@@ -175,12 +169,16 @@ private:
 
 // The stretches cut off the part: parsed on the cores, delivered in order by
 // a thread of their own. The first failure in the order of the sheet stops
-// everything and is thrown again by Add or Finish.
+// everything and is thrown again by Add or Finish. A stretch that pugixml
+// cannot read on its own (it ends an element the rows lie in: a group of
+// rows, the table) stops the delivery there; its bytes and those of every
+// stretch after it are handed back to be read in one.
 class Stretches {
 public:
     Stretches(const RowReading& reading, const QString& archive, const QString& part)
         : m_reading(reading), m_archive(archive), m_part(part),
-          m_workers(std::clamp(CoreCount() - 2, 1, 16)), m_maxInFlight(2 * m_workers + 2)
+          m_workers(std::clamp(CoreCount() - 2, 1, reading.parsers > 0 ? reading.parsers : 16)),
+          m_maxInFlight(8 * m_workers + 2)
     {
     }
     ~Stretches() { Stop(); }
@@ -215,14 +213,11 @@ public:
         {
             std::unique_lock lock(m_mutex);
             m_room.wait(lock, [this] {
-                return m_stop ||
+                return m_stop || m_unclean ||
                        m_jobs.size() - m_delivered < static_cast<std::size_t>(m_maxInFlight);
             });
             if (m_failure) {
                 std::rethrow_exception(m_failure);
-            }
-            if (m_stop) {
-                return;
             }
             m_jobs.push_back(std::make_unique<Job>());
             m_jobs.back()->text = std::move(text);
@@ -231,8 +226,16 @@ public:
     }
 
     [[nodiscard]] bool Failed() const noexcept { return m_failed.load(std::memory_order_relaxed); }
+    // Whether a stretch could not be read on its own.
+    [[nodiscard]] bool Unclean() const noexcept
+    {
+        return m_uncleanSeen.load(std::memory_order_relaxed);
+    }
 
-    void Finish()
+    // Waits until every stretch is delivered, up to one that could not be
+    // read on its own; gives back the bytes of that one and of all after it,
+    // in order. Throws the first failure.
+    std::vector<Bytes> Finish()
     {
         {
             const std::lock_guard lock(m_mutex);
@@ -244,6 +247,14 @@ public:
         if (m_failure) {
             std::rethrow_exception(m_failure);
         }
+        std::vector<Bytes> rest;
+        for (std::size_t i = m_delivered; i < m_jobs.size(); ++i) {
+            rest.push_back(std::move(m_jobs[i]->text));
+        }
+        m_jobs.clear();
+        m_delivered = 0;
+        m_parsing = 0;
+        return rest;
     }
 
     void Stop()
@@ -262,9 +273,10 @@ private:
     static constexpr std::size_t kUsualSize = kStretch + 2 * kBlock;
 
     struct Job {
-        Bytes text;
+        Bytes text; // kept until delivered, to be read again if need be
         std::unique_ptr<RowStretch> stretch;
         std::exception_ptr failure;
+        bool unclean = false;
         bool parsed = false;
     };
 
@@ -282,9 +294,10 @@ private:
             Job* job = nullptr;
             {
                 std::unique_lock lock(m_mutex);
-                m_toParse.wait(lock,
-                               [this] { return m_stop || m_noMore || m_parsing < m_jobs.size(); });
-                if (m_stop || m_parsing == m_jobs.size()) {
+                m_toParse.wait(lock, [this] {
+                    return m_stop || m_unclean || m_noMore || m_parsing < m_jobs.size();
+                });
+                if (m_stop || m_unclean || m_parsing == m_jobs.size()) {
                     return;
                 }
                 job = m_jobs[m_parsing++].get();
@@ -293,28 +306,27 @@ private:
                 job->stretch = m_reading.newStretch(false);
                 // pugixml reads a stretch in place, several times as fast
                 // as expat: the stretches are what the cores spend their
-                // time on. They hold no declarations (see Add).
+                // time on. In place means on a copy: the bytes may have to
+                // be read again.
+                Bytes copy = TakeCopy(job->text);
                 pugi::xml_document document;
                 const pugi::xml_parse_result result = document.load_buffer_inplace(
-                    job->text.data.get(), job->text.size,
+                    copy.data.get(), copy.size,
                     pugi::parse_fragment | pugi::parse_ws_pcdata | pugi::parse_escapes |
                         pugi::parse_eol | pugi::parse_wconv_attribute,
                     pugi::encoding_utf8);
-                if (!result) {
-                    throw BrokenXmlError(m_archive, m_part);
+                if (result) {
+                    Walk(document, *job->stretch);
+                } else {
+                    job->unclean = true;
                 }
-                Walk(document, *job->stretch);
+                Recycle(std::move(copy));
             } catch (...) {
                 job->failure = std::current_exception();
             }
             bool next = false;
             {
                 const std::lock_guard lock(m_mutex);
-                if (job->text.capacity == kUsualSize &&
-                    m_pool.size() < static_cast<std::size_t>(m_maxInFlight)) {
-                    m_pool.push_back(std::move(job->text));
-                }
-                job->text = Bytes();
                 job->parsed = true;
                 next = m_delivered < m_jobs.size() && m_jobs[m_delivered].get() == job;
             }
@@ -324,10 +336,28 @@ private:
         }
     }
 
+    Bytes TakeCopy(const Bytes& text)
+    {
+        Bytes copy = Take();
+        copy.Reserve(text.size);
+        std::memcpy(copy.data.get(), text.data.get(), text.size);
+        copy.size = text.size;
+        return copy;
+    }
+
+    void Recycle(Bytes bytes)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (bytes.capacity == kUsualSize &&
+            m_pool.size() < static_cast<std::size_t>(m_maxInFlight + m_workers)) {
+            m_pool.push_back(std::move(bytes));
+        }
+    }
+
     void Deliver()
     {
         for (;;) {
-            std::unique_ptr<Job> job;
+            Job* job = nullptr;
             {
                 std::unique_lock lock(m_mutex);
                 m_toDeliver.wait(lock, [this] {
@@ -337,7 +367,14 @@ private:
                 if (m_stop || m_delivered == m_jobs.size()) {
                     return;
                 }
-                job = std::move(m_jobs[m_delivered]);
+                job = m_jobs[m_delivered].get();
+                if (job->unclean && !job->failure) {
+                    m_unclean = true;
+                    m_uncleanSeen = true;
+                    m_room.notify_all();
+                    m_toParse.notify_all();
+                    return;
+                }
             }
             std::exception_ptr failure = job->failure;
             if (!failure) {
@@ -347,7 +384,8 @@ private:
                     failure = std::current_exception();
                 }
             }
-            job.reset();
+            job->stretch.reset();
+            Recycle(std::move(job->text));
             {
                 const std::lock_guard lock(m_mutex);
                 ++m_delivered;
@@ -373,11 +411,13 @@ private:
     std::condition_variable m_toParse;       // a job waits to be parsed
     std::condition_variable m_toDeliver;     // the next job in order is parsed
     std::condition_variable m_room;          // fewer jobs than the most in flight
-    std::deque<std::unique_ptr<Job>> m_jobs; // delivered ones are empty
+    std::deque<std::unique_ptr<Job>> m_jobs; // delivered ones are spent
     std::size_t m_parsing = 0;               // the next job to parse
     std::size_t m_delivered = 0;             // jobs delivered
     bool m_noMore = false;
     bool m_stop = false;
+    bool m_unclean = false; // the next job to deliver could not be read alone
+    std::atomic<bool> m_uncleanSeen = false;
     std::atomic<bool> m_failed = false;
     std::exception_ptr m_failure;
     std::vector<std::thread> m_threads;
@@ -406,7 +446,7 @@ struct ExpatReader::Callbacks {
     template <class Call> static void Guarded(void* data, Call&& call)
     {
         auto* self = static_cast<ExpatReader*>(data);
-        if (self->m_stopped) {
+        if (self->m_stopped || self->m_muted) {
             return;
         }
         try {
@@ -511,7 +551,6 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
     std::uint64_t base = 0; // where in the part `pending` begins
     std::string head;       // what the last stretch reads first
     std::string rowTag;     // "<row"
-    std::vector<std::string> notInStretch;
     enum class Stage { Head, Cutting, Rest, NoRows } stage = Stage::Head;
     bool utf8 = true;
     // The stretch that reads what is left after the cutting; it reads as the
@@ -524,11 +563,23 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
         if (!last) {
             last = reading.newStretch(!utf8);
             lastReader = std::make_unique<ExpatReader>(*last, archive.Name(), entry.name);
+            // The elements open around the first row are no news to it; the
+            // part's own beginning (in another encoding) is.
+            lastReader->Mute(utf8);
             lastReader->Feed(head);
+            lastReader->Mute(false);
             head = std::string();
         }
         lastReader->Feed(bytes, final);
         ended = last->Done();
+    };
+    // The stretches delivered; those that could not be read on their own,
+    // and all after them, read by the last stretch.
+    const auto readUndelivered = [&] {
+        for (const Bytes& bytes : stretches.Finish()) {
+            readRest(bytes.View(), false);
+            last->Deliver();
+        }
     };
     std::uint64_t done = 0;
     archive.Open(entry);
@@ -567,16 +618,6 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
                     pending.size -= at;
                     base += at;
                     rowTag = '<' + finder.rowName;
-                    const std::size_t colon = finder.rowName.rfind(':');
-                    const std::string prefix = colon == std::string::npos
-                                                   ? std::string()
-                                                   : finder.rowName.substr(0, colon + 1);
-                    for (std::string what : reading.notInStretch) {
-                        for (std::size_t k; (k = what.find('@')) != std::string::npos;) {
-                            what.replace(k, 1, prefix);
-                        }
-                        notInStretch.push_back(std::move(what));
-                    }
                     stage = utf8 ? Stage::Cutting : Stage::Rest;
                 } else if (finder.ended || got == 0) {
                     stage = Stage::NoRows;
@@ -589,15 +630,15 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
                     pending.size = 0;
                 }
             }
+            if (stage == Stage::Cutting && stretches.Unclean()) {
+                stage = Stage::Rest;
+            }
             while (stage == Stage::Cutting && pending.size > stretchBytes) {
                 const std::size_t cut = RowStartFrom(pending.View(), stretchBytes, rowTag);
                 if (cut == std::string_view::npos) {
                     break;
                 }
-                const std::string_view stretch = pending.View().substr(0, cut);
-                if (HoldsMarkupDeclaration(stretch) ||
-                    std::any_of(notInStretch.begin(), notInStretch.end(),
-                                [&](const std::string& what) { return Holds(stretch, what); })) {
+                if (HoldsMarkupDeclaration(pending.View().substr(0, cut))) {
                     stage = Stage::Rest; // the rest is read in one
                     break;
                 }
@@ -614,7 +655,7 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
                 if (!last) {
                     // Nothing is cut any more: the stretches go to the table
                     // before what the last one reads, as it reads.
-                    stretches.Finish();
+                    readUndelivered();
                 }
                 readRest(pending.View(), got == 0);
                 base += pending.size;
@@ -634,6 +675,7 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
             }
         }
         if (stage == Stage::Cutting && !stretches.Failed()) {
+            readUndelivered();
             readRest(pending.View(), true);
             pending = Bytes();
         }

@@ -60,6 +60,8 @@ public:
     [[nodiscard]] std::uint64_t ByteIndex() const;
     // Whether the XML declares an encoding other than UTF-8.
     [[nodiscard]] bool OtherEncoding() const noexcept { return m_otherEncoding; }
+    // While muted, the events are not passed on (the XML is still checked).
+    void Mute(bool muted) noexcept { m_muted = muted; }
 
 private:
     struct Callbacks;
@@ -70,6 +72,7 @@ private:
     std::exception_ptr m_failure;
     bool m_stopped = false;
     bool m_otherEncoding = false;
+    bool m_muted = false;
 };
 
 // The rows of one stretch of a sheet: it is told of the elements of whole
@@ -88,6 +91,9 @@ public:
 
 // How to read a sheet's rows side by side.
 struct RowReading {
+    // The most threads that parse stretches (0: the machine's cores but two,
+    // one unpacking, one delivering).
+    int parsers = 0;
     // Told of each start tag before the first row: whether it begins the
     // first row of the sheet (its local name is the row's; for OpenDocument
     // it lies in the chosen table).
@@ -100,19 +106,16 @@ struct RowReading {
     // last one reads the part from its very beginning instead (when the part
     // is in another encoding than UTF-8).
     std::function<std::unique_ptr<RowStretch>(bool fromStart)> newStretch;
-    // Texts that may not stand in a stretch read on its own, because they
-    // begin or end an element the rows lie in; "@" stands for the prefix of
-    // the row's name ("table:"). Where one shows up, the rest of the part is
-    // read in one. Comments, CDATA and processing instructions count always.
-    std::vector<std::string> notInStretch;
 };
 
 // Reads entry `entry`: one thread unpacks it and cuts what it unpacks into
-// stretches of whole rows, which the cores parse side by side while one more
-// thread delivers them in order; the part before the first row and the rest
-// after the last stretch (all of it when the part is small, in another
-// encoding, or holds what a stretch may not) are read as one document, so
-// that every byte of the part is checked once. Reading stops where the last
+// stretches that begin at a row, which the cores parse side by side while
+// one more thread delivers them in order; the part before the first row and
+// the rest after the last stretch are read as one document (all of it when
+// the part is small or in another encoding; from the first stretch on that
+// holds a comment, CDATA or a processing instruction, or cannot be read on
+// its own because it ends an element the rows lie in), so that every byte of
+// the part is checked once. Reading stops where the last
 // stretch is Done. `options.progress` counts the part's bytes. False when
 // cancelled.
 [[nodiscard]] bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry,

@@ -4,6 +4,8 @@
 #include "csv/ods_workbook.h"
 #include "model/error.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <string_view>
 
@@ -70,13 +72,44 @@ QStringList WorkbookSheets(ZipArchive& archive, WorkbookKind kind)
     return names;
 }
 
-std::optional<ImportResult> ImportWorkbookSheet(ZipArchive& archive, WorkbookKind kind, int sheet,
-                                                const ImportOptions& options)
+std::optional<ImportResult> ImportWorkbookSheet(ZipArchive& archive, WorkbookKind kind,
+                                                const QString& sheet, const ImportOptions& options)
 {
     if (kind == WorkbookKind::Excel) {
-        return workbook::ImportExcelSheet(archive, sheet, options);
+        const QStringList sheets = WorkbookSheets(archive, kind);
+        const qsizetype index = sheet.isEmpty() ? 0 : IndexOfName(sheets, sheet);
+        if (index < 0) {
+            throw NoSuchSheetError(archive.Name(), sheet, sheets);
+        }
+        return workbook::ImportExcelSheet(archive, static_cast<int>(index), options);
     }
+    // OpenDocument's tables are found as content.xml is read: its names
+    // come from reading it all.
     return workbook::ImportOdsSheet(archive, sheet, options);
+}
+
+Error NoSuchSheetError(const QString& path, const QString& sheet, const QStringList& sheets)
+{
+    QStringList quoted;
+    for (const QString& name : sheets) {
+        quoted += u'"' + name + u'"';
+    }
+    return Error(u"Datei %1 hat kein Blatt \"%2\". Ihre Blätter: %3."_s.arg(
+        QDir::toNativeSeparators(path), sheet, quoted.join(u", "_s)));
+}
+
+qsizetype IndexOfName(const QStringList& names, const QString& wanted)
+{
+    const qsizetype exact = names.indexOf(wanted);
+    if (exact >= 0) {
+        return exact;
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i].compare(wanted, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 } // namespace tabulon

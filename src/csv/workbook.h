@@ -30,12 +30,23 @@ enum class WorkbookKind { None, Excel, OpenDocument, ExcelBinary };
 // The names of the worksheets, in the order of their tabs.
 [[nodiscard]] QStringList WorkbookSheets(ZipArchive& archive, WorkbookKind kind);
 
-// Reads sheet `sheet` (one of WorkbookSheets) into a new table; nothing when
-// cancelled. Throws Error when the workbook is damaged or the sheet too big
-// for the machine's memory. `options.progress` counts the sheet's bytes.
+// Reads the sheet named `sheet` (exactly, or else in any case; empty: the
+// first) into a new table; nothing when cancelled. Throws NoSuchSheetError
+// when there is no such sheet, Error when the workbook is damaged or the
+// sheet too big for the machine's memory. `options.progress` counts the
+// sheet's bytes.
 [[nodiscard]] std::optional<ImportResult> ImportWorkbookSheet(ZipArchive& archive,
-                                                              WorkbookKind kind, int sheet,
+                                                              WorkbookKind kind,
+                                                              const QString& sheet,
                                                               const ImportOptions& options);
+
+// The workbook `path` has no sheet `sheet`; `sheets` are the ones it has.
+[[nodiscard]] Error NoSuchSheetError(const QString& path, const QString& sheet,
+                                     const QStringList& sheets);
+
+// Where `wanted` stands among `names`: the exact name, or else the first
+// that differs only in case; -1 when none does.
+[[nodiscard]] qsizetype IndexOfName(const QStringList& names, const QString& wanted);
 
 // The most cells a sheet may have when its files may unpack to
 // `unpackLimit` bytes (0: UnpackLimit(), which the machine's memory sets): a

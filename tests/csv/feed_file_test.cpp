@@ -163,7 +163,8 @@ TEST(FeedFiles, OpenDocumentCellKindsShowTheirText)
     // Row 2: text:s with c=2, a tab, two paragraphs, a comment left out.
     // "Preis": a currency cell is its value, not "5,90 €". "Fehler": a
     // formula's error by its text. "Verbunden": the covered cell is empty.
-    // "doppelt": a row and a cell repeated. A million empty rows after "Zeit"
+    // "doppelt": a row and a cell repeated, in a group of rows with the
+    // empty rows after it. A million empty rows after "Zeit"
     // are no part of the table.
     const QStringList expected = {
         u"Art (0)|Wert (1)| (2)"_s,

@@ -213,8 +213,8 @@ ODS_CONTENT = """<?xml version="1.0" encoding="UTF-8"?>
 <table:table-row><table:table-cell office:value-type="string"><text:p>Preis</text:p></table:table-cell><table:table-cell office:value-type="currency" office:currency="EUR" office:value="5.9"><text:p>5,90 €</text:p></table:table-cell></table:table-row>
 <table:table-row><table:table-cell office:value-type="string"><text:p>Fehler</text:p></table:table-cell><table:table-cell table:formula="of:=1/0"><text:p>#DIV/0!</text:p></table:table-cell></table:table-row>
 <table:table-row><table:table-cell office:value-type="string"><text:p>Verbunden</text:p></table:table-cell><table:table-cell table:number-columns-spanned="2" office:value-type="string"><text:p>über zwei Zellen</text:p></table:table-cell><table:covered-table-cell office:value-type="string"><text:p>verdeckt</text:p></table:covered-table-cell></table:table-row>
-<table:table-row table:number-rows-repeated="2"><table:table-cell office:value-type="string"><text:p>doppelt</text:p></table:table-cell><table:table-cell table:number-columns-repeated="2" office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell></table:table-row>
-<table:table-row table:number-rows-repeated="3"><table:table-cell table:number-columns-repeated="1024"/></table:table-row>
+<table:table-row-group><table:table-row table:number-rows-repeated="2"><table:table-cell office:value-type="string"><text:p>doppelt</text:p></table:table-cell><table:table-cell table:number-columns-repeated="2" office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell></table:table-row>
+<table:table-row table:number-rows-repeated="3"><table:table-cell table:number-columns-repeated="1024"/></table:table-row></table:table-row-group>
 <table:table-row><table:table-cell office:value-type="string"><text:p>Zeit</text:p></table:table-cell><table:table-cell office:value-type="time" office:time-value="PT10H30M00S"><text:p>10:30</text:p></table:table-cell></table:table-row>
 <table:table-row table:number-rows-repeated="1048560"><table:table-cell table:number-columns-repeated="1024"/></table:table-row>
 </table:table>
