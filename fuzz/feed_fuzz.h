@@ -79,10 +79,12 @@ inline void WriteZip(const QString& path,
 // file of an archive); nothing when the load refuses it with a message.
 // Checks that a table has a header row and a column, and stays within what
 // the limit allows.
-inline std::optional<tabulon::Grid> Load(const char* fuzzer, const QString& path)
+inline std::optional<tabulon::Grid> Load(const char* fuzzer, const QString& path,
+                                         std::size_t stretchBytes = 0)
 {
     tabulon::ImportOptions options;
     options.unpackLimit = kLimit;
+    options.stretchBytes = stretchBytes;
     options.chunkBytes = std::size_t{1} << 16; // small inputs: no 8 MiB buffer each
     std::optional<tabulon::ImportResult> loaded;
     try {
@@ -110,6 +112,33 @@ inline std::optional<tabulon::Grid> Load(const char* fuzzer, const QString& path
         Fail(fuzzer, "table too big for its input");
     }
     return std::move(loaded->table);
+}
+
+// Loads a workbook once read whole and once with its sheet cut into
+// stretches of `stretchBytes` that are read side by side: what loads read
+// whole loads the same cut, cell for cell. (Cut, the stretches are read by
+// pugixml, which lets through a few faults of XML that expat refuses, so a
+// workbook refused whole may load cut.)
+inline void LoadBothWays(const char* fuzzer, const QString& path, std::size_t stretchBytes)
+{
+    const std::optional<tabulon::Grid> whole = Load(fuzzer, path);
+    if (!whole) {
+        return;
+    }
+    const std::optional<tabulon::Grid> cut = Load(fuzzer, path, stretchBytes);
+    if (!cut) {
+        Fail(fuzzer, "refused when read in stretches, loaded when read whole");
+    }
+    if (cut->RowCount() != whole->RowCount() || cut->ColCount() != whole->ColCount()) {
+        Fail(fuzzer, "read in stretches: another size than read whole");
+    }
+    for (int r = 0; r < whole->RowCount(); ++r) {
+        for (int c = 0; c < whole->ColCount(); ++c) {
+            if (cut->Cells(c, r) != whole->Cells(c, r)) {
+                Fail(fuzzer, "read in stretches: another cell than read whole");
+            }
+        }
+    }
 }
 
 // The first byte of a workbook fuzzer's input: 0, the rest is a workbook

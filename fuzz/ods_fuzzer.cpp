@@ -1,4 +1,5 @@
-// libFuzzer target over OpenDocument spreadsheets. First byte 0: the rest is
+// libFuzzer target over OpenDocument spreadsheets, each loaded read whole and
+// read in stretches side by side (the same table). First byte 0: the rest is
 // an .ods file. Otherwise the rest is content.xml, put into a spreadsheet of
 // unpacked parts, so that the fuzzer's XML reaches the reader as it is.
 
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         feed_fuzz::WriteZip(path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
                                    {"content.xml", std::string(rest)}});
     }
-    (void)feed_fuzz::Load("ods fuzzer", path);
+    // Stretches of 1 to 64 bytes, as the input's length says: every row,
+    // or a few, cut off on its own.
+    feed_fuzz::LoadBothWays("ods fuzzer", path, 1 + size % 64);
     return 0;
 }

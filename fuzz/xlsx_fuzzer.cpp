@@ -1,4 +1,5 @@
-// libFuzzer target over Excel workbooks. First byte 0: the rest is an .xlsx
+// libFuzzer target over Excel workbooks, each loaded read whole and read in
+// stretches side by side (the same table). First byte 0: the rest is an .xlsx
 // file. Otherwise the rest is the shared strings and the sheet, a NUL byte
 // between them (the sheet alone without one), put into a workbook of
 // unpacked parts with date formats, so that the fuzzer's XML reaches the
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
                                    {"xl/sharedStrings.xml", strings},
                                    {"xl/worksheets/sheet1.xml", sheet}});
     }
-    (void)feed_fuzz::Load("xlsx fuzzer", path);
+    // Stretches of 1 to 64 bytes, as the input's length says: every row,
+    // or a few, cut off on its own.
+    feed_fuzz::LoadBothWays("xlsx fuzzer", path, 1 + size % 64);
     return 0;
 }

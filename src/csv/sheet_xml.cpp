@@ -2,6 +2,7 @@
 
 #include "csv/sheet_cells.h"
 #include "csv/workbook_xml.h"
+#include "model/encodings.h"
 #include "model/error.h"
 #include "model/parallel.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -47,7 +49,9 @@ struct Bytes {
         if (size + more > capacity) {
             const std::size_t grown = std::max(capacity * 2, size + more);
             auto bigger = std::make_unique_for_overwrite<char[]>(grown);
-            std::memcpy(bigger.get(), data.get(), size);
+            if (size > 0) {
+                std::memcpy(bigger.get(), data.get(), size);
+            }
             data = std::move(bigger);
             capacity = grown;
         }
@@ -74,6 +78,40 @@ bool HoldsMarkupDeclaration(std::string_view text)
         }
     }
     return false;
+}
+
+// Whether every "&" in `text` begins a reference XML knows without a
+// document type ("&amp;", "&#246;"): pugixml keeps any other as it stands,
+// where expat (and the XML rules) refuse it.
+bool KnownReferencesOnly(std::string_view text)
+{
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '&', end - at))) != nullptr) {
+        const std::string_view rest(at + 1, static_cast<std::size_t>(end - at - 1));
+        std::size_t length = 0;
+        for (const std::string_view name : {"amp;", "lt;", "gt;", "quot;", "apos;"}) {
+            if (rest.starts_with(name)) {
+                length = name.size();
+            }
+        }
+        if (length == 0 && rest.starts_with('#')) {
+            const bool hex = rest.size() > 1 && rest[1] == 'x';
+            std::size_t k = hex ? 2 : 1;
+            const std::size_t first = k;
+            while (k < rest.size() &&
+                   (std::isdigit(static_cast<unsigned char>(rest[k])) ||
+                    (hex && std::isxdigit(static_cast<unsigned char>(rest[k]))))) {
+                ++k;
+            }
+            length = k > first && k < rest.size() && rest[k] == ';' ? k + 1 : 0;
+        }
+        if (length == 0) {
+            return false;
+        }
+        at += 1 + length;
+    }
+    return true;
 }
 
 // Where the first row that begins at `from` or later begins; npos when
@@ -308,19 +346,27 @@ private:
                 // as expat: the stretches are what the cores spend their
                 // time on. In place means on a copy: the bytes may have to
                 // be read again.
-                Bytes copy = TakeCopy(job->text);
-                pugi::xml_document document;
-                const pugi::xml_parse_result result = document.load_buffer_inplace(
-                    copy.data.get(), copy.size,
-                    pugi::parse_fragment | pugi::parse_ws_pcdata | pugi::parse_escapes |
-                        pugi::parse_eol | pugi::parse_wconv_attribute,
-                    pugi::encoding_utf8);
-                if (result) {
-                    Walk(document, *job->stretch);
-                } else {
+                // Broken UTF-8 and unknown references, which pugixml lets
+                // through, go to expat, which refuses them as it would
+                // anywhere else in the part.
+                const std::string_view text = job->text.View();
+                if (ValidUtf8Prefix(text) != text.size() || !KnownReferencesOnly(text)) {
                     job->unclean = true;
+                } else {
+                    Bytes copy = TakeCopy(job->text);
+                    pugi::xml_document document;
+                    const pugi::xml_parse_result result = document.load_buffer_inplace(
+                        copy.data.get(), copy.size,
+                        pugi::parse_fragment | pugi::parse_ws_pcdata | pugi::parse_escapes |
+                            pugi::parse_eol | pugi::parse_wconv_attribute,
+                        pugi::encoding_utf8);
+                    if (result) {
+                        Walk(document, *job->stretch);
+                    } else {
+                        job->unclean = true;
+                    }
+                    Recycle(std::move(copy));
                 }
-                Recycle(std::move(copy));
             } catch (...) {
                 job->failure = std::current_exception();
             }
