@@ -130,9 +130,16 @@ public:
         }
     }
 
+    // Room for the texts of a part of `partBytes`, which are fewer bytes
+    // than their XML: the texts never move while they are added.
+    void Expect(std::uint64_t partBytes) { m_text.reserve(static_cast<std::size_t>(partBytes)); }
+
     void Done()
     {
-        m_text.shrink_to_fit();
+        // Copied smaller only when much room is left.
+        if (m_text.capacity() > m_text.size() + m_text.size() / 4 + 4096) {
+            m_text.shrink_to_fit();
+        }
         m_ends.shrink_to_fit();
     }
 
@@ -211,7 +218,7 @@ void ReadSharedStrings(ZipArchive& archive, const ZipEntry& entry, SharedStrings
                        const ImportOptions& options)
 {
     RowReading reading;
-    reading.parsers = 3;
+    reading.parsers = 10;
     reading.isFirstRow = [](std::string_view name, const char* const*) {
         return LocalPart(name) == "si";
     };
@@ -220,6 +227,9 @@ void ReadSharedStrings(ZipArchive& archive, const ZipEntry& entry, SharedStrings
     };
     ImportOptions quiet;
     quiet.stretchBytes = options.stretchBytes;
+    // The directory's size of the part, no more than the part may unpack to.
+    strings.Expect(
+        std::min(entry.size, options.unpackLimit > 0 ? options.unpackLimit : UnpackLimit()));
     (void)ReadRowsSideBySide(archive, entry, reading, quiet);
     strings.Done();
 }

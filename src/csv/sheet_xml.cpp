@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,6 +42,21 @@ struct Bytes {
     std::unique_ptr<char[]> data;
     std::size_t capacity = 0;
     std::size_t size = 0;
+
+    Bytes() = default;
+    // What is moved away leaves no bytes behind, nor a count of them.
+    Bytes(Bytes&& other) noexcept
+        : data(std::move(other.data)), capacity(std::exchange(other.capacity, 0)),
+          size(std::exchange(other.size, 0))
+    {
+    }
+    Bytes& operator=(Bytes&& other) noexcept
+    {
+        data = std::move(other.data);
+        capacity = std::exchange(other.capacity, 0);
+        size = std::exchange(other.size, 0);
+        return *this;
+    }
 
     [[nodiscard]] std::string_view View() const noexcept { return {data.get(), size}; }
     // Room for `more` bytes after the ones held.
@@ -292,6 +308,7 @@ public:
         m_jobs.clear();
         m_delivered = 0;
         m_parsing = 0;
+        m_readWell = 0;
         return rest;
     }
 
@@ -371,10 +388,22 @@ private:
                 job->failure = std::current_exception();
             }
             bool next = false;
+            std::vector<Bytes> spent;
             {
                 const std::lock_guard lock(m_mutex);
                 job->parsed = true;
                 next = m_delivered < m_jobs.size() && m_jobs[m_delivered].get() == job;
+                // A stretch read well, after stretches all read well, will
+                // not be read again: its bytes go back to the pool.
+                for (; m_readWell < m_jobs.size() && m_jobs[m_readWell] &&
+                       m_jobs[m_readWell]->parsed && !m_jobs[m_readWell]->unclean &&
+                       !m_jobs[m_readWell]->failure;
+                     ++m_readWell) {
+                    spent.push_back(std::move(m_jobs[m_readWell]->text));
+                }
+            }
+            for (Bytes& bytes : spent) {
+                Recycle(std::move(bytes));
             }
             if (next) {
                 m_toDeliver.notify_one();
@@ -431,9 +460,10 @@ private:
                 }
             }
             job->stretch.reset();
-            Recycle(std::move(job->text));
+            Bytes spent;
             {
                 const std::lock_guard lock(m_mutex);
+                spent = std::move(job->text); // unless the parsers took it back already
                 ++m_delivered;
                 if (failure) {
                     m_failure = failure;
@@ -441,6 +471,7 @@ private:
                     m_stop = true;
                 }
             }
+            Recycle(std::move(spent));
             m_room.notify_one();
             if (failure) {
                 m_toParse.notify_all();
@@ -460,6 +491,7 @@ private:
     std::deque<std::unique_ptr<Job>> m_jobs; // delivered ones are spent
     std::size_t m_parsing = 0;               // the next job to parse
     std::size_t m_delivered = 0;             // jobs delivered
+    std::size_t m_readWell = 0;              // jobs parsed well, all of them up to here
     bool m_noMore = false;
     bool m_stop = false;
     bool m_unclean = false; // the next job to deliver could not be read alone
