@@ -97,16 +97,18 @@ for tool in "${tools[@]}"; do
 done
 median_of() { cut -d' ' -f"$2" "$work/$1.times" | median; }
 csv_peak=$(median_of tabulon-csv 2)
+# The unpacked parts the sheet needs: its own and, for Excel's shared
+# strings, theirs.
 for pair in "tabulon floor $book xl/worksheets/sheet1.xml" \
-            "tabulon-shared floor-shared $shared xl/worksheets/sheet1.xml" \
+            "tabulon-shared floor-shared $shared xl/worksheets/sheet1.xml xl/sharedStrings.xml" \
             "tabulon-ods floor-ods $ods content.xml"; do
   set -- $pair
   [ -s "$work/$1.times" ] || continue
-  part=$(unzip -l "$3" "$4" | awk 'NR == 4 {print $1}')
+  part=$(unzip -l "$3" "${@:4}" | awk '{n = $1} END {print n}')
   echo "$1: $(awk -v a="$(median_of "$1" 1)" -v b="$(median_of "$2" 1)" \
     'BEGIN {printf "%.2f", a / b}') x its floor (target: at most 1.5);" \
     "peak $(( $(median_of "$1" 2) / 1024 )) MiB against the CSV load's $((csv_peak / 1024)) MiB" \
-    "plus the unpacked part's $((part / 1048576)) MiB = $(( (csv_peak * 1024 + part) / 1048576 )) MiB"
+    "plus the unpacked parts' $((part / 1048576)) MiB = $(( (csv_peak * 1024 + part) / 1048576 )) MiB"
 done
 echo "ours: peak $(awk -v k="$(cut -d' ' -f2 "$work/tabulon.times" | median)" -v s="$csv_size" \
   'BEGIN {printf "%.2f", k * 1024 / s}') x the sheet's CSV"
