@@ -81,6 +81,9 @@ public:
         }
     }
     [[nodiscard]] bool InTable() const noexcept { return m_skip > 0; }
+    // Whether the start tag just told began an element passed by: a table
+    // not chosen, or what else the spreadsheet holds.
+    [[nodiscard]] bool JustPassing() const noexcept { return m_skip == 1; }
 
     QStringList names; // of the tables so far
     QString sheet;     // the chosen one's
@@ -339,19 +342,6 @@ private:
     bool m_done = false;
 };
 
-// Collects the names of the tables.
-class TableNames : public XmlEvents {
-public:
-    void Start(std::string_view name, const char* const* attributes) override
-    {
-        position.Start(LocalPart(name), attributes);
-    }
-    void End(std::string_view name) override { position.End(LocalPart(name)); }
-    void Text(std::string_view) override {}
-
-    TablePosition position{QString(), false};
-};
-
 } // namespace
 
 std::optional<int> OdsSheetCount(ZipArchive& archive)
@@ -374,25 +364,21 @@ std::optional<int> OdsSheetCount(ZipArchive& archive)
 
 QStringList OdsSheetNames(ZipArchive& archive)
 {
-    const ZipEntry& entry = EntryOf(archive, u"content.xml"_s);
-    TableNames names;
-    ExpatReader reader(names, archive.Name(), entry.name);
-    archive.Open(entry);
-    try {
-        std::vector<char> block(std::size_t{256} << 10);
-        for (;;) {
-            const std::size_t got = archive.Read(block.data(), block.size());
-            reader.Feed(std::string_view(block.data(), got), got == 0);
-            if (got == 0) {
-                break;
-            }
-        }
-    } catch (...) {
-        archive.Close(false);
-        throw;
-    }
-    archive.Close(true);
-    return names.position.names;
+    // The tables' start tags are read, their content passed over.
+    TablePosition position(QString(), false);
+    RowReading reading;
+    reading.isFirstRow = [&](std::string_view name, const char* const* attributes) {
+        (void)position.Start(LocalPart(name), attributes);
+        return false;
+    };
+    reading.mayPass = [&](std::string_view, const char* const*) { return position.JustPassing(); };
+    reading.endsRows = [&](std::string_view name) {
+        position.End(LocalPart(name));
+        return false;
+    };
+    reading.newStretch = [](bool) -> std::unique_ptr<RowStretch> { return nullptr; };
+    (void)ReadRowsSideBySide(archive, EntryOf(archive, u"content.xml"_s), reading, {});
+    return position.names;
 }
 
 std::optional<ImportResult> ImportOdsSheet(ZipArchive& archive, const QString& sheet,
@@ -427,6 +413,10 @@ std::optional<ImportResult> ImportOdsSheet(ZipArchive& archive, const QString& s
             skip = 1; // columns, shapes, named ranges
         }
         return false;
+    };
+    // The tables before the chosen one are passed over unread.
+    reading.mayPass = [&](std::string_view, const char* const*) {
+        return !inChosen && position.JustPassing();
     };
     reading.endsRows = [&](std::string_view name) {
         const std::string_view local = LocalPart(name);

@@ -182,6 +182,79 @@ void Walk(const pugi::xml_node& root, XmlEvents& events)
     }
 }
 
+// Passes over an element named `name` in `text`, from its start tag at
+// `from`, without reading it: its nested elements of the same name are
+// counted, comments, CDATA and processing instructions passed whole (what
+// they hold counts for nothing), the quotes of attributes minded. Returns
+// where the element ends (after its end tag); npos when `text` ends first,
+// with `from` where to go on once more bytes came after it and `depth` the
+// elements of the name open there. What is not the name's is not looked at
+// (nor checked: a part passed over is not read).
+std::size_t PassElement(std::string_view text, std::size_t& from, std::string_view name, int& depth)
+{
+    const auto delimiter = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' || c == '/';
+    };
+    std::size_t at = from;
+    while ((at = text.find('<', at)) != std::string_view::npos) {
+        from = at; // an unfinished construct is looked at again from here
+        const std::string_view rest = text.substr(at);
+        const auto skipTo = [&](std::size_t open, std::string_view close) {
+            const std::size_t end = text.find(close, at + open);
+            return end == std::string_view::npos ? end : end + close.size();
+        };
+        std::size_t next = at + 1;
+        if (rest.size() < name.size() + 10) {
+            return std::string_view::npos; // too little to tell
+        }
+        if (rest[1] != '!' && rest[1] != '?' && rest[1] != '/' && rest[1] != name.front()) {
+            at = next; // another element's start tag: most of them
+            continue;
+        }
+        if (rest.starts_with("<!--")) {
+            next = skipTo(4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            next = skipTo(9, "]]>");
+        } else if (rest.starts_with("<?")) {
+            next = skipTo(2, "?>");
+        } else if (rest[1] == '/' && rest.substr(2).starts_with(name) &&
+                   delimiter(rest[2 + name.size()])) {
+            next = skipTo(2, ">");
+            if (next != std::string_view::npos && --depth <= 0) {
+                from = next;
+                return next;
+            }
+        } else if (rest.substr(1).starts_with(name) && delimiter(rest[1 + name.size()])) {
+            // The start tag ends at the first ">" outside quotes.
+            char quote = 0;
+            std::size_t k = at + 1 + name.size();
+            for (; k < text.size() && (quote != 0 || text[k] != '>'); ++k) {
+                if (quote == 0 && (text[k] == '"' || text[k] == '\'')) {
+                    quote = text[k];
+                } else if (text[k] == quote) {
+                    quote = 0;
+                }
+            }
+            if (k == text.size()) {
+                return std::string_view::npos;
+            }
+            next = k + 1;
+            if (text[k - 1] != '/') {
+                ++depth;
+            } else if (depth == 0) {
+                from = next;
+                return next; // <name .../>
+            }
+        }
+        if (next == std::string_view::npos) {
+            return next; // the comment goes on after `text`
+        }
+        at = next;
+    }
+    from = text.size();
+    return std::string_view::npos;
+}
+
 // Tells where the first row of the sheet begins, and which elements are
 // open around it.
 class FirstRowFinder : public XmlEvents {
@@ -193,6 +266,13 @@ public:
             at = reader->ByteIndex();
             rowName.assign(name);
             found = true;
+            reader->Stop();
+            return;
+        }
+        if (mayPass && m_reading.mayPass && m_reading.mayPass(name, attributes)) {
+            at = reader->ByteIndex();
+            passName.assign(name);
+            passing = true;
             reader->Stop();
             return;
         }
@@ -211,7 +291,10 @@ public:
     void Text(std::string_view) override {}
 
     ExpatReader* reader = nullptr;
+    bool mayPass = false; // elements may be passed over (the part is UTF-8)
     bool found = false;
+    bool passing = false; // an element to pass over begins at `at`
+    std::string passName;
     bool ended = false; // no row can follow
     std::uint64_t at = 0;
     std::string rowName;
@@ -621,8 +704,18 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
                         const ImportOptions& options)
 {
     FirstRowFinder finder(reading);
-    ExpatReader findReader(finder, archive.Name(), entry.name);
-    finder.reader = &findReader;
+    auto findReader = std::make_unique<ExpatReader>(finder, archive.Name(), entry.name);
+    finder.reader = findReader.get();
+    // The finder's reader after an element passed over is fed the elements
+    // open around it first: where its bytes lie in the part.
+    std::uint64_t findOrigin = 0;
+    std::uint64_t findHead = 0;
+    const auto inPart = [&](std::uint64_t index) {
+        return findOrigin + (index >= findHead ? index - findHead : 0);
+    };
+    bool passing = false; // over an element
+    std::size_t passFrom = 0;
+    int passDepth = 0;
     Stretches stretches(reading, archive.Name(), entry.name);
     const std::size_t stretchBytes = options.stretchBytes > 0 ? options.stretchBytes : kStretch;
     Bytes pending;          // unpacked, not yet cut off or read
@@ -671,34 +764,96 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
             done += got;
             atEnd = got == 0;
             if (stage == Stage::Head) {
-                findReader.Feed(pending.View().substr(before), got == 0);
+                std::size_t from = before;
                 if (base == 0 && before == 0) {
-                    // Stretches are parsed as UTF-8, the XML declaration came first.
+                    // Stretches are parsed as UTF-8: the XML declaration,
+                    // read first, says whether the part is.
                     const std::string_view first = pending.View();
-                    utf8 = !findReader.OtherEncoding() && !first.starts_with("\xFE\xFF") &&
+                    const std::size_t declared = first.find('>');
+                    from = declared == std::string_view::npos ? first.size() : declared + 1;
+                    findReader->Feed(first.substr(0, from), got == 0 && from == first.size());
+                    utf8 = !findReader->OtherEncoding() && !first.starts_with("\xFE\xFF") &&
                            !first.starts_with("\xFF\xFE");
+                    finder.mayPass = utf8;
+                }
+                if (!passing) {
+                    findReader->Feed(pending.View().substr(from), got == 0);
+                }
+                // The elements open around the finder, as a document of their
+                // own: what a reader after them is fed first.
+                const auto openHead = [&] {
+                    std::string open = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+                    for (const std::string& name : finder.open) {
+                        open += '<' + name + '>';
+                    }
+                    return open;
+                };
+                const auto drop = [&](std::size_t count) {
+                    std::memmove(pending.data.get(), pending.data.get() + count,
+                                 pending.size - count);
+                    pending.size -= count;
+                    base += count;
+                };
+                for (;;) {
+                    if (finder.passing) {
+                        finder.passing = false;
+                        drop(static_cast<std::size_t>(
+                            std::clamp<std::uint64_t>(inPart(finder.at), base,
+                                                      base + pending.size) -
+                            base));
+                        passing = true;
+                        passFrom = 0;
+                        passDepth = 0;
+                    }
+                    if (!passing) {
+                        break;
+                    }
+                    const std::size_t end =
+                        PassElement(pending.View(), passFrom, finder.passName, passDepth);
+                    if (end == std::string_view::npos) {
+                        if (got == 0) {
+                            throw BrokenXmlError(archive.Name(), entry.name);
+                        }
+                        drop(passFrom); // passed over already
+                        passFrom = 0;
+                        break;
+                    }
+                    drop(end);
+                    passing = false;
+                    if (reading.endsRows && reading.endsRows(finder.passName)) {
+                        finder.ended = true;
+                        break;
+                    }
+                    // A new reader goes on after the element.
+                    const std::string open = openHead();
+                    findReader = std::make_unique<ExpatReader>(finder, archive.Name(), entry.name);
+                    finder.reader = findReader.get();
+                    findOrigin = base;
+                    findHead = open.size();
+                    findReader->Mute(true);
+                    findReader->Feed(open);
+                    findReader->Mute(false);
+                    findReader->Feed(pending.View(), got == 0);
                 }
                 if (finder.found) {
                     const auto at = static_cast<std::size_t>(
-                        std::clamp<std::uint64_t>(finder.at, base, base + pending.size) - base);
+                        std::clamp<std::uint64_t>(inPart(finder.at), base, base + pending.size) -
+                        base);
                     if (utf8) {
                         // What stands before the first row was read whole by
                         // the finder; the last stretch begins as the rows do,
                         // inside the elements open there.
-                        head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-                        for (const std::string& open : finder.open) {
-                            head += '<' + open + '>';
-                        }
+                        head = openHead();
                     } else {
                         head.append(pending.View().substr(0, at));
                     }
-                    std::memmove(pending.data.get(), pending.data.get() + at, pending.size - at);
-                    pending.size -= at;
-                    base += at;
+                    drop(at);
                     rowTag = '<' + finder.rowName;
                     stage = utf8 ? Stage::Cutting : Stage::Rest;
-                } else if (finder.ended || got == 0) {
+                } else if (finder.ended || (got == 0 && !passing)) {
                     stage = Stage::NoRows;
+                } else if (passing) {
+                    // What is passed over waits in `pending` until its end.
                 } else if (utf8) {
                     base += pending.size; // read by the finder, not needed again
                     pending.size = 0;

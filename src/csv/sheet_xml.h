@@ -101,6 +101,10 @@ struct RowReading {
     // Told of each end tag before the first row: whether no row of the sheet
     // can follow any more (the chosen table ended without one). Optional.
     std::function<bool(std::string_view name)> endsRows;
+    // Told of each start tag before the first row that does not begin it:
+    // whether the element may be passed over unread (a table not chosen);
+    // its end tag then comes to `endsRows` as if it had been read. Optional.
+    std::function<bool(std::string_view name, const char* const* attributes)> mayPass;
     // A new, empty stretch. Every stretch begins at a row of the sheet, as if
     // the elements around the first row were open; with `fromStart` the
     // last one reads the part from its very beginning instead (when the part

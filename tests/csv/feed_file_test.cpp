@@ -151,6 +151,23 @@ TEST(FeedFiles, SheetsReadInStretchesGiveTheTableReadWhole)
     EXPECT_FALSE(ImportFeedFile(Feed(u"produkte.xlsx"_s), options, {}).has_value());
 }
 
+TEST(FeedFiles, TablesBeforeTheChosenOneArePassedOver)
+{
+    // The first table holds a comment, a quoted ">" and a table in a cell
+    // that look like its end; passing over it lands after its real end.
+    const QString file = Feed(u"zwei_tabellen.ods"_s);
+    EXPECT_EQ(InspectFeedFile(file).sheets, (QStringList{u"Notizen"_s, u"Daten"_s}));
+    FeedChoice data;
+    data.sheet = u"daten"_s; // in any case
+    EXPECT_EQ(Rows(Load(file, data)), (QStringList{u"Nr (0)|Name (1)"_s, u"1|eins"_s}));
+    EXPECT_EQ(Rows(Load(file)), (QStringList{u"Notiz (0)"_s, u"mit </table:table> im Text"_s}));
+    FeedChoice none;
+    none.sheet = u"innen"_s; // a table in a cell is no sheet
+    EXPECT_EQ(LoadError(file, none),
+              u"Datei %1 hat kein Blatt \"innen\". Ihre Blätter: \"Notizen\", \"Daten\"."_s.arg(
+                  QDir::toNativeSeparators(file)));
+}
+
 TEST(FeedFiles, AWorkbookWhosePartsLieAtTheRootLoads)
 {
     // No xl/ folder: the package's relations name "workbook.xml".

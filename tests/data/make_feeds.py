@@ -16,6 +16,7 @@ The files are kept in the repository, so the tests need none of these tools.
   part from the file format's rules, so each is exactly what the test says;
 - wurzel.xlsx: a workbook whose parts lie at the archive's root (no xl/);
 - kommentar.xlsx: a sheet with a comment between its rows and CDATA in a cell;
+- zwei_tabellen.ods: two tables, the first with what looks like its end;
 - boese/: what the load must refuse or survive: an old .xls, a PDF, packed
   files that unpack to 4 MiB (a bomb, for a test that sets the limit to
   1 MiB), XML with entities, sheets of 1,048,576 rows and 16,384 columns,
@@ -349,6 +350,29 @@ def write_part_by_part():
     write_parts(os.path.join(OUT, "zellarten.xlsx"), XLSX_PARTS)
     write_parts(os.path.join(OUT, "zellarten.ods"), ODS_PARTS)
     write_parts(os.path.join(OUT, "wurzel.xlsx"), ROOT_PARTS)
+    # Two tables; the first holds what passing over it must not take for
+    # its end: a comment, a quoted ">", a table in a cell.
+    write_parts(os.path.join(OUT, "zwei_tabellen.ods"), [ODS_PARTS[0], ODS_PARTS[1], ("content.xml",
+        HEAD + ODS_OPEN.replace('<table:table table:name="Riesig">', '')
+        + '<table:table table:name="Notizen">'
+        '<table:table-row><table:table-cell office:value-type="string"><text:p>Notiz</text:p>'
+        '</table:table-cell></table:table-row>'
+        '<!-- </table:table> -->'
+        '<table:table-row table:style-name="a&gt;b>"><table:table-cell office:value-type="string">'
+        '<text:p>mit &lt;/table:table&gt; im Text</text:p>'
+        '<table:table table:name="innen"><table:table-row><table:table-cell>'
+        '<text:p>innen</text:p></table:table-cell></table:table-row></table:table>'
+        '</table:table-cell></table:table-row>'
+        '<table:table table:name="leer"/>'
+        '</table:table>'
+        '<table:table table:name="Daten">'
+        '<table:table-row><table:table-cell office:value-type="string"><text:p>Nr</text:p>'
+        '</table:table-cell><table:table-cell office:value-type="string"><text:p>Name</text:p>'
+        '</table:table-cell></table:table-row>'
+        '<table:table-row><table:table-cell office:value-type="float" office:value="1">'
+        '<text:p>1</text:p></table:table-cell><table:table-cell office:value-type="string">'
+        '<text:p>eins</text:p></table:table-cell></table:table-row>'
+        + ODS_CLOSE)])
     # A comment between rows and a CDATA section in a cell: what no stretch
     # of rows read on its own may hold.
     write_parts(os.path.join(OUT, "kommentar.xlsx"), sheet_workbook(
