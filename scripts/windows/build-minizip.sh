@@ -17,22 +17,11 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
-# apt-get source needs a deb-src twin of the machine's deb entries.
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ /etc/apt/sources.list 2>/dev/null &&
-   ! grep -qs '^deb-src' /etc/apt/sources.list; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Für die Quellen von minizip fehlt ein deb-src-Eintrag; bitte einmal als root ausführen." >&2
-    exit 1
-  fi
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-    > /etc/apt/sources.list.d/tabulon-deb-src.sources
-  apt-get update -qq
-fi
+source "$(dirname "$0")/debian-source.sh"
+need_deb_src "minizip"
 mkdir -p "$work"
 cd "$work"
-if ! ls minizip_*.dsc >/dev/null 2>&1; then
-  apt-get source --download-only minizip
-fi
+fetch_source minizip
 dsc="$(ls minizip_*.dsc | head -1)"
 rm -rf src
 dpkg-source -x "$dsc" src >/dev/null

@@ -19,36 +19,13 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
-# apt-get source needs a deb-src twin of the machine's deb entries.
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ /etc/apt/sources.list 2>/dev/null &&
-   ! grep -qs '^deb-src' /etc/apt/sources.list; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Für die Quellen von expat und pugixml fehlt ein deb-src-Eintrag; bitte einmal als root ausführen." >&2
-    exit 1
-  fi
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-    > /etc/apt/sources.list.d/tabulon-deb-src.sources
-  apt-get update -qq
-fi
-
-# The newest source of a package that a mirror serves (a security update's
-# source may not have reached every mirror yet).
-fetch() { # package
-  if ls "$1"_*.dsc >/dev/null 2>&1; then
-    return
-  fi
-  apt-get source --download-only "$1" >/dev/null 2>&1 && return
-  for version in $(apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -rV); do
-    apt-get source --download-only "$1=$version" >/dev/null 2>&1 && return
-  done
-  echo "Die Quelle von $1 ist nicht zu bekommen." >&2
-  exit 1
-}
+source "$(dirname "$0")/debian-source.sh"
+need_deb_src "expat und pugixml"
 
 mkdir -p "$work"
 cd "$work"
-fetch expat
-fetch pugixml
+fetch_source expat
+fetch_source pugixml
 rm -rf "$prefix" expat pugixml expat-build
 mkdir -p "$prefix/include" "$prefix/lib"
 
