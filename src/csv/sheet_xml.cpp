@@ -855,8 +855,10 @@ bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowRea
                 } else if (passing) {
                     // What is passed over waits in `pending` until its end.
                 } else if (utf8) {
-                    base += pending.size; // read by the finder, not needed again
-                    pending.size = 0;
+                    // Read by the finder, not needed again; but a tag it has
+                    // not finished may be one to pass over from its "<".
+                    const std::size_t tag = pending.View().rfind('<');
+                    drop(tag == std::string_view::npos ? pending.size : tag);
                 } else {
                     head.append(pending.View());
                     base += pending.size;

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <minizip/zip.h>
+
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -166,6 +168,61 @@ TEST(FeedFiles, TablesBeforeTheChosenOneArePassedOver)
     EXPECT_EQ(LoadError(file, none),
               u"Datei %1 hat kein Blatt \"innen\". Ihre Blätter: \"Notizen\", \"Daten\"."_s.arg(
                   QDir::toNativeSeparators(file)));
+}
+
+namespace {
+
+// An OpenDocument spreadsheet of `content`, its parts stored unpacked.
+void WriteOds(const QString& path, const std::string& content)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, bytes] :
+         {std::pair<const char*, std::string>{"mimetype",
+                                              "application/vnd.oasis.opendocument.spreadsheet"},
+          std::pair<const char*, std::string>{"content.xml", content}}) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())),
+                  ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    zipClose(zip, nullptr);
+}
+
+} // namespace
+
+TEST(FeedFiles, TablesPassedOverAnywhereInThePart)
+{
+    // The part is unpacked a piece at a time: the chosen table's start tag,
+    // and the end of the one passed over, land on every byte around the
+    // ends of the first pieces.
+    QTemporaryDir dir;
+    const std::string open =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+        "<office:spreadsheet><table:table table:name=\"Vorher\"><table:table-row>"
+        "<table:table-cell office:value-type=\"string\"><text:p>";
+    const std::string close =
+        "</text:p></table:table-cell></table:table-row></table:table>"
+        "<table:table table:name=\"Daten\" table:style-name=\"ta1\"><table:table-row>"
+        "<table:table-cell office:value-type=\"string\"><text:p>Nr</text:p></table:table-cell>"
+        "</table:table-row><table:table-row><table:table-cell office:value-type=\"float\" "
+        "office:value=\"7\"><text:p>7</text:p></table:table-cell></table:table-row>"
+        "</table:table></office:spreadsheet></office:body></office:document-content>";
+    FeedChoice data;
+    data.sheet = u"Daten"_s;
+    for (const std::size_t piece : {std::size_t{1} << 16, std::size_t{1} << 17}) {
+        for (std::size_t end = piece - 120; end < piece + 60; ++end) {
+            const std::string filler(end - open.size() - 60, 'x');
+            const QString path = dir.filePath(u"tabellen-%1.ods"_s.arg(end));
+            WriteOds(path, open + filler + close);
+            EXPECT_EQ(Rows(Load(path, data)), (QStringList{u"Nr (0)"_s, u"7"_s})) << end;
+        }
+    }
 }
 
 TEST(FeedFiles, AWorkbookWhosePartsLieAtTheRootLoads)
