@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <future>
 #include <map>
@@ -234,29 +235,6 @@ void ReadSharedStrings(ZipArchive& archive, const ZipEntry& entry, SharedStrings
     strings.Done();
 }
 
-// The date shape of each cell format ("s" of a cell), by its index.
-std::vector<DateShape> ReadCellFormats(XmlPart& part)
-{
-    std::map<int, QString> codes;
-    std::vector<DateShape> shapes;
-    bool inCellFormats = false;
-    while (part.Next() != QXmlStreamReader::EndDocument) {
-        if (part.Starts(u"numFmt")) {
-            codes[part.Attribute(u"numFmtId").toInt()] = part.Attribute(u"formatCode").toString();
-        } else if (part.Starts(u"cellXfs")) {
-            inCellFormats = true;
-        } else if (part.Ends(u"cellXfs")) {
-            inCellFormats = false;
-        } else if (inCellFormats && part.Starts(u"xf")) {
-            const int id = part.Attribute(u"numFmtId").toInt();
-            const auto code = codes.find(id);
-            shapes.push_back(code != codes.end() ? FormatCodeDateShape(code->second)
-                                                 : BuiltInDateShape(id));
-        }
-    }
-    return shapes;
-}
-
 // "BC12": column 54 (from 0); -1 where the reference names no column.
 qint64 ColumnOf(const char* reference)
 {
@@ -298,6 +276,47 @@ std::optional<qint64> WholeNumber(const char* text)
     }
     return value;
 }
+
+// The date shape of each cell format ("s" of a cell), by its index: the
+// styles are read with expat, since a workbook's styles may run to
+// megabytes.
+class CellFormats : public XmlEvents {
+public:
+    void Start(std::string_view name, const char* const* attributes) override
+    {
+        const std::string_view local = LocalPart(name);
+        if (local == "numFmt") {
+            const char* code = AttributeNamed(attributes, "formatCode");
+            m_codes[Id(attributes)] = QString::fromUtf8(code != nullptr ? code : "");
+        } else if (local == "cellXfs") {
+            m_inCellFormats = true;
+        } else if (m_inCellFormats && local == "xf") {
+            const int id = Id(attributes);
+            const auto code = m_codes.find(id);
+            shapes.push_back(code != m_codes.end() ? FormatCodeDateShape(code->second)
+                                                   : BuiltInDateShape(id));
+        }
+    }
+    void End(std::string_view name) override
+    {
+        if (LocalPart(name) == "cellXfs") {
+            m_inCellFormats = false;
+        }
+    }
+    void Text(std::string_view) override {}
+
+    std::vector<DateShape> shapes;
+
+private:
+    static int Id(const char* const* attributes)
+    {
+        const qint64 id = WholeNumber(AttributeNamed(attributes, "numFmtId")).value_or(0);
+        return id >= INT_MIN && id <= INT_MAX ? static_cast<int>(id) : 0;
+    }
+
+    std::map<int, QString> m_codes;
+    bool m_inCellFormats = false;
+};
 
 // What a stretch of a sheet's rows leaves for the table.
 struct ExcelCell {
@@ -590,8 +609,9 @@ std::optional<ImportResult> ImportExcelSheet(ZipArchive& archive, int index,
     const ExcelSheet& sheet = book.sheets.at(static_cast<std::size_t>(index));
     std::vector<DateShape> formats;
     if (const ZipEntry* entry = book.styles.isEmpty() ? nullptr : archive.Find(book.styles)) {
-        XmlPart part(archive, *entry);
-        formats = ReadCellFormats(part);
+        CellFormats read;
+        ReadXmlPart(archive, *entry, read);
+        formats = std::move(read.shapes);
     }
     const ZipEntry& entry = EntryOf(archive, sheet.path);
     // The shared strings: read beside the sheet when they are many (from a

@@ -700,6 +700,26 @@ std::uint64_t ExpatReader::ByteIndex() const
         std::max<XML_Index>(XML_GetCurrentByteIndex(Parser(m_parser)), 0));
 }
 
+void ReadXmlPart(ZipArchive& archive, const ZipEntry& entry, XmlEvents& events)
+{
+    ExpatReader reader(events, archive.Name(), entry.name);
+    archive.Open(entry);
+    try {
+        std::vector<char> block(kBlock);
+        for (;;) {
+            const std::size_t got = archive.Read(block.data(), block.size());
+            reader.Feed(std::string_view(block.data(), got), got == 0);
+            if (got == 0) {
+                break;
+            }
+        }
+    } catch (...) {
+        archive.Close(false);
+        throw;
+    }
+    archive.Close(true);
+}
+
 bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowReading& reading,
                         const ImportOptions& options)
 {

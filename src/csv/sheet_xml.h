@@ -75,6 +75,10 @@ private:
     bool m_muted = false;
 };
 
+// Reads entry `entry` of the archive to its end through `events` as it is
+// unpacked (its checksum checked).
+void ReadXmlPart(ZipArchive& archive, const ZipEntry& entry, XmlEvents& events);
+
 // The rows of one stretch of a sheet: it is told of the elements of whole
 // rows (the last stretch also of what follows them) and keeps their cells
 // until Deliver hands them to the table.
