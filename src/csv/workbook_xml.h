@@ -122,7 +122,8 @@ public:
         m_builder.SetAllClean(true);
     }
 
-    // A cell of the current row: nothing happens for an empty text.
+    // A cell of the current row: nothing happens for an empty text. The
+    // text is not copied: it stays where it is until EndRow.
     void Cell(qint64 column, std::string_view text)
     {
         if (text.empty()) {
@@ -135,7 +136,7 @@ public:
         if (m_cells.size() <= c) {
             m_cells.resize(c + 1);
         }
-        m_cells[c].assign(text);
+        m_cells[c] = text;
         m_used = std::max(m_used, c + 1);
     }
 
@@ -158,15 +159,12 @@ public:
         for (; m_pendingEmpty > 0; --m_pendingEmpty) {
             m_builder.AddRecord({});
         }
-        m_fields.clear();
-        for (std::size_t c = 0; c < m_used; ++c) {
-            m_fields.emplace_back(m_cells[c]);
-        }
+        m_fields.assign(m_cells.begin(), m_cells.begin() + static_cast<std::ptrdiff_t>(m_used));
         for (qint64 k = 0; k < repeat; ++k) {
             m_builder.AddRecord(m_fields);
         }
         for (std::size_t c = 0; c < m_used; ++c) {
-            m_cells[c].clear();
+            m_cells[c] = {};
         }
         m_rows = rows;
         m_width = std::max(m_width, m_used);
@@ -194,7 +192,7 @@ private:
     const QString m_sheet;
     const std::uint64_t m_maxCells;
     TableBuilder m_builder;
-    std::vector<std::string> m_cells;
+    std::vector<std::string_view> m_cells; // of the current row
     RecordFields m_fields;
     std::size_t m_used = 0;  // the current row's cells end here
     std::size_t m_width = 0; // the widest row so far
