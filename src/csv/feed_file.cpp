@@ -135,8 +135,6 @@ QStringList NamesOf(const std::vector<const ZipEntry*>& entries)
     return names;
 }
 
-// The one name of `names` that `wanted` is (or is but for case); -1 when
-// there is none.
 WorkbookKind LoadableWorkbook(ZipArchive& archive, const QString& path)
 {
     const WorkbookKind kind = KindOfWorkbook(archive);
