@@ -7,12 +7,10 @@
 
 #include <QDir>
 #include <QScopeGuard>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cstring>
 #include <future>
 #include <map>
 
@@ -38,6 +36,13 @@ QString ResolvePart(const QString& folder, const QString& target)
     return QDir::cleanPath(target.startsWith(u'/') ? target.mid(1) : folder + target);
 }
 
+// An attribute by its local name, as a QString; empty when absent.
+QString Attribute(const char* const* attributes, std::string_view local)
+{
+    const char* value = AttributeNamed(attributes, local);
+    return value != nullptr ? QString::fromUtf8(value) : QString();
+}
+
 // The relations of part `path` ("xl/workbook.xml": "xl/_rels/workbook.xml.rels"),
 // by their id; none when it has no such part.
 std::map<QString, Relation> ReadRelations(ZipArchive& archive, const QString& path)
@@ -49,14 +54,14 @@ std::map<QString, Relation> ReadRelations(ZipArchive& archive, const QString& pa
     if (entry == nullptr) {
         return relations;
     }
-    XmlPart part(archive, *entry);
-    while (part.Next() != QXmlStreamReader::EndDocument) {
-        if (part.Starts(u"Relationship")) {
-            relations[part.Attribute(u"Id").toString()] = {
-                part.Attribute(u"Type").toString(),
-                ResolvePart(FolderOf(path), part.Attribute(u"Target").toString())};
+    ForEachStartTag(archive, *entry, [&](std::string_view local, const char* const* attributes) {
+        if (local == "Relationship") {
+            relations[Attribute(attributes, "Id")] = {
+                Attribute(attributes, "Type"),
+                ResolvePart(FolderOf(path), Attribute(attributes, "Target"))};
         }
-    }
+        return true;
+    });
     return relations;
 }
 
@@ -84,30 +89,41 @@ ExcelWorkbook ReadExcelWorkbook(ZipArchive& archive)
             book.styles = relation.target;
         }
     }
-    XmlPart part(archive, EntryOf(archive, main));
-    while (part.Next() != QXmlStreamReader::EndDocument) {
-        if (part.Starts(u"workbookPr")) {
-            const QStringView date1904 = part.Attribute(u"date1904");
-            book.date1904 = date1904 == u"1" || date1904 == u"true";
-        } else if (part.Starts(u"sheet")) {
-            // The relation's id is the attribute "id" of the relationships'
-            // namespace; "sheetId" is another.
-            QString id;
-            for (const QXmlStreamAttribute& attribute : part.Xml().attributes()) {
-                if (attribute.qualifiedName().contains(u':') &&
-                    LocalName(attribute.qualifiedName()) == u"id") {
-                    id = attribute.value().toString();
+    ForEachStartTag(
+        archive, EntryOf(archive, main),
+        [&](std::string_view local, const char* const* attributes) {
+            if (local == "workbookPr") {
+                const QString date1904 = Attribute(attributes, "date1904");
+                book.date1904 = date1904 == u"1"_s || date1904 == u"true"_s;
+            } else if (local == "sheet") {
+                // The relation's id is the attribute "id" of the
+                // relationships' namespace; "sheetId" is another.
+                QString id;
+                for (const char* const* a = attributes; a[0] != nullptr; a += 2) {
+                    const std::string_view name(a[0]);
+                    if (name.find(':') != std::string_view::npos && LocalPart(name) == "id") {
+                        id = QString::fromUtf8(a[1]);
+                    }
+                }
+                const auto relation = relations.find(id);
+                // Chart sheets and macro sheets hold no cells.
+                if (relation != relations.end() && relation->second.type.endsWith(u"/worksheet")) {
+                    book.sheets.push_back({Attribute(attributes, "name"), relation->second.target});
                 }
             }
-            const auto relation = relations.find(id);
-            // Chart sheets and macro sheets hold no cells.
-            if (relation != relations.end() && relation->second.type.endsWith(u"/worksheet")) {
-                book.sheets.push_back(
-                    {part.Attribute(u"name").toString(), relation->second.target});
-            }
-        }
-    }
+            return true;
+        });
     return book;
+}
+
+// Excel's escapes in `text` from `from` on undone.
+void UndoEscapes(std::string& text, std::size_t from)
+{
+    if (text.find("_x", from) != std::string::npos) {
+        std::string undone;
+        AppendExcelText(std::string_view(text).substr(from), undone);
+        text.replace(from, std::string::npos, undone);
+    }
 }
 
 // The texts of the shared strings, back to back.
@@ -176,11 +192,7 @@ public:
         }
         const std::string_view local = LocalPart(name);
         if (local == "t" && m_inText) {
-            if (m_text.find("_x", m_textStart) != std::string::npos) {
-                std::string undone;
-                AppendExcelText(std::string_view(m_text).substr(m_textStart), undone);
-                m_text.replace(m_textStart, std::string::npos, undone);
-            }
+            UndoEscapes(m_text, m_textStart);
             m_inText = false;
         } else if (local == "si" && m_inItem) {
             m_ends.push_back(m_text.size());
@@ -252,31 +264,6 @@ qint64 ColumnOf(const char* reference)
     return column - 1;
 }
 
-// A whole number as an attribute holds it ("12", " +3 "); nothing for
-// anything else.
-std::optional<qint64> WholeNumber(const char* text)
-{
-    if (text == nullptr) {
-        return std::nullopt;
-    }
-    std::string_view view(text);
-    while (!view.empty() && std::strchr(" \t\r\n", view.front()) != nullptr) {
-        view.remove_prefix(1);
-    }
-    while (!view.empty() && std::strchr(" \t\r\n", view.back()) != nullptr) {
-        view.remove_suffix(1);
-    }
-    if (view.starts_with('+')) {
-        view.remove_prefix(1);
-    }
-    qint64 value = 0;
-    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-    if (view.empty() || error != std::errc() || end != view.data() + view.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // The date shape of each cell format ("s" of a cell), by its index: the
 // styles are read with expat, since a workbook's styles may run to
 // megabytes.
@@ -310,7 +297,7 @@ public:
 private:
     static int Id(const char* const* attributes)
     {
-        const qint64 id = WholeNumber(AttributeNamed(attributes, "numFmtId")).value_or(0);
+        const qint64 id = AttributeNumber(AttributeNamed(attributes, "numFmtId")).value_or(0);
         return id >= INT_MIN && id <= INT_MAX ? static_cast<int>(id) : 0;
     }
 
@@ -360,7 +347,7 @@ public:
         if (local == "c") {
             StartCell(attributes);
         } else if (local == "row") {
-            m_number = WholeNumber(AttributeNamed(attributes, "r"));
+            m_number = AttributeNumber(AttributeNamed(attributes, "r"));
             m_column = -1;
         } else if (!m_inCell) {
             return;
@@ -477,7 +464,7 @@ private:
             } else if (local == "t") {
                 m_type = attributes[1];
             } else if (local == "s") {
-                m_style = WholeNumber(attributes[1]).value_or(0);
+                m_style = AttributeNumber(attributes[1]).value_or(0);
             }
         }
         m_column = at >= 0 ? at : m_column + 1;
@@ -486,16 +473,6 @@ private:
         m_hasValue = false;
         m_hasInline = false;
         m_inCell = true;
-    }
-
-    // Excel's escapes in the text from `from` on undone.
-    static void UndoEscapes(std::string& text, std::size_t from)
-    {
-        if (text.find("_x", from) != std::string::npos) {
-            std::string undone;
-            AppendExcelText(std::string_view(text).substr(from), undone);
-            text.replace(from, std::string::npos, undone);
-        }
     }
 
     void AddCell()
@@ -572,17 +549,24 @@ QString ExcelMainPart(ZipArchive& archive)
     // Without the package's relation, the part whose content type is a
     // workbook's.
     if (const ZipEntry* types = archive.Find(u"[Content_Types].xml"_s)) {
-        XmlPart part(archive, *types);
-        while (part.Next() != QXmlStreamReader::EndDocument) {
-            if (part.Starts(u"Override")) {
-                const QStringView type = part.Attribute(u"ContentType");
-                const QString name = ResolvePart(QString(), part.Attribute(u"PartName").toString());
-                if ((type.endsWith(u".main+xml") || type.endsWith(u".binary.macroEnabled.main")) &&
-                    (type.contains(u"spreadsheetml") || type.contains(u"ms-excel")) &&
-                    archive.Find(name)) {
-                    return name;
+        QString found;
+        ForEachStartTag(
+            archive, *types, [&](std::string_view local, const char* const* attributes) {
+                if (local == "Override") {
+                    const QString type = Attribute(attributes, "ContentType");
+                    const QString name = ResolvePart(QString(), Attribute(attributes, "PartName"));
+                    if ((type.endsWith(u".main+xml") ||
+                         type.endsWith(u".binary.macroEnabled.main")) &&
+                        (type.contains(u"spreadsheetml") || type.contains(u"ms-excel")) &&
+                        archive.Find(name)) {
+                        found = name;
+                        return false;
+                    }
                 }
-            }
+                return true;
+            });
+        if (!found.isEmpty()) {
+            return found;
         }
     }
     for (const QString& usual : {u"xl/workbook.xml"_s, u"xl/workbook.bin"_s}) {

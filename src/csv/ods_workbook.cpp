@@ -5,10 +5,7 @@
 #include "csv/workbook.h"
 #include "csv/workbook_xml.h"
 
-#include <QXmlStreamReader>
-
 #include <algorithm>
-#include <charconv>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,18 +17,8 @@ namespace {
 // countable.
 qint64 Repeat(const char* text)
 {
-    if (text == nullptr) {
-        return 1;
-    }
-    const std::string_view view(text);
-    qint64 count = 0;
-    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), count);
-    if (error == std::errc::result_out_of_range && !view.empty() && view.front() != '-') {
-        return qint64{1} << 40;
-    }
-    return error == std::errc() && end == view.data() + view.size() && count > 0
-               ? std::min(count, qint64{1} << 40)
-               : 1;
+    const std::optional<qint64> count = AttributeNumber(text);
+    return count && *count > 0 ? std::min(*count, qint64{1} << 40) : 1;
 }
 
 // Where a reading stands among the spreadsheet's tables: the tables are the
@@ -346,20 +333,22 @@ private:
 
 std::optional<int> OdsSheetCount(ZipArchive& archive)
 {
+    std::optional<int> tables;
     if (const ZipEntry* meta = archive.Find(u"meta.xml"_s)) {
-        XmlPart part(archive, *meta);
-        while (part.Next() != QXmlStreamReader::EndDocument) {
-            if (part.Starts(u"document-statistic")) {
-                bool ok = false;
-                const int tables = part.Attribute(u"table-count").toInt(&ok);
-                if (ok) {
-                    return tables;
-                }
-                break;
+        ForEachStartTag(archive, *meta, [&](std::string_view local, const char* const* attributes) {
+            if (local != "document-statistic") {
+                return true;
             }
-        }
+            bool ok = false;
+            const char* count = AttributeNamed(attributes, "table-count");
+            const int value = QByteArrayView(count != nullptr ? count : "").toInt(&ok);
+            if (ok) {
+                tables = value;
+            }
+            return false;
+        });
     }
-    return std::nullopt;
+    return tables;
 }
 
 QStringList OdsSheetNames(ZipArchive& archive)

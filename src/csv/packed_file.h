@@ -2,11 +2,9 @@
 
 #include "model/error.h"
 
-#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,30 +109,6 @@ private:
     const ZipEntry* m_open = nullptr;
     std::uint64_t m_readSoFar = 0;
     std::uint64_t m_limit = 0;
-};
-
-// One entry of an archive as a device, for QXmlStreamReader: it reads the
-// entry in pieces as it needs them. Finish() after the last read checks the
-// entry's checksum; a device dropped before that only stops the reading.
-// An error of the archive ends the reading; ThrowFailure() throws it.
-class ZipEntryDevice : public QIODevice {
-public:
-    ZipEntryDevice(ZipArchive& archive, const ZipEntry& entry);
-    ~ZipEntryDevice() override;
-    void Finish();
-    void ThrowFailure() const;
-    [[nodiscard]] bool isSequential() const override { return true; }
-    [[nodiscard]] bool atEnd() const override { return m_atEnd && QIODevice::atEnd(); }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override;
-    qint64 writeData(const char* data, qint64 maxSize) override;
-
-private:
-    ZipArchive& m_archive;
-    bool m_atEnd = false;
-    bool m_closed = false;
-    std::exception_ptr m_failure;
 };
 
 } // namespace tabulon

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -603,6 +604,29 @@ const char* AttributeNamed(const char* const* attributes, std::string_view local
     return nullptr;
 }
 
+std::optional<qint64> AttributeNumber(const char* text)
+{
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    std::string_view view(text);
+    while (!view.empty() && std::strchr(" \t\r\n", view.front()) != nullptr) {
+        view.remove_prefix(1);
+    }
+    while (!view.empty() && std::strchr(" \t\r\n", view.back()) != nullptr) {
+        view.remove_suffix(1);
+    }
+    if (view.starts_with('+')) {
+        view.remove_prefix(1);
+    }
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (view.empty() || error != std::errc() || end != view.data() + view.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 struct ExpatReader::Callbacks {
     template <class Call> static void Guarded(void* data, Call&& call)
     {
@@ -700,16 +724,18 @@ std::uint64_t ExpatReader::ByteIndex() const
         std::max<XML_Index>(XML_GetCurrentByteIndex(Parser(m_parser)), 0));
 }
 
-void ReadXmlPart(ZipArchive& archive, const ZipEntry& entry, XmlEvents& events)
+namespace {
+
+// Reads the entry until its end or until `stopped` says so.
+void ReadPartUntil(ZipArchive& archive, const ZipEntry& entry, ExpatReader& reader)
 {
-    ExpatReader reader(events, archive.Name(), entry.name);
     archive.Open(entry);
     try {
         std::vector<char> block(kBlock);
         for (;;) {
             const std::size_t got = archive.Read(block.data(), block.size());
             reader.Feed(std::string_view(block.data(), got), got == 0);
-            if (got == 0) {
+            if (got == 0 || reader.Stopped()) {
                 break;
             }
         }
@@ -717,7 +743,46 @@ void ReadXmlPart(ZipArchive& archive, const ZipEntry& entry, XmlEvents& events)
         archive.Close(false);
         throw;
     }
-    archive.Close(true);
+    archive.Close(!reader.Stopped());
+}
+
+class StartTags : public XmlEvents {
+public:
+    explicit StartTags(const std::function<bool(std::string_view, const char* const*)>& onStart)
+        : m_onStart(onStart)
+    {
+    }
+    void Start(std::string_view name, const char* const* attributes) override
+    {
+        if (!m_onStart(LocalPart(name), attributes)) {
+            reader->Stop();
+        }
+    }
+    void End(std::string_view) override {}
+    void Text(std::string_view) override {}
+
+    ExpatReader* reader = nullptr;
+
+private:
+    const std::function<bool(std::string_view, const char* const*)>& m_onStart;
+};
+
+} // namespace
+
+void ReadXmlPart(ZipArchive& archive, const ZipEntry& entry, XmlEvents& events)
+{
+    ExpatReader reader(events, archive.Name(), entry.name);
+    ReadPartUntil(archive, entry, reader);
+}
+
+void ForEachStartTag(
+    ZipArchive& archive, const ZipEntry& entry,
+    const std::function<bool(std::string_view local, const char* const* attributes)>& onStart)
+{
+    StartTags tags(onStart);
+    ExpatReader reader(tags, archive.Name(), entry.name);
+    tags.reader = &reader;
+    ReadPartUntil(archive, entry, reader);
 }
 
 bool ReadRowsSideBySide(ZipArchive& archive, const ZipEntry& entry, const RowReading& reading,

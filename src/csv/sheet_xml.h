@@ -4,10 +4,12 @@
 #include "csv/packed_file.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,10 @@ public:
 // An attribute by its local name, whatever its prefix; nullptr when absent.
 [[nodiscard]] const char* AttributeNamed(const char* const* attributes,
                                          std::string_view local) noexcept;
+
+// A whole number as an attribute holds it ("12", " +3 "); nothing for
+// anything else, nor for a number past 64 bits.
+[[nodiscard]] std::optional<qint64> AttributeNumber(const char* text);
 
 // One expat parser over XML that arrives in pieces. A document type
 // definition is refused (its entities could expand without end); broken XML
@@ -78,6 +84,13 @@ private:
 // Reads entry `entry` of the archive to its end through `events` as it is
 // unpacked (its checksum checked).
 void ReadXmlPart(ZipArchive& archive, const ZipEntry& entry, XmlEvents& events);
+
+// Tells `onStart` of each start tag of entry `entry` (its local name and
+// attributes) as it is unpacked; the reading stops where `onStart` answers
+// false (the rest, and the checksum, unread), else at the end.
+void ForEachStartTag(
+    ZipArchive& archive, const ZipEntry& entry,
+    const std::function<bool(std::string_view local, const char* const* attributes)>& onStart);
 
 // The rows of one stretch of a sheet: it is told of the elements of whole
 // rows (the last stretch also of what follows them) and keeps their cells

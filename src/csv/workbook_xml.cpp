@@ -17,40 +17,6 @@ QString Native(const QString& name)
 
 } // namespace
 
-QStringView LocalName(QStringView qualified)
-{
-    const qsizetype colon = qualified.lastIndexOf(u':');
-    return colon < 0 ? qualified : qualified.mid(colon + 1);
-}
-
-QStringView AttributeOf(const QXmlStreamAttributes& attributes, QStringView name)
-{
-    for (const QXmlStreamAttribute& attribute : attributes) {
-        if (LocalName(attribute.qualifiedName()) == name) {
-            return attribute.value();
-        }
-    }
-    return {};
-}
-
-QXmlStreamReader::TokenType XmlPart::Next()
-{
-    const QXmlStreamReader::TokenType token = m_xml.readNext();
-    if (token == QXmlStreamReader::DTD) {
-        throw Error(
-            u"Datei %1 enthält in \"%2\" eine Dokumenttypdefinition (DTD). Arbeitsmappen von Excel und LibreOffice haben keine; die Datei wird nicht geladen."_s
-                .arg(Native(m_archive.Name()), m_entry.name));
-    }
-    if (token == QXmlStreamReader::Invalid) {
-        m_device.ThrowFailure();
-        throw BrokenXmlError(m_archive.Name(), m_entry.name);
-    }
-    if (token == QXmlStreamReader::EndDocument) {
-        m_device.Finish();
-    }
-    return token;
-}
-
 Error BrokenXmlError(const QString& archive, const QString& part)
 {
     return DamagedFileError(archive, u"das XML in \"%1\" ist fehlerhaft"_s.arg(part));

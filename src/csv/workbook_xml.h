@@ -7,7 +7,6 @@
 #include "model/error.h"
 
 #include <QString>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,90 +14,10 @@
 #include <string_view>
 #include <vector>
 
-// What the readers of Excel and OpenDocument workbooks share: the reading
-// of one XML part of the archive as it is unpacked, and the rows of a sheet
-// on their way into a table. For those readers only.
+// What the readers of Excel and OpenDocument workbooks share besides their
+// XML reading (sheet_xml.h): the parts of the archive, their errors, and the
+// rows of a sheet on their way into a table. For those readers only.
 namespace tabulon::workbook {
-
-// Rows between two questions to the progress.
-inline constexpr int kProgressEvery = 1024;
-
-// "x:c" and "c" are both "c": the parts are read without resolving their
-// namespaces (which costs much of the reading's time), and writers differ in
-// the prefixes they give.
-[[nodiscard]] QStringView LocalName(QStringView qualified);
-
-// An attribute by its local name, whatever its prefix; null when absent.
-[[nodiscard]] QStringView AttributeOf(const QXmlStreamAttributes& attributes, QStringView name);
-
-// One XML part of the archive, read as it is parsed.
-class XmlPart {
-public:
-    XmlPart(ZipArchive& archive, const ZipEntry& entry)
-        : m_archive(archive), m_entry(entry), m_device(archive, entry), m_xml(&m_device)
-    {
-        m_xml.setNamespaceProcessing(false);
-    }
-
-    // The next token; throws on a document type definition and on XML that
-    // is broken or cut short.
-    QXmlStreamReader::TokenType Next();
-
-    // Reads on to the end of the element just started.
-    void Skip()
-    {
-        for (int depth = 1; depth > 0;) {
-            const QXmlStreamReader::TokenType token = Next();
-            depth += token == QXmlStreamReader::StartElement ? 1
-                     : token == QXmlStreamReader::EndElement ? -1
-                                                             : 0;
-        }
-    }
-
-    // Reads to the end of the document (so the checksum of the part is
-    // checked).
-    void ReadToEnd()
-    {
-        while (Next() != QXmlStreamReader::EndDocument) {
-        }
-    }
-
-    [[nodiscard]] QXmlStreamReader& Xml() noexcept { return m_xml; }
-    [[nodiscard]] QStringView Name() const { return LocalName(m_xml.qualifiedName()); }
-    [[nodiscard]] bool Starts(QStringView name) const
-    {
-        return m_xml.tokenType() == QXmlStreamReader::StartElement && Name() == name;
-    }
-    [[nodiscard]] bool Ends(QStringView name) const
-    {
-        return m_xml.tokenType() == QXmlStreamReader::EndElement && Name() == name;
-    }
-    // The text of the element just started, up to its end, as UTF-8.
-    void AppendText(std::string& out)
-    {
-        for (int depth = 1; depth > 0;) {
-            const QXmlStreamReader::TokenType token = Next();
-            if (token == QXmlStreamReader::Characters) {
-                AppendWorkbookText(m_xml.text(), out);
-            }
-            depth += token == QXmlStreamReader::StartElement ? 1
-                     : token == QXmlStreamReader::EndElement ? -1
-                                                             : 0;
-        }
-    }
-    // An attribute by its local name, whatever its namespace.
-    [[nodiscard]] QStringView Attribute(QStringView name) const
-    {
-        return AttributeOf(m_xml.attributes(), name);
-    }
-    [[nodiscard]] std::uint64_t ReadSoFar() const noexcept { return m_archive.ReadSoFar(); }
-
-private:
-    ZipArchive& m_archive;
-    const ZipEntry& m_entry;
-    ZipEntryDevice m_device;
-    QXmlStreamReader m_xml;
-};
 
 // The entry `path` of the archive; throws "beschädigt" when it has none.
 [[nodiscard]] const ZipEntry& EntryOf(ZipArchive& archive, const QString& path);
