@@ -13,11 +13,22 @@
 # Without feeds it makes the 100 MB and 1 GB feeds with gen_feed.py in
 # /tmp/tabulon-bench. Peers that are not installed are left out with a note:
 #   apt-get install miller python3-pandas
-#   npm install --prefix /tmp/tabulon-peers @duckdb/node-api   (or set TABULON_PEERS)
+#   npm install --prefix /tmp/tabulon-peers @duckdb/node-api nodejs-polars \
+#     nodejs-polars-linux-x64-gnu   (or set TABULON_PEERS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
 peers_dir=${TABULON_PEERS:-/tmp/tabulon-peers}
+# The cores this shell may run on, one a line ("0-3,8" in taskset's words).
+allowed=$(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
+  awk -F- '{for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c}')
+all_cores=$(echo "$allowed" | wc -l)
+cores=${CORES:-$all_cores}
+if ! [[ "$cores" =~ ^[0-9]+$ ]] || [ "$cores" -lt 1 ] || [ "$cores" -gt "$all_cores" ]; then
+  echo "CORES must be a number from 1 to $all_cores" >&2
+  exit 2
+fi
+pin=(taskset -c "$(echo "$allowed" | head -n "$cores" | paste -sd,)")
 work=$(mktemp -d /tmp/tabulon-compare.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -38,6 +49,8 @@ batch=$PWD/build-bench/bin/tabulonconverter-batch
 tools=(tabulon)
 command -v node >/dev/null && [ -d "$peers_dir/node_modules/@duckdb/node-api" ] && tools+=(duckdb) \
   || echo "note: DuckDB left out (npm install --prefix $peers_dir @duckdb/node-api)"
+command -v node >/dev/null && [ -d "$peers_dir/node_modules/nodejs-polars" ] && tools+=(polars) \
+  || echo "note: Polars left out (npm install --prefix $peers_dir nodejs-polars nodejs-polars-linux-x64-gnu)"
 command -v mlr >/dev/null && tools+=(miller) || echo "note: Miller left out (apt-get install miller)"
 /usr/bin/python3 -c 'import pandas' 2>/dev/null && tools+=(pandas) \
   || echo "note: pandas left out (apt-get install python3-pandas)"
@@ -46,8 +59,10 @@ tools+=(python-csv)
 run_tool() { # tool feed out
   case "$1" in
     tabulon) "$batch" --utf8 --ausgabe "$3" "$2" >/dev/null ;;
-    duckdb) NODE_PATH="$peers_dir/node_modules" node --preserve-symlinks \
+    duckdb) THREADS=$cores NODE_PATH="$peers_dir/node_modules" node --preserve-symlinks \
               "$peers_dir/duckdb_copy.mjs" "$2" "$3/export.csv" ;;
+    polars) POLARS_MAX_THREADS=$cores NODE_PATH="$peers_dir/node_modules" node \
+              "$peers_dir/polars_copy.js" "$2" "$3/export.csv" ;;
     miller) mlr --icsv --ifs ';' --ocsv cat "$2" > "$3/export.csv" ;;
     pandas) /usr/bin/python3 -c 'import sys, pandas as pd
 pd.read_csv(sys.argv[1], sep=";", dtype=str, keep_default_na=False).to_csv(sys.argv[2], index=False)' "$2" "$3/export.csv" ;;
@@ -57,19 +72,19 @@ csv.writer(open(sys.argv[2], "w", newline="", encoding="utf-8")).writerows(rows)
   esac
 }
 # ES modules resolve packages from the script's folder: it runs from there.
-cp bench/peers/duckdb_copy.mjs "$peers_dir/" 2>/dev/null || true
+cp bench/peers/duckdb_copy.mjs bench/peers/polars_copy.js "$peers_dir/" 2>/dev/null || true
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 for feed in "${feeds[@]}"; do
   size=$(stat -c %s "$feed")
   echo
-  echo "feed: $feed ($((size / 1000000)) MB), $runs runs each, in turn"
+  echo "feed: $feed ($((size / 1000000)) MB), $runs runs each, in turn, on $cores of $all_cores cores (${pin[*]})"
   for tool in "${tools[@]}"; do : > "$work/$tool.times"; done
   for ((i = 0; i < runs; i++)); do
     for tool in "${tools[@]}"; do
       rm -rf "$work/out" && mkdir -p "$work/out"
-      /usr/bin/time -f '%e %M' -o "$work/one" bash -c "$(declare -f run_tool); batch='$batch' peers_dir='$peers_dir' run_tool $tool '$feed' '$work/out'"
+      /usr/bin/time -f '%e %M' -o "$work/one" "${pin[@]}" bash -c "$(declare -f run_tool); batch='$batch' peers_dir='$peers_dir' cores=$cores run_tool $tool '$feed' '$work/out'"
       cat "$work/one" >> "$work/$tool.times"
     done
   done
@@ -88,10 +103,10 @@ for feed in "${feeds[@]}"; do
 
   : > "$work/floors"
   for ((i = 0; i < runs; i++)); do
-    "$PWD/build-bench/bench/floors" "$feed" >> "$work/floors"
+    "${pin[@]}" "$PWD/build-bench/bench/floors" "$feed" >> "$work/floors"
     mkdir -p "$work/out"
     start=$(date +%s.%N)
-    dd if=/dev/zero of="$work/out/dd.bin" bs=1M count=$((size / 1048576)) status=none
+    "${pin[@]}" dd if=/dev/zero of="$work/out/dd.bin" bs=1M count=$((size / 1048576)) status=none
     echo "write: $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {printf "%.3f", b - a}') s" >> "$work/floors"
     rm -f "$work/out/dd.bin"
   done

@@ -2,10 +2,12 @@
 
 #include "csv/chunk_reader.h"
 #include "csv/encoding_choice.h"
+#include "csv/parallel_load.h"
 #include "csv/record_parser.h"
 #include "csv/table_builder.h"
 #include "model/encodings.h"
 #include "model/error.h"
+#include "model/parallel.h"
 #include "model/system_errors.h"
 
 #include <QDir>
@@ -20,23 +22,9 @@ namespace tabulon {
 
 namespace {
 
-Error NulBytesError(const QString& name)
-{
-    return Error(u"Datei %1 ist keine Textdatei (sie enthält Nullbytes): weder eine CSV-Datei noch "
-                 "eine Arbeitsmappe oder ein Archiv, das der Tabulonconverter kennt. Bitte in dem "
-                 "Programm, das sie gemacht hat, als \"CSV UTF-8\" oder als .xlsx speichern."_s.arg(
-                     QDir::toNativeSeparators(name)));
-}
-
-// The end of the chunk loop: a table, a cancel, or (when guessing) bytes that
-// are no UTF-8.
-struct Outcome {
-    std::optional<ImportResult> result;
-    bool notUtf8 = false;
-};
-
-Outcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
-                    const ImportOptions& options, const QString& name, qint64 totalBytes)
+// The records one after the other on the calling thread.
+LoadOutcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
+                        const ImportOptions& options, const QString& name, qint64 totalBytes)
 {
     ReadBuffer& buffer = reader.Buffer();
     if (buffer.View().find('\0') != std::string_view::npos) {
@@ -112,12 +100,17 @@ std::optional<ImportResult> ImportCsvSource(const ByteSource& source, const Impo
 {
     const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
     ReadAs readAs = options.readAs;
+    const int threads = options.threads > 0 ? options.threads : CoreCount();
     while (true) {
         ChunkReader reader(source, chunk);
         bool allValid = false;
         const ReadAs reading = ChooseReading(reader, readAs, allValid);
-        Outcome outcome =
-            ParseChunks(reader, reading, allValid, options, source.name, source.totalBytes);
+        const Encoding encoding = reading == ReadAs::Ansi ? Encoding::CodePage : Encoding::Utf8;
+        LoadOutcome outcome =
+            threads == 1
+                ? ParseChunks(reader, reading, allValid, options, source.name, source.totalBytes)
+                : LoadRecordsInParallel(reader, encoding, reading == ReadAs::Automatic, allValid,
+                                        options, source.name, source.totalBytes, threads);
         if (!outcome.notUtf8) {
             return std::move(outcome.result);
         }

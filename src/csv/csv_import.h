@@ -31,8 +31,12 @@ struct ImportOptions {
     // holds none of "|", ";" and ",".
     char separator = ';';
     Progress progress;
-    // How much of the file is read at a time.
+    // How much of the file is read at a time; the cores read pieces of a
+    // quarter of it side by side.
     std::size_t chunkBytes = std::size_t{8} << 20;
+    // How many cores the load reads the records on: 0 all this process may
+    // use; 1 one record after the other on the calling thread.
+    int threads = 0;
     // How many bytes of a workbook's sheet go into each stretch of rows that
     // the cores read side by side (0: 1 MiB; tests take a few bytes, so that
     // every row is cut off on its own).

@@ -252,8 +252,18 @@ RecordParser::Read RecordParser::ReadRecord(std::span<char> text, std::size_t po
     if (at.CrMayGoOn()) {
         return kNeedMore;
     }
-    UnquotePairs(at.data);
-    return {Result::Record, SkipLineBreak(at.View(), at.pos)};
+    if (m_unquote) {
+        UnquotePairs(at.data);
+    }
+    m_recordEnd = SkipLineBreak(at.View(), at.pos);
+    return {Result::Record, m_recordEnd};
+}
+
+void AppendUnquoted(std::string_view field, std::string& out)
+{
+    const std::size_t before = out.size();
+    out.append(field);
+    out.resize(before + CollapseQuotePairs(out.data() + before, field.size()));
 }
 
 std::optional<char> ChooseSeparator(std::string_view text, bool atEnd)

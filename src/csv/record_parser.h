@@ -27,7 +27,14 @@ using RecordFields = std::vector<std::string_view>;
 // of its line, and reading goes on with the next line.
 class RecordParser {
 public:
-    explicit RecordParser(char separator) : m_separator(separator) {}
+    // A parser that leaves the text as it is (`unquote` false) hands over
+    // fields that still hold their pairs of quotes and names them in
+    // PairedFields(); one that reads text before it is known where its
+    // records begin must not change it.
+    explicit RecordParser(char separator, bool unquote = true)
+        : m_separator(separator), m_unquote(unquote)
+    {
+    }
 
     // Of the record last handed to onRecord: the quoted fields that hold a
     // line break, and the field whose quote was never closed (-1: none).
@@ -36,7 +43,16 @@ public:
         return m_brokenFields;
     }
     [[nodiscard]] std::ptrdiff_t UnclosedField() const noexcept { return m_unclosedField; }
+    // Of the record last handed to onRecord: where the next one may begin
+    // (behind its line break).
+    [[nodiscard]] std::size_t RecordEnd() const noexcept { return m_recordEnd; }
     [[nodiscard]] char Separator() const noexcept { return m_separator; }
+    // Of the record last handed to onRecord, when the parser leaves the text
+    // as it is: the fields whose pairs of quotes still stand for one.
+    [[nodiscard]] const std::vector<std::size_t>& PairedFields() const noexcept
+    {
+        return m_pairedFields;
+    }
 
     // Parses the complete records at the start of `text` (which it may
     // rewrite in place, to unquote fields) and calls onRecord(fields) for
@@ -46,12 +62,26 @@ public:
     template <class OnRecord>
     std::size_t Parse(std::span<char> text, bool atEnd, OnRecord&& onRecord)
     {
-        std::size_t pos = 0;
-        while (true) {
+        return ParseRange(text, 0, text.size(), atEnd, onRecord).next;
+    }
+
+    // Where ParseRange stopped.
+    struct Stop {
+        std::size_t next = 0; // where the next record starts
+        bool cut = false;     // the record there runs past the end of the text
+    };
+    // Parses the records that start at `pos` or behind it and before `stop`
+    // (each read to its end, wherever that is). `pos` must be where a record
+    // starts.
+    template <class OnRecord>
+    Stop ParseRange(std::span<char> text, std::size_t pos, std::size_t stop, bool atEnd,
+                    OnRecord&& onRecord)
+    {
+        while (pos < stop && pos < text.size()) {
             const Read read = ReadRecord(text, pos, atEnd);
             switch (read.result) {
             case Result::NeedMoreInput:
-                return pos;
+                return {pos, true};
             case Result::Record:
                 onRecord(const_cast<const RecordFields&>(m_fields));
                 break;
@@ -59,10 +89,8 @@ public:
                 break;
             }
             pos = read.next;
-            if (pos >= text.size()) {
-                return pos;
-            }
         }
+        return {pos, false};
     }
 
 private:
@@ -106,11 +134,17 @@ private:
     void UnquotePairs(char* data);
 
     char m_separator;
+    bool m_unquote;
     RecordFields m_fields;
     std::vector<std::size_t> m_pairedFields; // fields whose doubled quotes still stand
     std::vector<std::size_t> m_brokenFields; // quoted fields with a line break in them
     std::ptrdiff_t m_unclosedField = -1;
+    std::size_t m_recordEnd = 0;
 };
+
+// A field that a parser left as it was, with each pair of quotes turned
+// into one, appended to `out`.
+void AppendUnquoted(std::string_view field, std::string& out);
 
 // Picks the separator from the first record: "|" over ";" over ",", looking
 // only at characters outside quoted fields (a quote at the start of the line

@@ -19,6 +19,14 @@ Error TooManyColumnsError(const QString& name)
             .arg(kMaxColumns));
 }
 
+Error NulBytesError(const QString& name)
+{
+    return Error(u"Datei %1 ist keine Textdatei (sie enthält Nullbytes): weder eine CSV-Datei noch "
+                 "eine Arbeitsmappe oder ein Archiv, das der Tabulonconverter kennt. Bitte in dem "
+                 "Programm, das sie gemacht hat, als \"CSV UTF-8\" oder als .xlsx speichern."_s.arg(
+                     QDir::toNativeSeparators(name)));
+}
+
 void TableBuilder::AddRecord(const RecordFields& fields)
 {
     if (fields.size() > static_cast<std::size_t>(kMaxColumns)) {
@@ -59,18 +67,20 @@ constexpr int kQuoteWarnings = 5;
 
 } // namespace
 
-void TableBuilder::CheckQuotes(const RecordParser& parser, const RecordFields& fields)
+void QuoteWarnings::Tell(int row, std::size_t column, QString text)
 {
-    const int row = m_rows - 1; // the record AddRecord just stored
-    const auto Tell = [this, row](std::size_t column, QString text) {
-        if (m_quoteWarnings.size() < static_cast<std::size_t>(kQuoteWarnings)) {
-            m_quoteWarnings.push_back(
-                {row, static_cast<int>(column), std::move(text) + u" Bitte die Datei prüfen."_s});
-        } else {
-            ++m_moreQuoteWarnings;
-        }
-    };
-    for (const std::size_t f : parser.BrokenFields()) {
+    if (m_warnings.size() < static_cast<std::size_t>(kQuoteWarnings)) {
+        m_warnings.push_back(
+            {row, static_cast<int>(column), std::move(text) + u" Bitte die Datei prüfen."_s});
+    } else {
+        ++m_more;
+    }
+}
+
+void QuoteWarnings::Check(int row, const std::vector<std::size_t>& broken, std::ptrdiff_t unclosed,
+                          const RecordFields& fields, char separator, int columnCount)
+{
+    for (const std::size_t f : broken) {
         const std::string_view field = fields[f];
         // The lines of the field after its first, CR LF, CR and LF alike.
         int lines = 0;
@@ -82,15 +92,15 @@ void TableBuilder::CheckQuotes(const RecordParser& parser, const RecordFields& f
                 if (ch == '\r' && i + 1 < field.size() && field[i + 1] == '\n') {
                     ++i;
                 }
-                records += lines > 0 && separators >= m_columnCount - 1 ? 1 : 0;
+                records += lines > 0 && separators >= columnCount - 1 ? 1 : 0;
                 ++lines;
                 separators = 0;
-            } else if (ch == parser.Separator()) {
+            } else if (ch == separator) {
                 ++separators;
             }
         }
-        records += lines > 0 && separators >= m_columnCount - 1 ? 1 : 0;
-        if (records == 0 || m_columnCount < 2) {
+        records += lines > 0 && separators >= columnCount - 1 ? 1 : 0;
+        if (records == 0 || columnCount < 2) {
             continue; // a text of several lines, as descriptions are
         }
         QString inside;
@@ -102,13 +112,31 @@ void TableBuilder::CheckQuotes(const RecordParser& parser, const RecordFields& f
             inside =
                 u"die Zeilen %1 bis %2 stehen in dieser Zelle."_s.arg(row + 1).arg(row + lines - 1);
         }
-        Tell(f, u"das Anführungszeichen wird erst in Zeile %1 geschlossen; %2"_s.arg(row + lines)
-                    .arg(inside));
+        Tell(row, f,
+             u"das Anführungszeichen wird erst in Zeile %1 geschlossen; %2"_s.arg(row + lines)
+                 .arg(inside));
     }
-    if (parser.UnclosedField() >= 0) {
-        Tell(static_cast<std::size_t>(parser.UnclosedField()),
+    if (unclosed >= 0) {
+        Tell(row, static_cast<std::size_t>(unclosed),
              u"das Anführungszeichen wird bis zum Ende der Datei nicht geschlossen; die Zelle "
              "endet mit ihrer Zeile."_s);
+    }
+}
+
+void QuoteWarnings::MoveInto(ImportResult& result)
+{
+    result.quoteWarnings = std::move(m_warnings);
+    if (!result.quoteWarnings.empty()) {
+        result.quoteWarnings.back().more = m_more;
+    }
+}
+
+void TableBuilder::CheckQuotes(const RecordParser& parser, const RecordFields& fields)
+{
+    if (QuoteWarnings::AnyToCheck(parser.BrokenFields(), parser.UnclosedField())) {
+        // The record AddRecord just stored.
+        m_quoteWarnings.Check(m_rows - 1, parser.BrokenFields(), parser.UnclosedField(), fields,
+                              parser.Separator(), m_columnCount);
     }
 }
 
@@ -121,10 +149,7 @@ ImportResult TableBuilder::Finish(char separator)
     m_table.SetRowCount(std::max(m_rows, 1));
     m_table.Squeeze();
     ImportResult result{std::move(m_table), separator, std::max(m_columnCount, 1)};
-    result.quoteWarnings = std::move(m_quoteWarnings);
-    if (!result.quoteWarnings.empty()) {
-        result.quoteWarnings.back().more = m_moreQuoteWarnings;
-    }
+    m_quoteWarnings.MoveInto(result);
     return result;
 }
 

@@ -19,6 +19,34 @@ namespace tabulon {
 inline constexpr int kMaxColumns = 65536;
 // What a file with more columns than that gives.
 [[nodiscard]] Error TooManyColumnsError(const QString& name);
+// What a file with NUL bytes (and no UTF-16) gives.
+[[nodiscard]] Error NulBytesError(const QString& name);
+
+// The warnings of a load about quotes: a quoted field whose line breaks hold
+// lines that read as whole records (as many separators as the header has
+// columns less one), and a quote never closed. The first few are told, the
+// rest counted.
+class QuoteWarnings {
+public:
+    // Of the record stored in table row `row`: its quoted fields that hold a
+    // line break (`broken`, indices into `fields`) and the field whose quote
+    // was never closed (-1: none). `columnCount` is the header's.
+    void Check(int row, const std::vector<std::size_t>& broken, std::ptrdiff_t unclosed,
+               const RecordFields& fields, char separator, int columnCount);
+    // Which of the record's fields Check looks at: none most of the time.
+    [[nodiscard]] static bool AnyToCheck(const std::vector<std::size_t>& broken,
+                                         std::ptrdiff_t unclosed) noexcept
+    {
+        return !broken.empty() || unclosed >= 0;
+    }
+    void MoveInto(ImportResult& result);
+
+private:
+    void Tell(int row, std::size_t column, QString text);
+
+    std::vector<ImportResult::QuoteWarning> m_warnings;
+    qint64 m_more = 0;
+};
 
 // Fills a new table record by record, the fields turned into UTF-8. Storing
 // row by row keeps to the order of the bytes in the read buffer, which is
@@ -53,8 +81,7 @@ private:
     int m_rows = 0;
     int m_columnCount = 0;
     std::string m_header;
-    std::vector<ImportResult::QuoteWarning> m_quoteWarnings;
-    qint64 m_moreQuoteWarnings = 0;
+    QuoteWarnings m_quoteWarnings;
 };
 
 } // namespace tabulon

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +120,16 @@ public:
     // The content stamp of column `col` (TextColumn::ContentStamp): the same
     // as long as the column's cells are, also in a copy of the grid.
     [[nodiscard]] std::uint64_t ColumnStamp(int col) const;
+
+    // Makes block `block` (rows block * TextColumn::kBlockRows on) of column
+    // `col` cells written elsewhere (TextColumn::AdoptBlock); the column must
+    // exist and hold nothing there.
+    void AdoptBlock(int col, int block, const char* bytes, const std::uint32_t* ends,
+                    std::uint32_t count, const std::shared_ptr<BigMemory>& memory)
+    {
+        m_columns[static_cast<std::size_t>(col)].AdoptBlock(static_cast<std::size_t>(block), bytes,
+                                                            ends, count, memory);
+    }
 
     // Gives back spare capacity after a bulk fill.
     void Squeeze();

@@ -145,6 +145,16 @@ void TextArena::Share(const TextArena& other)
     }
 }
 
+void TextArena::Keep(const std::shared_ptr<BigMemory>& memory, std::size_t bytes)
+{
+    // Blocks come in order, most often many from the same memory.
+    if ((m_shared.empty() || m_shared.back() != memory) &&
+        std::find(m_shared.begin(), m_shared.end(), memory) == m_shared.end()) {
+        m_shared.push_back(memory);
+    }
+    m_usedBytes += bytes;
+}
+
 void TextArena::GiveBackSpare() noexcept
 {
     // A later append gets fresh pages there.

@@ -41,6 +41,9 @@ public:
     // Keeps the memory of `other` (its own and what it shares) alive as long
     // as this arena.
     void Share(const TextArena& other);
+    // Keeps `memory`, in which text of this arena's column was written
+    // elsewhere, alive as long as this arena; `bytes` of it count as its own.
+    void Keep(const std::shared_ptr<BigMemory>& memory, std::size_t bytes);
     // Gives the untouched room past the last sealed bytes back to the system.
     void GiveBackSpare() noexcept;
 

@@ -11,16 +11,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace tabulon {
 
-namespace {
-
-void CheckBlockSize(std::size_t bytes)
+void TextColumn::CheckBlockBytes(std::size_t bytes)
 {
     if (bytes > std::numeric_limits<std::uint32_t>::max()) {
         throw Error(u"Zu viel Text für eine Tabellenspalte"_s);
     }
 }
-
-} // namespace
 
 TextColumn::TextColumn(const TextColumn& other)
 {
@@ -108,7 +104,7 @@ void TextColumn::AppendToGrowing(std::size_t blockIndex, std::size_t i, std::str
     }
     const std::size_t length = m_growingEnds.empty() ? 0 : m_growingEnds.back();
     const std::size_t needed = length + text.size();
-    CheckBlockSize(needed);
+    CheckBlockBytes(needed);
     char* start = m_arena.MakeRoomForGrowing(length, needed);
     std::memcpy(start + length, text.data(), text.size());
     m_growingText = start;
@@ -160,14 +156,14 @@ void TextColumn::SetSlowly(int row, std::string_view text)
 
     Owned& o = MakeOwned(blockIndex);
     if (i >= o.ends.size()) {
-        CheckBlockSize(o.bytes.size() + text.size());
+        CheckBlockBytes(o.bytes.size() + text.size());
         o.ends.resize(i, static_cast<std::uint32_t>(o.bytes.size()));
         o.bytes.append(text);
         o.ends.push_back(static_cast<std::uint32_t>(o.bytes.size()));
     } else {
         const std::uint32_t start = i == 0 ? 0 : o.ends[i - 1];
         const std::uint32_t oldLength = o.ends[i] - start;
-        CheckBlockSize(o.bytes.size() - oldLength + text.size());
+        CheckBlockBytes(o.bytes.size() - oldLength + text.size());
         o.bytes.replace(start, oldLength, text);
         const auto delta = static_cast<std::uint32_t>(text.size() - oldLength); // wraps on shrink
         for (std::size_t j = i; j < o.ends.size(); ++j) {
@@ -226,6 +222,18 @@ TextColumn::Block& TextColumn::TakeOverBlock(std::size_t blockIndex)
     Block& block = m_blocks[blockIndex];
     block.owned.reset();
     return block;
+}
+
+void TextColumn::AdoptBlock(std::size_t blockIndex, const char* bytes, const std::uint32_t* ends,
+                            std::uint32_t count, const std::shared_ptr<BigMemory>& memory)
+{
+    Block& to = TakeOverBlock(blockIndex);
+    to.bytes = bytes;
+    to.ends = ends;
+    to.count = count;
+    if (count > 0) {
+        m_arena.Keep(memory, ends[count - 1] + count * sizeof(std::uint32_t));
+    }
 }
 
 bool TextColumn::ShareBlock(const TextColumn& source, std::size_t sourceBlock,

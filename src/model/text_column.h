@@ -139,6 +139,15 @@ public:
         SetSlowly(row, text);
     }
 
+    // Makes block `blockIndex`, which holds nothing yet, the first `count`
+    // cells of its rows, whose text lies back to back at `bytes` with their
+    // end offsets at `ends`; both lie in `memory`, which the column keeps and
+    // never writes. For a load that writes whole blocks itself.
+    void AdoptBlock(std::size_t blockIndex, const char* bytes, const std::uint32_t* ends,
+                    std::uint32_t count, const std::shared_ptr<BigMemory>& memory);
+    // Throws Error when `bytes` of text are more than one block can hold.
+    static void CheckBlockBytes(std::size_t bytes);
+
     // Drops every cell at row `rows` and below.
     void Truncate(int rows);
 

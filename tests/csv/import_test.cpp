@@ -292,15 +292,22 @@ TEST(Import, ChunkSizeChangesNothingOnManyRecords)
 
 TEST(Import, CancelGivesNothing)
 {
-    ImportOptions options;
-    options.chunkBytes = 8;
-    int calls = 0;
-    options.progress = [&calls](qint64 done, qint64 total) {
-        EXPECT_LE(done, total);
-        return ++calls < 2;
-    };
-    EXPECT_FALSE(ImportCsvBytes("a;b\r\n1;2\r\n3;4\r\n5;6\r\n", options).has_value());
-    EXPECT_EQ(calls, 2);
+    std::string feed = "a;b\r\n";
+    for (int r = 0; r < 200; ++r) {
+        feed += std::to_string(r) + ";x\r\n";
+    }
+    for (const int threads : {1, 4}) {
+        ImportOptions options;
+        options.chunkBytes = 8;
+        options.threads = threads;
+        int calls = 0;
+        options.progress = [&calls](qint64 done, qint64 total) {
+            EXPECT_LE(done, total);
+            return ++calls < 2;
+        };
+        EXPECT_FALSE(ImportCsvBytes(feed, options).has_value()) << threads << " threads";
+        EXPECT_EQ(calls, 2);
+    }
 }
 
 TEST(Import, FileThatCannotBeOpened)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "csv/csv_import.h"
+#include "model/encodings.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tabulon {
+
+class ChunkReader;
+
+// The end of a load's reading: a table, a cancel, or (when guessing) bytes
+// that are no UTF-8.
+struct LoadOutcome {
+    std::optional<ImportResult> result;
+    bool notUtf8 = false;
+};
+
+// Reads the records of `reader`'s source into a table on `threads` cores, the
+// same table the reading record after record gives.
+//
+// The bytes come in batches. Each batch is cut into pieces, and each piece is
+// read on a core of its own from the first place in it where a record seems
+// to begin (a line that has as many fields as the header). Whether a record
+// really begins there depends on every byte before it (a quoted field may
+// hold line breaks; a quote inside an unquoted field is text), so the pieces
+// are then checked in order: a piece counts when it began where the one
+// before it ended, and one that began elsewhere is read again from there
+// (all such pieces side by side, as often as needed). The records' cells go
+// into the table in whole blocks of rows, each block on one core; the
+// table's columns then take those blocks over without copying them.
+//
+// `encoding` is Utf8 or CodePage; `guessing`: the load stops with notUtf8 at
+// the first bytes that are no UTF-8. `allValid`: the bytes are known to be
+// clean UTF-8 already.
+[[nodiscard]] LoadOutcome LoadRecordsInParallel(ChunkReader& reader, Encoding encoding,
+                                                bool guessing, bool allValid,
+                                                const ImportOptions& options, const QString& name,
+                                                qint64 totalBytes, int threads);
+
+} // namespace tabulon
