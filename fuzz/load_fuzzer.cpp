@@ -1,8 +1,10 @@
 // libFuzzer target over the whole load path: bytes in, decoded by mark or
 // option, records, table. Checks, not just "no crash": the table has at
-// least a header row and a column, and exporting it and loading the export
-// gives the same cells (the header with one more " (c)", as every load does);
-// the table stays within a small multiple of its input.
+// least a header row and a column; the load on several cores gives the same
+// table, separator, reading and warnings as the load record after record;
+// exporting it and loading the export gives the same cells (the header with
+// one more " (c)", as every load does); the table stays within a small
+// multiple of its input.
 
 #include "csv/comma_text.h"
 #include "csv/csv_import.h"
@@ -38,15 +40,62 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
                                           : ReadAs::Ansi;
     options.separator = "|;,"[data[0] % 3];
     options.chunkBytes = (data[0] & 0x80) != 0 ? 7 : std::size_t{16} << 20;
+    options.threads = 1;
     const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     std::optional<ImportResult> loaded;
     try {
         loaded = ImportCsvBytes(file, options);
     } catch (const Error&) {
-        return 0; // refused with a message: NUL bytes, too many columns
+        // Refused with a message (NUL bytes, too many columns): so is it on
+        // several cores (which of the two it meets first may differ, as it
+        // does for chunks of another size).
+        try {
+            ImportOptions parallel = options;
+            parallel.threads = 3;
+            (void)ImportCsvBytes(file, parallel);
+        } catch (const Error&) {
+            return 0;
+        }
+        Fail("refused on one core only", 0, 0);
     }
     const Grid& table = loaded->table;
+    // On several cores, in pieces of 1, 4, 16 or 10,000 bytes, the same table.
+    {
+        constexpr std::size_t kChunks[] = {4, 16, 64, 40000};
+        ImportOptions parallel = options;
+        parallel.threads = 3;
+        parallel.chunkBytes = kChunks[(data[0] >> 5) & 3];
+        std::optional<ImportResult> again;
+        try {
+            again = ImportCsvBytes(file, parallel);
+        } catch (const Error&) {
+            Fail("refused on several cores only", 0, 0);
+        }
+        const Grid& other = again->table;
+        if (other.ColCount() != table.ColCount() || other.RowCount() != table.RowCount()) {
+            Fail("several cores: size differs", other.ColCount(), other.RowCount());
+        }
+        for (int c = 0; c < table.ColCount(); ++c) {
+            for (int r = 0; r < table.RowCount(); ++r) {
+                if (other.CellUtf8(c, r) != table.CellUtf8(c, r)) {
+                    Fail("several cores: cell differs", c, r);
+                }
+            }
+        }
+        if (again->separator != loaded->separator || again->columnCount != loaded->columnCount ||
+            again->readAs != loaded->readAs ||
+            again->quoteWarnings.size() != loaded->quoteWarnings.size()) {
+            Fail("several cores: what the load says differs", 0, 0);
+        }
+        for (std::size_t w = 0; w < loaded->quoteWarnings.size(); ++w) {
+            if (QuoteWarningLine(again->quoteWarnings[w]) !=
+                QuoteWarningLine(loaded->quoteWarnings[w])) {
+                Fail("several cores: warning differs", loaded->quoteWarnings[w].column,
+                     loaded->quoteWarnings[w].row);
+            }
+        }
+    }
     if (table.RowCount() < 1 || table.ColCount() < 1) {
         Fail("empty table", table.ColCount(), table.RowCount());
     }

@@ -27,8 +27,9 @@ namespace {
 constexpr int kBlockRows = TextColumn::kBlockRows;
 // How many blocks of rows one core stores at a time.
 constexpr int kBlocksAtATime = 4;
-// A place where a record may begin is tried on this many bytes at most, and
-// this many places of a piece at most before the first one is taken.
+// A place where a record may begin is tried on this many bytes at most (and
+// no more than a piece reads past its end), and this many places of a piece
+// at most before the first one is taken.
 constexpr std::size_t kTryBytes = std::size_t{64} << 10;
 constexpr int kTries = 8;
 
@@ -61,7 +62,10 @@ struct Piece {
     std::size_t to = 0;
     std::size_t start = 0;     // where its reading began
     RecordParser::Stop stop{}; // and where it ended
-    bool counts = false;       // it began where the piece before it ended
+    // Its reading stopped short of its last record's end, as a reading that
+    // may have begun in the wrong place stops a little past the piece.
+    bool spilled = false;
+    bool counts = false; // it began where the piece before it ended
     std::vector<FieldSpan> fields;
     std::vector<std::size_t> recordEnds; // each record's end in `fields`
     std::vector<std::size_t> recordNext; // where the text behind each record begins
@@ -134,7 +138,8 @@ public:
     ParallelLoader(Encoding encoding, bool guessing, bool allValid, const QString& name,
                    char separator, int threads, std::size_t pieceBytes)
         : m_encoding(encoding), m_guessing(guessing), m_allValid(allValid), m_name(name),
-          m_separator(separator), m_pieceBytes(pieceBytes), m_team(threads),
+          m_separator(separator), m_pieceBytes(pieceBytes),
+          m_reach(std::max<std::size_t>(pieceBytes * 4, 256)), m_team(threads),
           m_parsers(static_cast<std::size_t>(m_team.Size()), RecordParser(separator, false))
     {
     }
@@ -151,7 +156,10 @@ public:
     ImportResult Finish();
 
 private:
-    void ReadPiece(Piece& piece, std::span<char> text, std::size_t start, bool atEnd, int worker);
+    // Reads the records of `piece` from `start` on; unless `whole`, no
+    // further than a little past the piece (`Piece::spilled`).
+    void ReadPiece(Piece& piece, std::span<char> text, std::size_t start, bool atEnd, int worker,
+                   bool whole);
     [[nodiscard]] std::size_t FindStart(std::span<char> text, const Piece& piece, bool atEnd,
                                         int worker);
     // Checks the pieces in order and reads again those that began elsewhere
@@ -170,6 +178,7 @@ private:
     const QString& m_name;
     const char m_separator;
     const std::size_t m_pieceBytes;
+    const std::size_t m_reach; // how far past its end a piece is read
     WorkerTeam m_team;
     std::vector<RecordParser> m_parsers; // one for each worker
     std::vector<Piece> m_pieces;
@@ -182,9 +191,13 @@ private:
 };
 
 void ParallelLoader::ReadPiece(Piece& piece, std::span<char> text, std::size_t start, bool atEnd,
-                               int worker)
+                               int worker, bool whole)
 {
     RecordParser& parser = m_parsers[static_cast<std::size_t>(worker)];
+    // A reading that began in the wrong place may take any quote for one
+    // that opens a field and run to the end of the batch: each piece reads
+    // only a little past its end, so that the pieces cost what the batch does.
+    const std::size_t limit = whole ? text.size() : std::min(text.size(), piece.to + m_reach);
     piece.start = start;
     piece.fields.clear();
     piece.recordEnds.clear();
@@ -192,22 +205,27 @@ void ParallelLoader::ReadPiece(Piece& piece, std::span<char> text, std::size_t s
     piece.notes.clear();
     piece.widest = 0;
     const char* base = text.data();
-    piece.stop = parser.ParseRange(text, start, piece.to, atEnd, [&](const RecordFields& fields) {
-        const std::size_t first = piece.fields.size();
-        for (const std::string_view field : fields) {
-            piece.fields.push_back(
-                {field.empty() ? 0 : static_cast<std::size_t>(field.data() - base), field.size()});
-        }
-        for (const std::size_t f : parser.PairedFields()) {
-            piece.fields[first + f].length |= FieldSpan::kPaired;
-        }
-        if (QuoteWarnings::AnyToCheck(parser.BrokenFields(), parser.UnclosedField())) {
-            piece.notes.push_back({piece.Records(), parser.BrokenFields(), parser.UnclosedField()});
-        }
-        piece.recordEnds.push_back(piece.fields.size());
-        piece.recordNext.push_back(parser.RecordEnd());
-        piece.widest = std::max(piece.widest, fields.size());
-    });
+    piece.stop = parser.ParseRange(
+        text.first(limit), start, piece.to, atEnd && limit == text.size(),
+        [&](const RecordFields& fields) {
+            const std::size_t first = piece.fields.size();
+            for (const std::string_view field : fields) {
+                piece.fields.push_back(
+                    {field.empty() ? 0 : static_cast<std::size_t>(field.data() - base),
+                     field.size()});
+            }
+            for (const std::size_t f : parser.PairedFields()) {
+                piece.fields[first + f].length |= FieldSpan::kPaired;
+            }
+            if (QuoteWarnings::AnyToCheck(parser.BrokenFields(), parser.UnclosedField())) {
+                piece.notes.push_back(
+                    {piece.Records(), parser.BrokenFields(), parser.UnclosedField()});
+            }
+            piece.recordEnds.push_back(piece.fields.size());
+            piece.recordNext.push_back(parser.RecordEnd());
+            piece.widest = std::max(piece.widest, fields.size());
+        });
+    piece.spilled = piece.stop.cut && limit < text.size();
     const std::string_view read(base + start, piece.stop.next - start);
     piece.clean = m_allValid || (m_encoding == Encoding::Utf8 ? ValidUtf8Prefix(read)
                                                               : AsciiPrefix(read)) == read.size();
@@ -217,7 +235,8 @@ std::size_t ParallelLoader::FindStart(std::span<char> text, const Piece& piece, 
                                       int worker)
 {
     RecordParser& parser = m_parsers[static_cast<std::size_t>(worker)];
-    const std::string_view view(text.data(), text.size());
+    // Line breaks are looked for in the piece only.
+    const std::string_view view(text.data(), std::min(text.size(), piece.to + 1));
     std::size_t first = std::string_view::npos;
     std::size_t at = piece.from;
     for (int tries = 0; tries < kTries; ++tries) {
@@ -229,7 +248,7 @@ std::size_t ParallelLoader::FindStart(std::span<char> text, const Piece& piece, 
             first = at;
         }
         // A record that begins here has the header's fields.
-        const std::size_t end = std::min(text.size(), at + kTryBytes);
+        const std::size_t end = std::min(text.size(), at + std::min(kTryBytes, m_reach));
         std::size_t fields = 0;
         const RecordParser::Stop stop =
             parser.ParseRange(text.first(end), at, at + 1, atEnd && end == text.size(),
@@ -257,6 +276,9 @@ std::size_t ParallelLoader::CheckPieces(std::span<char> text, int count, bool at
             if (piece.start != pos) {
                 break;
             }
+            if (piece.spilled) {
+                ReadPiece(piece, text, pos, atEnd, 0, true);
+            }
             m_counted.push_back(&piece);
             pos = piece.stop.next;
             if (piece.stop.cut) {
@@ -282,7 +304,7 @@ std::size_t ParallelLoader::CheckPieces(std::span<char> text, int count, bool at
         }
         m_team.Run(static_cast<int>(again.size()), [&](int i, int worker) {
             const auto [m, start] = again[static_cast<std::size_t>(i)];
-            ReadPiece(m_pieces[static_cast<std::size_t>(m)], text, start, atEnd, worker);
+            ReadPiece(m_pieces[static_cast<std::size_t>(m)], text, start, atEnd, worker, i == 0);
         });
     }
 }
@@ -528,7 +550,8 @@ std::optional<std::size_t> ParallelLoader::Batch(std::span<char> text, bool atEn
     }
     m_team.Run(static_cast<int>(count), [&](int k, int worker) {
         Piece& piece = m_pieces[static_cast<std::size_t>(k)];
-        ReadPiece(piece, text, k == 0 ? 0 : FindStart(text, piece, atEnd, worker), atEnd, worker);
+        ReadPiece(piece, text, k == 0 ? 0 : FindStart(text, piece, atEnd, worker), atEnd, worker,
+                  false);
     });
     const std::size_t read = CheckPieces(text, static_cast<int>(count), atEnd);
 
@@ -567,7 +590,10 @@ std::optional<std::size_t> ParallelLoader::Batch(std::span<char> text, bool atEn
         }
     }
     if (m_rows == 0) {
-        m_columnCount = static_cast<int>(m_counted.front()->FieldsOf(0).size());
+        // The header: the first record (pieces of empty lines come before it).
+        const auto first = std::find_if(m_counted.begin(), m_counted.end(),
+                                        [](const Piece* piece) { return piece->Records() > 0; });
+        m_columnCount = static_cast<int>((*first)->FieldsOf(0).size());
     }
     m_table.SetColCount(std::max(m_table.ColCount(), static_cast<int>(widest)));
     m_table.SetRowCount(m_rows + stored);
@@ -626,7 +652,7 @@ LoadOutcome LoadRecordsInParallel(ChunkReader& reader, Encoding encoding, bool g
     // The separator, from the header record, which is read whole first.
     std::optional<char> chosen;
     while (!(chosen = ChooseSeparator(buffer.View(), reader.AtEnd()))) {
-        ReadUpTo(reader, buffer.size() + 1, chunk, name);
+        ReadUpTo(reader, buffer.size() + std::max(chunk, buffer.size() / 2), chunk, name);
     }
     const char separator = *chosen != '\0' ? *chosen : options.separator;
     ParallelLoader loader(encoding, guessing, allValid, name, separator, threads, pieceBytes);
@@ -655,8 +681,9 @@ LoadOutcome LoadRecordsInParallel(ChunkReader& reader, Encoding encoding, bool g
             !options.progress(std::min(reader.Position(), totalBytes), totalBytes)) {
             return {};
         }
-        // A record longer than the batch: read on until it is whole.
-        wanted = *read == 0 ? buffer.size() + std::max(batchBytes, buffer.size() / 2) : batchBytes;
+        // A record longer than the batch, or too few records for a block of
+        // rows: the batch grows until they fit.
+        wanted = *read == 0 ? buffer.size() + std::max(batchBytes, buffer.size()) : batchBytes;
     }
     if (options.progress && !options.progress(totalBytes, totalBytes)) {
         return {};
