@@ -8,7 +8,19 @@
 # finding every record and field, fresh memory of the file's size, and dd of
 # the same size into the export folder.
 #
-#   bash bench/compare_peers.sh [FEED.csv ...]
+#   [CORES=N] [RUNS=N] [TOOLS="tabulon duckdb ..."] [PEER_SYNC=0] \
+#     bash bench/compare_peers.sh [FEED.csv ...]
+#
+# CORES=N pins every tool and every floor to the first N cores this shell may
+# use (taskset) and gives DuckDB and Polars N threads; without it they have
+# all of them. TOOLS runs only the tools it names.
+#
+# The batch program's export is on the disk when it ends (it syncs the files
+# before it puts them in place, so that a power cut loses no export); the
+# other tools leave theirs to the system. So that each run does the same
+# work, a peer's run ends with `sync` of its output (PEER_SYNC=0: without),
+# and the write floor is dd with and without its sync. Each run starts with
+# nothing left to write to the disk.
 #
 # Without feeds it makes the 100 MB and 1 GB feeds with gen_feed.py in
 # /tmp/tabulon-bench. Peers that are not installed are left out with a note:
@@ -55,6 +67,13 @@ command -v mlr >/dev/null && tools+=(miller) || echo "note: Miller left out (apt
 /usr/bin/python3 -c 'import pandas' 2>/dev/null && tools+=(pandas) \
   || echo "note: pandas left out (apt-get install python3-pandas)"
 tools+=(python-csv)
+if [ -n "${TOOLS:-}" ]; then
+  chosen=()
+  for tool in "${tools[@]}"; do
+    [[ " $TOOLS " == *" $tool "* ]] && chosen+=("$tool")
+  done
+  tools=("${chosen[@]}")
+fi
 
 run_tool() { # tool feed out
   case "$1" in
@@ -84,7 +103,10 @@ for feed in "${feeds[@]}"; do
   for ((i = 0; i < runs; i++)); do
     for tool in "${tools[@]}"; do
       rm -rf "$work/out" && mkdir -p "$work/out"
-      /usr/bin/time -f '%e %M' -o "$work/one" "${pin[@]}" bash -c "$(declare -f run_tool); batch='$batch' peers_dir='$peers_dir' cores=$cores run_tool $tool '$feed' '$work/out'"
+      sync
+      finish=true
+      [ "$tool" != tabulon ] && [ "${PEER_SYNC:-1}" = 1 ] && finish="sync '$work/out/export.csv'"
+      /usr/bin/time -f '%e %M' -o "$work/one" "${pin[@]}" bash -c "$(declare -f run_tool); batch='$batch' peers_dir='$peers_dir' cores=$cores run_tool $tool '$feed' '$work/out' && $finish"
       cat "$work/one" >> "$work/$tool.times"
     done
   done
@@ -109,8 +131,14 @@ for feed in "${feeds[@]}"; do
     "${pin[@]}" dd if=/dev/zero of="$work/out/dd.bin" bs=1M count=$((size / 1048576)) status=none
     echo "write: $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {printf "%.3f", b - a}') s" >> "$work/floors"
     rm -f "$work/out/dd.bin"
+    sync
+    start=$(date +%s.%N)
+    "${pin[@]}" dd if=/dev/zero of="$work/out/dd.bin" bs=1M count=$((size / 1048576)) conv=fsync status=none
+    echo "synced: $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {printf "%.3f", b - a}') s" >> "$work/floors"
+    rm -f "$work/out/dd.bin"
   done
-  for floor in read scan fresh write; do
+  echo "peers' output synced: ${PEER_SYNC:-1}"
+  for floor in read scan fresh write synced; do
     echo "floor $floor: median $(grep "^$floor:" "$work/floors" | awk '{print $2}' | median) s" \
       "(min $(grep "^$floor:" "$work/floors" | awk '{print $2}' | sort -n | head -1))"
   done

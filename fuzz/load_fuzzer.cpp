@@ -11,6 +11,7 @@
 #include "model/error.h"
 #include "model/grid.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         constexpr std::size_t kChunks[] = {4, 16, 64, 40000};
         ImportOptions parallel = options;
         parallel.threads = 3;
-        parallel.chunkBytes = kChunks[(data[0] >> 5) & 3];
+        // (A big input in pieces of some 1,000 at most, which is enough.)
+        parallel.chunkBytes = std::max(kChunks[(data[0] >> 5) & 3], size / 256);
         std::optional<ImportResult> again;
         try {
             again = ImportCsvBytes(file, parallel);

@@ -1,9 +1,11 @@
 #include "csv/chunk_reader.h"
 
 #include "model/big_memory.h"
+#include "model/parallel.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tabulon {
 
@@ -46,6 +48,37 @@ std::string_view ChunkReader::Read(std::size_t max)
     const std::size_t got = m_source.read(m_buffer, max);
     m_readSoFar += got;
     m_atEnd = got == 0;
+    return m_buffer.View().substr(before);
+}
+
+std::string_view ChunkReader::ReadSideBySide(std::size_t max, WorkerTeam& team,
+                                             const std::function<void(std::string_view)>& check)
+{
+    // Parts of at least 1 MiB, one for each thread of the team at most.
+    constexpr std::size_t kPart = std::size_t{1} << 20;
+    const std::size_t before = m_buffer.size();
+    char* to = m_buffer.Reserve(max);
+    const std::size_t parts =
+        std::clamp<std::size_t>(max / kPart, 1, static_cast<std::size_t>(team.Size()));
+    const std::size_t part = (max + parts - 1) / parts;
+    std::vector<std::size_t> got(parts, 0);
+    team.Run(static_cast<int>(parts), [&](int k, int) {
+        const std::size_t from = static_cast<std::size_t>(k) * part;
+        const std::size_t length = std::min(part, max - from);
+        got[static_cast<std::size_t>(k)] = m_source.readAt(m_readSoFar + from, to + from, length);
+        check({to + from, got[static_cast<std::size_t>(k)]});
+    });
+    // The bytes up to the first part that came short (the end of the file).
+    std::size_t total = 0;
+    for (std::size_t k = 0; k < parts; ++k) {
+        total += got[k];
+        if (got[k] < std::min(part, max - k * part)) {
+            break;
+        }
+    }
+    m_buffer.Grow(total);
+    m_readSoFar += total;
+    m_atEnd = total == 0;
     return m_buffer.View().substr(before);
 }
 

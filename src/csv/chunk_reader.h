@@ -3,12 +3,15 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
 
 namespace tabulon {
+
+class WorkerTeam;
 
 // The bytes read from the file and not parsed yet. Filled without being
 // cleared first, and the rest of a chunk moves to the front for the next one.
@@ -38,6 +41,11 @@ struct ByteSource {
     // How far the reading has come, in the unit of totalBytes (a packed
     // file's bytes); empty: the bytes read.
     std::function<qint64()> position;
+    // For a source that can be read anywhere (a plain file): reads up to
+    // `max` bytes from byte `offset` on to `to`, answering how many (fewer
+    // only at the end). Called on several threads at once; empty: the
+    // source is read in order only.
+    std::function<std::size_t(std::uint64_t offset, char* to, std::size_t max)> readAt;
     qint64 totalBytes = 0;
     QString name;
 };
@@ -58,6 +66,11 @@ public:
 
     // Reads up to `max` more bytes; answers them.
     std::string_view Read(std::size_t max);
+    // The same in parts side by side on `team`, from a source that can be
+    // read anywhere (ByteSource::readAt); `check` sees each part as it comes.
+    std::string_view ReadSideBySide(std::size_t max, WorkerTeam& team,
+                                    const std::function<void(std::string_view part)>& check);
+    [[nodiscard]] bool ReadsAnywhere() const noexcept { return bool(m_source.readAt); }
     // Reads until the buffer holds `count` bytes or the source ends.
     void ReadAtLeast(std::size_t count);
     void ReadAll();

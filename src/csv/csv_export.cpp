@@ -5,6 +5,7 @@
 #include "csv/pending_file.h"
 #include "model/error.h"
 #include "model/grid.h"
+#include "model/parallel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kRowsPerBlock = 2048;
-constexpr int kBlocksAhead = 3;
 
 // `rows` is a block written before, so that its buffers are used again
 // rather than fresh memory taken for each block. With `bareFirstHeader` the
@@ -97,7 +97,11 @@ bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& p
             ++nextBlock;
         }
     };
-    for (int i = 0; i < kBlocksAhead; ++i) {
+    // As many blocks ahead as there are cores to format them, so that the
+    // writing never waits for one (a core formats a block in about the time
+    // the writing takes for three).
+    const int ahead = std::max(3, CoreCount());
+    for (int i = 0; i < ahead; ++i) {
         startNext({});
     }
     while (!pending.empty()) {

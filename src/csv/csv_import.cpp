@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -140,6 +143,43 @@ std::optional<ImportResult> ImportCsvFile(const QString& path, const ImportOptio
         if (!file.seek(0)) {
             throw CannotOpenFileError(path, FileErrorText(file));
         }
+    };
+    // Parts of the file read side by side each go through a file of their
+    // own (a file has one position), kept for the next part.
+    std::mutex spareMutex;
+    std::vector<std::unique_ptr<QFile>> spare;
+    source.readAt = [&](std::uint64_t offset, char* to, std::size_t max) {
+        std::unique_ptr<QFile> part;
+        {
+            const std::lock_guard lock(spareMutex);
+            if (!spare.empty()) {
+                part = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        if (!part) {
+            part = std::make_unique<QFile>(path);
+            if (!part->open(QIODevice::ReadOnly)) {
+                throw CannotOpenFileError(path, FileErrorText(*part));
+            }
+        }
+        std::size_t done = 0;
+        if (!part->seek(static_cast<qint64>(offset))) {
+            throw CannotOpenFileError(path, FileErrorText(*part));
+        }
+        while (done < max) {
+            const qint64 got = part->read(to + done, static_cast<qint64>(max - done));
+            if (got < 0) {
+                throw CannotOpenFileError(path, FileErrorText(*part));
+            }
+            if (got == 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        const std::lock_guard lock(spareMutex);
+        spare.push_back(std::move(part));
+        return done;
     };
     source.totalBytes = file.size();
     source.name = path;

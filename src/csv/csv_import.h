@@ -31,8 +31,8 @@ struct ImportOptions {
     // holds none of "|", ";" and ",".
     char separator = ';';
     Progress progress;
-    // How much of the file is read at a time; the cores read pieces of a
-    // quarter of it side by side.
+    // How much of the file is read at a time; the cores read pieces of an
+    // eighth of it side by side.
     std::size_t chunkBytes = std::size_t{8} << 20;
     // How many cores the load reads the records on: 0 all this process may
     // use; 1 one record after the other on the calling thread.

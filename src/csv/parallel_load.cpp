@@ -155,6 +155,8 @@ public:
 
     ImportResult Finish();
 
+    [[nodiscard]] WorkerTeam& Team() noexcept { return m_team; }
+
 private:
     // Reads the records of `piece` from `start` on; unless `whole`, no
     // further than a little past the piece (`Piece::spilled`).
@@ -623,13 +625,22 @@ ImportResult ParallelLoader::Finish()
 }
 
 // Reads more of the file into the buffer, at least up to `size` bytes or its
-// end.
-void ReadUpTo(ChunkReader& reader, std::size_t size, std::size_t chunk, const QString& name)
+// end; a plain file in parts side by side on `team`, if there is one (once
+// it is read so, it is never read in order again).
+void ReadUpTo(ChunkReader& reader, std::size_t size, std::size_t chunk, const QString& name,
+              WorkerTeam* team)
 {
-    while (!reader.AtEnd() && reader.Buffer().size() < size) {
-        const std::string_view added = reader.Read(std::max(chunk, size - reader.Buffer().size()));
+    const auto checkNul = [&name](std::string_view added) {
         if (std::memchr(added.data(), 0, added.size()) != nullptr) {
             throw NulBytesError(name);
+        }
+    };
+    while (!reader.AtEnd() && reader.Buffer().size() < size) {
+        const std::size_t max = std::max(chunk, size - reader.Buffer().size());
+        if (team != nullptr && reader.ReadsAnywhere()) {
+            reader.ReadSideBySide(max, *team, checkNul);
+        } else {
+            checkNul(reader.Read(max));
         }
     }
 }
@@ -645,14 +656,14 @@ LoadOutcome LoadRecordsInParallel(ChunkReader& reader, Encoding encoding, bool g
         throw NulBytesError(name);
     }
     const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
-    const std::size_t pieceBytes = std::max<std::size_t>(chunk / 4, 1);
-    const std::size_t batchBytes =
+    const std::size_t pieceBytes = std::max<std::size_t>(chunk / 8, 1);
+    std::size_t batchBytes =
         std::max(chunk, pieceBytes * 2 * static_cast<std::size_t>(std::max(threads, 1)));
 
     // The separator, from the header record, which is read whole first.
     std::optional<char> chosen;
     while (!(chosen = ChooseSeparator(buffer.View(), reader.AtEnd()))) {
-        ReadUpTo(reader, buffer.size() + std::max(chunk, buffer.size() / 2), chunk, name);
+        ReadUpTo(reader, buffer.size() + std::max(chunk, buffer.size() / 2), chunk, name, nullptr);
     }
     const char separator = *chosen != '\0' ? *chosen : options.separator;
     ParallelLoader loader(encoding, guessing, allValid, name, separator, threads, pieceBytes);
@@ -668,7 +679,7 @@ LoadOutcome LoadRecordsInParallel(ChunkReader& reader, Encoding encoding, bool g
 
     std::size_t wanted = batchBytes;
     while (true) {
-        ReadUpTo(reader, wanted, chunk, name);
+        ReadUpTo(reader, wanted, chunk, name, &loader.Team());
         const std::optional<std::size_t> read = loader.Batch(buffer.Bytes(), reader.AtEnd());
         if (!read) {
             return {std::nullopt, true};
@@ -682,8 +693,11 @@ LoadOutcome LoadRecordsInParallel(ChunkReader& reader, Encoding encoding, bool g
             return {};
         }
         // A record longer than the batch, or too few records for a block of
-        // rows: the batch grows until they fit.
-        wanted = *read == 0 ? buffer.size() + std::max(batchBytes, buffer.size()) : batchBytes;
+        // rows: the batch grows until they fit, and stays so big.
+        if (*read == 0) {
+            batchBytes = std::max(batchBytes, 2 * buffer.size());
+        }
+        wanted = batchBytes;
     }
     if (options.progress && !options.progress(totalBytes, totalBytes)) {
         return {};

@@ -26,6 +26,22 @@ namespace tabulon {
 namespace {
 
 constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
+// How much written text is sent on to the disk at a time.
+constexpr std::uint64_t kToDisk = std::uint64_t{16} << 20;
+
+// Asks the system to start writing the bytes [from, from + length) of the
+// open file `handle` to the disk, without waiting for it (where it can).
+void StartWritingToDisk(int handle, std::uint64_t from, std::uint64_t length) noexcept
+{
+#if defined(Q_OS_LINUX)
+    (void)::sync_file_range(handle, static_cast<off64_t>(from), static_cast<off64_t>(length),
+                            SYNC_FILE_RANGE_WRITE);
+#else
+    (void)handle;
+    (void)from;
+    (void)length;
+#endif
+}
 
 #if !defined(Q_OS_WIN)
 // `path` opened for reading when it is a plain file, else -1 (opening a pipe
@@ -168,6 +184,16 @@ void PendingFile::Flush()
         throw StreamWriteError();
     }
     m_buffer.clear();
+    Wrote(static_cast<std::size_t>(size));
+}
+
+void PendingFile::Wrote(std::size_t bytes)
+{
+    m_written += bytes;
+    if (m_written - m_toDiskFrom >= kToDisk && m_file->flush()) {
+        StartWritingToDisk(m_file->handle(), m_toDiskFrom, m_written - m_toDiskFrom);
+        m_toDiskFrom = m_written;
+    }
 }
 
 void PendingFile::Write(std::string_view bytes)
@@ -180,6 +206,7 @@ void PendingFile::Write(std::string_view bytes)
         if (m_file->write(bytes.data(), size) != size) {
             throw StreamWriteError();
         }
+        Wrote(bytes.size());
         return;
     }
     m_buffer.append(bytes);

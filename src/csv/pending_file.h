@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryFile>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,11 +43,17 @@ public:
 
 private:
     void Flush();
+    // Bytes handed to the file: the system is asked to start writing each
+    // stretch of them to the disk, so that the sync of the commit finds
+    // little left to wait for.
+    void Wrote(std::size_t bytes);
 
     QString m_target;
     std::unique_ptr<QTemporaryFile> m_file;
     QString m_tempPath;
     std::string m_buffer;
+    std::uint64_t m_written = 0;    // bytes handed to the file
+    std::uint64_t m_toDiskFrom = 0; // the first not yet sent on to the disk
     bool m_committed = false;
     void SetPermissions() const;
 };
