@@ -508,12 +508,16 @@ void ParallelLoader::Store(const char* text, int rows)
             }
         }
     }
-    m_team.Run(columns, [&](int c, int) {
-        for (std::size_t k = byColumn[static_cast<std::size_t>(c)];
-             k < byColumn[static_cast<std::size_t>(c) + 1]; ++k) {
-            const BlockCells& cells = *adopted[k].cells;
-            m_table.AdoptBlock(c, adopted[k].block, memory->data() + cells.textAt, endsOf(cells),
-                               cells.count, memory);
+    // A few runs of columns for each core (a table may have thousands).
+    const int groups = std::min(columns, 4 * m_team.Size());
+    m_team.Run(groups, [&](int g, int) {
+        for (int c = columns * g / groups; c < columns * (g + 1) / groups; ++c) {
+            for (std::size_t k = byColumn[static_cast<std::size_t>(c)];
+                 k < byColumn[static_cast<std::size_t>(c) + 1]; ++k) {
+                const BlockCells& cells = *adopted[k].cells;
+                m_table.AdoptBlock(c, adopted[k].block, memory->data() + cells.textAt,
+                                   endsOf(cells), cells.count, memory);
+            }
         }
     });
 }

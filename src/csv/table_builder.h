@@ -48,7 +48,9 @@ private:
     qint64 m_more = 0;
 };
 
-// Fills a new table record by record, the fields turned into UTF-8. Storing
+// Fills a new table record by record, the fields turned into UTF-8: the
+// rows of a workbook's sheet, and a feed read on one core (on several, the
+// load stores whole blocks of rows side by side: parallel_load.h). Storing
 // row by row keeps to the order of the bytes in the read buffer, which is
 // what makes it fast; gathering a chunk column by column for several
 // threads was slower on two cores.

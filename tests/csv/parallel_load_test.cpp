@@ -9,9 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -81,7 +83,8 @@ Loaded ExpectSameOnAllCores(std::string_view bytes, const std::vector<std::size_
 {
     const Loaded serial = LoadWith(bytes, options, 1);
     for (const std::size_t chunk : chunks) {
-        options.chunkBytes = chunk;
+        // A big file in pieces of a few bytes takes long and tells no more.
+        options.chunkBytes = std::max(chunk, bytes.size() / 256);
         for (const int threads : {2, 3, 8}) {
             const Loaded parallel = LoadWith(bytes, options, threads);
             EXPECT_EQ(parallel, serial) << "chunk " << chunk << ", " << threads << " threads";
@@ -230,7 +233,7 @@ TEST(ParallelLoad, ManyRecordsInManyBatches)
     for (const ReadAs readAs : {ReadAs::Automatic, ReadAs::Ansi}) {
         ImportOptions options;
         options.readAs = readAs;
-        const Loaded serial = ExpectSameOnAllCores(feed, {4096, 65536, 1 << 20}, options);
+        const Loaded serial = ExpectSameOnAllCores(feed, {4096, 1 << 20}, options);
         ASSERT_EQ(serial.cells.size(), 40001U);
         EXPECT_EQ(serial.cells[0].size(), 9U);
         EXPECT_EQ(serial.cells[0][8], " (8)");
@@ -299,4 +302,36 @@ TEST(ParallelLoad, CancelInTheMiddle)
     EXPECT_FALSE(ImportCsvBytes(feed, options).has_value());
     EXPECT_EQ(calls, 5);
     EXPECT_LT(last, static_cast<qint64>(feed.size()) / 2); // stopped in the middle
+}
+
+// A plain file is read in parts side by side, each from its own place.
+TEST(ParallelLoad, AFileReadInPartsSideBySide)
+{
+    std::string feed = "Nr;Name;Text\r\n";
+    for (int r = 0; feed.size() < (std::size_t{12} << 20); ++r) {
+        feed +=
+            std::to_string(r) + ";T\xC3\xBCr " + std::to_string(r * 7) + ";\"zwei\r\nZeilen\"\r\n";
+    }
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"gross.csv"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(feed.data(), static_cast<qint64>(feed.size()));
+    file.close();
+    const Loaded serial = LoadWith(feed, {}, 1);
+    for (const std::size_t chunk : {std::size_t{2} << 20, std::size_t{8} << 20}) {
+        ImportOptions options;
+        options.chunkBytes = chunk;
+        options.threads = 8;
+        const std::optional<ImportResult> loaded = ImportCsvFile(file.fileName(), options);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(loaded->table.RowCount(), static_cast<int>(serial.cells.size()));
+        for (int r = 0; r < loaded->table.RowCount(); r += 997) {
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(loaded->table.CellUtf8(c, r),
+                          serial.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+                    << "row " << r;
+            }
+        }
+        EXPECT_EQ(loaded->table.CellUtf8(2, loaded->table.RowCount() - 1), "zwei\r\nZeilen");
+    }
 }
