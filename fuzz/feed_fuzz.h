@@ -85,7 +85,10 @@ inline std::optional<tabulon::Grid> Load(const char* fuzzer, const QString& path
     tabulon::ImportOptions options;
     options.unpackLimit = kLimit;
     options.stretchBytes = stretchBytes;
-    options.chunkBytes = std::size_t{1} << 16; // small inputs: no 8 MiB buffer each
+    // Small inputs: no 8 MiB buffer each; a CSV in them is read on several
+    // cores in pieces of 8 KiB.
+    options.chunkBytes = std::size_t{1} << 16;
+    options.threads = 3;
     std::optional<tabulon::ImportResult> loaded;
     try {
         tabulon::FeedChoice choice;

@@ -1,6 +1,7 @@
 // libFuzzer target over gzip files: bytes as a .csv.gz. Where the load gives
-// a table, zlib's own unpacking of the same bytes (every member, as gzip
-// does) loaded as a plain CSV gives the same cells.
+// a table (read on several cores in pieces of 8 KiB), zlib's own unpacking
+// of the same bytes (every member, as gzip does) loaded as a plain CSV
+// record after record gives the same cells.
 
 #include "feed_fuzz.h"
 
@@ -67,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
     std::optional<ImportResult> expected;
     try {
-        expected = ImportCsvBytes(*plain, {});
+        ImportOptions serial;
+        serial.threads = 1;
+        expected = ImportCsvBytes(*plain, serial);
     } catch (const Error&) {
         feed_fuzz::Fail("gzip fuzzer", "loaded what is refused unpacked");
     }
