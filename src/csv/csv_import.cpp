@@ -145,10 +145,11 @@ std::optional<ImportResult> ImportCsvFile(const QString& path, const ImportOptio
         }
     };
     // Parts of the file read side by side each go through a file of their
-    // own (a file has one position), kept for the next part.
+    // own (a file has one position), kept for the next part. A pipe (a feed
+    // handed over as `<(zcat feed.gz)`) is read in order.
     std::mutex spareMutex;
     std::vector<std::unique_ptr<QFile>> spare;
-    source.readAt = [&](std::uint64_t offset, char* to, std::size_t max) {
+    const auto readAt = [&](std::uint64_t offset, char* to, std::size_t max) {
         std::unique_ptr<QFile> part;
         {
             const std::lock_guard lock(spareMutex);
@@ -181,6 +182,9 @@ std::optional<ImportResult> ImportCsvFile(const QString& path, const ImportOptio
         spare.push_back(std::move(part));
         return done;
     };
+    if (!file.isSequential()) {
+        source.readAt = readAt;
+    }
     source.totalBytes = file.size();
     source.name = path;
     return ImportCsvSource(source, options);

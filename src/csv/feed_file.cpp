@@ -36,6 +36,14 @@ FeedKind KindOf(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         throw CannotOpenFileError(path, FileErrorText(file));
     }
+    // A pipe (a list handed over as `<(zcat liste.csv.gz)`) gives its bytes
+    // once: what is read here to tell the kind would be missing from the load.
+    if (file.isSequential()) {
+        throw Error(
+            u"Datei %1 ist keine gewöhnliche Datei (etwa eine Pipe); der Tabulonconverter "
+            "lädt nur Dateien, die er mehrmals von vorn lesen kann. Bitte die Liste erst als "
+            "Datei speichern."_s.arg(Native(path)));
+    }
     char head[16] = {};
     const qint64 got = file.read(head, sizeof head);
     const std::string_view bytes(head, got < 0 ? 0 : static_cast<std::size_t>(got));

@@ -18,6 +18,12 @@
 
 #include <zlib.h>
 
+#if !defined(Q_OS_WIN)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
 
@@ -470,3 +476,28 @@ TEST(FeedFiles, CutOrAlteredArchivesAreDamaged)
             << LoadError(changed).toStdString();
     }
 }
+
+#if !defined(Q_OS_WIN)
+// A pipe gives its bytes once: the load refuses it rather than lose the
+// bytes it reads to tell the kind of file.
+TEST(FeedFiles, APipeIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"liste.csv"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    // Held open for reading and writing here, so that neither side waits.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "Nr;Name\n1;Tisch\n", 16), 16);
+    try {
+        (void)ImportFeedFile(path, {});
+        ADD_FAILURE() << "loaded";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(),
+                  u"Datei %1 ist keine gewöhnliche Datei (etwa eine Pipe); der Tabulonconverter "
+                  "lädt nur Dateien, die er mehrmals von vorn lesen kann. Bitte die Liste erst als "
+                  "Datei speichern."_s.arg(QDir::toNativeSeparators(path)));
+    }
+    ::close(fd);
+}
+#endif
