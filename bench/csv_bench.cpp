@@ -7,6 +7,8 @@
 //   csv_bench FEED [EXPORT_FOLDER] [--utf8 | --ansi] [--load-only] [--warm-memory]
 //
 // --load-only stops after the load, for a profile of the load alone.
+// --state exports as the batch program does: with the state of the export
+// for the next run of changes (a hash of each row, the keys).
 // --warm-memory touches and frees 1.3 x the file's size in memory right
 // before the load, so that the load gets pages the machine has backed
 // already: the difference to a run without it is what fresh memory costs
@@ -17,6 +19,7 @@
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "csv/feed_file.h"
+#include "session/export_run.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -92,7 +95,7 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: csv_bench FEED [EXPORT_FOLDER] [--utf8 | --ansi] [--load-only] "
-                     "[--warm-memory]\n");
+                     "[--warm-memory] [--state]\n");
         return 2;
     }
     const QString feed = QString::fromLocal8Bit(argv[1]);
@@ -102,6 +105,7 @@ int main(int argc, char** argv)
     tabulon::ImportOptions options;
     bool loadOnly = false;
     bool warmMemory = false;
+    bool withState = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--utf8") == 0) {
             options.readAs = tabulon::ReadAs::Utf8;
@@ -111,6 +115,8 @@ int main(int argc, char** argv)
             loadOnly = true;
         } else if (std::strcmp(argv[i], "--warm-memory") == 0) {
             warmMemory = true;
+        } else if (std::strcmp(argv[i], "--state") == 0) {
+            withState = true;
         }
     }
     const double fileBytes = static_cast<double>(QFileInfo(feed).size());
@@ -139,10 +145,21 @@ int main(int argc, char** argv)
     tabulon::ExportOptions exportOptions;
     exportOptions.folder = folder;
     start = std::chrono::steady_clock::now();
-    const std::optional<tabulon::ExportResult> exported =
-        tabulon::ExportTable(loaded->table, exportOptions);
+    QString exportedFile;
+    if (withState) {
+        tabulon::ExportSettings settings;
+        settings.keyColumn = QStringLiteral("0"); // the feeds of gen_feed.py: aw_product_id
+        const std::optional<tabulon::ExportOutcome> outcome =
+            tabulon::RunExport(loaded->table, settings, folder);
+        exportedFile = outcome->file;
+        if (outcome->statePath.isEmpty()) {
+            std::printf("state:   none, %s\n", qPrintable(outcome->noStateBecause));
+        }
+    } else {
+        exportedFile = tabulon::ExportTable(loaded->table, exportOptions)->file;
+    }
     const double exportSeconds = bench::SecondsSince(start);
-    const double exportBytes = static_cast<double>(QFileInfo(exported->file).size());
+    const double exportBytes = static_cast<double>(QFileInfo(exportedFile).size());
     const VmStat vmAfterExport = ReadVmStat();
 
     start = std::chrono::steady_clock::now();

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -205,23 +207,43 @@ private:
     }
 
     // On the formatting thread: per line the hash of its compared cells and
-    // of its key.
+    // of its key. A line's compared cells are hashed as one text: each cell
+    // after its length (4 bytes, in the machine's order), in the order of
+    // m_compared. The cells are read a storage block at a time.
     void HashLines(LineBlock& block) const
     {
         block.marks.resize(2 * static_cast<std::size_t>(block.Count()));
-        std::string cells;
-        for (int i = 0; i < block.Count(); ++i) {
-            const int row = block.first + i;
-            cells.clear();
-            for (const int c : m_compared) {
-                const std::string_view cell = m_written.CellUtf8(c, row);
-                const auto length = static_cast<std::uint32_t>(cell.size());
-                cells.append(reinterpret_cast<const char*>(&length), sizeof length);
-                cells.append(cell);
+        std::vector<TextColumn::BlockCells> cells(m_compared.size());
+        std::string line;
+        const int end = block.first + block.Count();
+        for (int row = block.first; row < end;) {
+            const int storage = row / TextColumn::kBlockRows;
+            const int blockEnd = std::min(end, (storage + 1) * TextColumn::kBlockRows);
+            for (std::size_t k = 0; k < m_compared.size(); ++k) {
+                cells[k] = m_written.CellsOfBlock(m_compared[k], storage);
             }
-            const auto at = 2 * static_cast<std::size_t>(i);
-            block.marks[at] = RowHash(cells) ^ m_seed;
-            block.marks[at + 1] = KeyIndex::KeyHash(KeyOf(row));
+            for (; row < blockEnd; ++row) {
+                const auto inBlock = static_cast<std::uint32_t>(row % TextColumn::kBlockRows);
+                std::size_t size = 0;
+                for (const TextColumn::BlockCells& column : cells) {
+                    size += sizeof(std::uint32_t) + column.Get(inBlock).size();
+                }
+                line.resize(size);
+                char* at = line.data();
+                for (const TextColumn::BlockCells& column : cells) {
+                    const std::string_view cell = column.Get(inBlock);
+                    const auto length = static_cast<std::uint32_t>(cell.size());
+                    std::memcpy(at, &length, sizeof length);
+                    at += sizeof length;
+                    if (!cell.empty()) {
+                        std::memcpy(at, cell.data(), cell.size());
+                        at += cell.size();
+                    }
+                }
+                const auto i = static_cast<std::size_t>(row - block.first);
+                block.marks[2 * i] = RowHash(line) ^ m_seed;
+                block.marks[2 * i + 1] = KeyIndex::KeyHash(KeyOf(row));
+            }
         }
     }
 

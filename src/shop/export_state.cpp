@@ -229,22 +229,30 @@ void ExportStateWriter::Put(std::string_view bytes)
     m_sink(bytes);
 }
 
+void ExportStateWriter::PutRows()
+{
+    Put(m_rows);
+    m_rows.clear();
+}
+
 void ExportStateWriter::Add(std::string_view key, std::uint64_t hash, bool removed, bool variation)
 {
-    std::string length;
-    AppendNumber(length, static_cast<std::uint32_t>(key.size()));
-    Put(length);
-    Put(key);
-    std::string number;
-    AppendNumber(number, removed ? 0 : hash);
-    AppendNumber(number, static_cast<unsigned char>((removed ? kRemovedMark : 0) |
+    AppendNumber(m_rows, static_cast<std::uint32_t>(key.size()));
+    m_rows += key;
+    AppendNumber(m_rows, removed ? 0 : hash);
+    AppendNumber(m_rows, static_cast<unsigned char>((removed ? kRemovedMark : 0) |
                                                     (variation ? kVariationMark : 0)));
-    Put(number);
     ++m_count;
+    // The checksum and the sink take the rows some KiB at a time: a call
+    // for each of a million rows costs more than its bytes.
+    if (m_rows.size() >= 16 * 1024) {
+        PutRows();
+    }
 }
 
 void ExportStateWriter::Finish()
 {
+    PutRows();
     std::string end;
     AppendNumber(end, std::uint32_t{0});
     AppendNumber(end, m_count);

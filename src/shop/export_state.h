@@ -92,8 +92,11 @@ public:
 
 private:
     void Put(std::string_view bytes);
+    // Puts the rows gathered in m_rows.
+    void PutRows();
 
     Sink m_sink;
+    std::string m_rows; // rows added and not put yet, a few KiB at most
     std::uint64_t m_count = 0;
     struct Checksum;
     std::unique_ptr<Checksum> m_checksum;

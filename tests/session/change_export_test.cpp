@@ -511,3 +511,41 @@ TEST_F(ChangeExport, ASplitThatFailsLeavesTheFileAndNoNewState)
 }
 
 } // namespace
+
+// The state of kWeek1 exported whole for WooCommerce on kLastExport, as the
+// versions before wrote it: a state left by an earlier version must find
+// this version's rows unchanged, or the first run after an update would
+// write the whole shop as changed.
+const QByteArray kEarlierState =
+    QByteArray("\x54\x61\x62\x75\x6C\x6F\x6E\x63\x6F\x6E\x76\x65\x72\x74\x65\x72"
+               "\x20\x45\x78\x70\x6F\x72\x74\x73\x74\x61\x6E\x64\x0A\x02\x01\x00"
+               "\x00\x30\xC4\x18\x6B\x00\x00\x00\x00\x0D\x00\x00\x00\x41\x72\x74"
+               "\x69\x6B\x65\x6C\x6E\x75\x6D\x6D\x65\x72\x17\x00\x00\x00\x4E\x61"
+               "\x6D\x65\x0A\x52\x65\x67\x75\x6C\x61\x72\x20\x70\x72\x69\x63\x65"
+               "\x0A\x53\x4B\x55\x0A\x03\x00\x00\x00\x41\x2D\x31\x9F\x78\x34\xC8"
+               "\x83\x31\xC7\x7F\x00\x03\x00\x00\x00\x41\x2D\x32\x6C\xE0\x60\x3B"
+               "\xFD\x79\xCC\xCF\x00\x03\x00\x00\x00\x41\x2D\x33\x23\xDD\x5D\x8F"
+               "\x59\x4A\x94\xA2\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00"
+               "\x00\x0F\xCF\x7D\x60\xDF\xD2\x27\xF0",
+               153);
+
+TEST_F(ChangeExport, TheStateOfAnEarlierVersionStillKnowsEveryRow)
+{
+    ASSERT_TRUE(QDir().mkpath(m_folder));
+    WriteFile(State(), kEarlierState);
+    const ExportOutcome unchanged = Export(kWeek1, Settings(Importer::WooCommerce, true), m_folder);
+    ASSERT_TRUE(unchanged.changes);
+    EXPECT_EQ(unchanged.changes->unchanged, 3);
+    EXPECT_EQ(unchanged.changes->changed + unchanged.changes->added, 0);
+
+    QTemporaryDir again;
+    WriteFile(QDir(again.path()).filePath(u"exportstand.tabulon"_s), kEarlierState);
+    const ExportOutcome changed =
+        Export({kWeek1[0], kWeek1[1], {u"A-2"_s, u"Stuhl"_s, u"79.00"_s}, kWeek1[3]},
+               Settings(Importer::WooCommerce, true), again.path());
+    ASSERT_TRUE(changed.changes);
+    EXPECT_EQ(changed.changes->changed, 1);
+    EXPECT_EQ(changed.changes->unchanged, 2);
+    EXPECT_EQ(ReadAll(QDir(again.path()).filePath(u"export_geaendert.csv"_s)),
+              kWooChangesHeader + "A-2,Stuhl,79.00,1\r\n");
+}
