@@ -133,6 +133,22 @@ Error TooManyRowsError(const QString& name)
                      .arg(std::numeric_limits<int>::max() - kBlockRows));
 }
 
+// The fields of a run of records that the load made anew (quotes undone,
+// converted to UTF-8, the header numbered), in their order: the ordinal of
+// each among the run's fields, and their texts one after the other.
+struct MadeFields {
+    std::vector<std::size_t> at;
+    std::vector<std::size_t> ends;
+    std::string text;
+
+    void Add(std::size_t ordinal, std::string_view field)
+    {
+        at.push_back(ordinal);
+        text += field;
+        ends.push_back(text.size());
+    }
+};
+
 class ParallelLoader {
 public:
     ParallelLoader(Encoding encoding, bool guessing, bool allValid, const QString& name,
@@ -169,8 +185,18 @@ private:
     // ended.
     std::size_t CheckPieces(std::span<char> text, int count, bool atEnd);
     // Calls `cell(row, column, text)` for the fields of the records from
-    // batch row `row` to `end` as the table holds them.
-    template <class Cell> void ForEachCell(int row, int end, const char* text, Cell&& cell) const;
+    // batch row `row` to `end` as the table holds them. The fields that are
+    // not their bytes as they stand (quotes undone, converted, the header
+    // numbered) go into `made` as well, so that ForEachCellAgain gives the
+    // same cells without making them again.
+    template <class Cell>
+    void ForEachCell(int row, int end, const char* text, MadeFields& made, Cell&& cell) const;
+    // The piece that holds batch row `row` (pieces without records share
+    // their first row with the one behind them).
+    [[nodiscard]] std::vector<Piece*>::const_iterator PieceOf(int row) const;
+    template <class Cell>
+    void ForEachCellAgain(int row, int end, const char* text, const MadeFields& made,
+                          Cell&& cell) const;
     void Store(const char* text, int rows);
     void WarnOfQuotes(const char* text, int rows);
 
@@ -311,16 +337,21 @@ std::size_t ParallelLoader::CheckPieces(std::span<char> text, int count, bool at
     }
 }
 
-template <class Cell>
-void ParallelLoader::ForEachCell(int row, int end, const char* text, Cell&& cell) const
+std::vector<Piece*>::const_iterator ParallelLoader::PieceOf(int row) const
 {
-    // The piece that holds `row` (pieces without records share their first
-    // row with the one behind them).
-    auto at = std::upper_bound(m_counted.begin(), m_counted.end(), row,
-                               [](int r, const Piece* piece) { return r < piece->firstRow; });
-    --at;
+    return std::upper_bound(m_counted.begin(), m_counted.end(), row,
+                            [](int r, const Piece* piece) { return r < piece->firstRow; }) -
+           1;
+}
+
+template <class Cell>
+void ParallelLoader::ForEachCell(int row, int end, const char* text, MadeFields& made,
+                                 Cell&& cell) const
+{
+    auto at = PieceOf(row);
     std::string unquoted;
     std::string header;
+    std::size_t ordinal = 0;
     while (row < end) {
         const Piece& piece = **at;
         FieldConverter convert(m_encoding, piece.clean);
@@ -328,8 +359,9 @@ void ParallelLoader::ForEachCell(int row, int end, const char* text, Cell&& cell
         for (; row < last; ++row) {
             const std::span<const FieldSpan> fields =
                 piece.FieldsOf(static_cast<std::size_t>(row - piece.firstRow));
-            for (std::size_t c = 0; c < fields.size(); ++c) {
-                std::string_view field = fields[c].In(text);
+            for (std::size_t c = 0; c < fields.size(); ++c, ++ordinal) {
+                const std::string_view raw = fields[c].In(text);
+                std::string_view field = raw;
                 if (fields[c].Paired()) {
                     unquoted.clear();
                     AppendUnquoted(field, unquoted);
@@ -340,7 +372,37 @@ void ParallelLoader::ForEachCell(int row, int end, const char* text, Cell&& cell
                     NumberHeader(field, static_cast<int>(c), header);
                     field = header;
                 }
+                if (field.data() != raw.data() || field.size() != raw.size()) {
+                    made.Add(ordinal, field);
+                }
                 cell(row, c, field);
+            }
+        }
+        ++at;
+    }
+}
+
+template <class Cell>
+void ParallelLoader::ForEachCellAgain(int row, int end, const char* text, const MadeFields& made,
+                                      Cell&& cell) const
+{
+    auto at = PieceOf(row);
+    std::size_t ordinal = 0;
+    std::size_t next = 0; // of made
+    while (row < end) {
+        const Piece& piece = **at;
+        const int last = std::min(end, piece.firstRow + static_cast<int>(piece.Records()));
+        for (; row < last; ++row) {
+            const std::span<const FieldSpan> fields =
+                piece.FieldsOf(static_cast<std::size_t>(row - piece.firstRow));
+            for (std::size_t c = 0; c < fields.size(); ++c, ++ordinal) {
+                if (next < made.at.size() && made.at[next] == ordinal) {
+                    const std::size_t from = next == 0 ? 0 : made.ends[next - 1];
+                    cell(row, c, std::string_view(made.text).substr(from, made.ends[next] - from));
+                    ++next;
+                } else {
+                    cell(row, c, fields[c].In(text));
+                }
             }
         }
         ++at;
@@ -368,6 +430,7 @@ struct BlockRun {
     std::vector<BlockCells> cells;
     std::size_t ends = 0; // words
     std::size_t text = 0; // bytes
+    MadeFields made;
 };
 
 } // namespace
@@ -388,7 +451,7 @@ void ParallelLoader::Store(const char* text, int rows)
         run.rows = std::min(kBlocksAtATime * kBlockRows, rows - run.firstRow);
         int block = -1;
         std::size_t first = 0;
-        ForEachCell(run.firstRow, run.firstRow + run.rows, text,
+        ForEachCell(run.firstRow, run.firstRow + run.rows, text, run.made,
                     [&](int row, std::size_t c, std::string_view field) {
                         const int b = (row - run.firstRow) / kBlockRows;
                         while (block < b) {
@@ -446,8 +509,8 @@ void ParallelLoader::Store(const char* text, int rows)
         std::vector<std::uint32_t> filled;
         int block = -1;
         std::size_t first = 0;
-        ForEachCell(
-            run.firstRow, run.firstRow + run.rows, text,
+        ForEachCellAgain(
+            run.firstRow, run.firstRow + run.rows, text, run.made,
             [&](int row, std::size_t c, std::string_view field) {
                 const int b = (row - run.firstRow) / kBlockRows;
                 if (b != block) {

@@ -66,21 +66,61 @@ char16_t Windows1252ToUnicode(unsigned char byte) noexcept
     return byte;
 }
 
-void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out)
+namespace {
+
+// The UTF-8 bytes of bytes 0x80 to 0xFF of Windows-1252: two or three.
+struct HighUtf8 {
+    std::array<char, 3> bytes{};
+    unsigned char size = 0;
+};
+
+constexpr std::array<HighUtf8, 128> HighUtf8Table()
 {
-    for (const char b : bytes) {
-        const char16_t u = Windows1252ToUnicode(static_cast<unsigned char>(b));
-        if (u < 0x80) {
-            out.push_back(static_cast<char>(u));
-        } else if (u < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    std::array<HighUtf8, 128> table{};
+    for (unsigned b = 0x80; b <= 0xFF; ++b) {
+        const char16_t u = b < 0xA0 ? kHighControls[b - 0x80] : static_cast<char16_t>(b);
+        HighUtf8& entry = table[b - 0x80];
+        if (u < 0x800) {
+            entry.bytes = {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F)),
+                           0};
+            entry.size = 2;
         } else {
-            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+            entry.bytes = {static_cast<char>(0xE0 | (u >> 12)),
+                           static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+                           static_cast<char>(0x80 | (u & 0x3F))};
+            entry.size = 3;
         }
     }
+    return table;
+}
+
+constexpr std::array<HighUtf8, 128> kHighUtf8 = HighUtf8Table();
+
+} // namespace
+
+void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out)
+{
+    // The runs of ASCII go over whole; a text of a feed has a few letters
+    // beyond them.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t at = out.size();
+    out.resize(at + n + 2 * n); // at most three bytes each
+    char* to = out.data();
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t high = FirstHighByte(p, i, n);
+        std::memcpy(to + at, p + i, high - i);
+        at += high - i;
+        if (high == n) {
+            break;
+        }
+        const HighUtf8& utf8 = kHighUtf8[p[high] - 0x80];
+        std::memcpy(to + at, utf8.bytes.data(), 3);
+        at += utf8.size;
+        i = high + 1;
+    }
+    out.resize(at);
 }
 
 std::size_t AsciiPrefix(std::string_view bytes) noexcept

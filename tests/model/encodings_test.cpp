@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
@@ -45,6 +48,21 @@ TEST(Windows1252, Utf8FormMatchesTheDecodedText)
         expected.append(QChar(Windows1252ToUnicode(static_cast<unsigned char>(byte))));
     }
     EXPECT_EQ(QString::fromStdString(utf8), expected);
+
+    // Runs of ASCII between the letters beyond it, and at either end.
+    for (const auto& [bytes, text] : std::vector<std::pair<std::string, QString>>{
+             {"Gr\xF6\xDF"
+              "e 5\x80 \x84x\x93",
+              u"Größe 5€ „x“"_s},
+             {"\xC4", u"Ä"_s},
+             {"", u""_s},
+             {"nur ASCII, etwas l\xE4nger als sechzehn Bytes",
+              u"nur ASCII, etwas länger als sechzehn Bytes"_s},
+         }) {
+        std::string out;
+        AppendWindows1252AsUtf8(bytes, out);
+        EXPECT_EQ(QString::fromStdString(out), text) << bytes;
+    }
 }
 
 TEST(FileErrors, Messages)
