@@ -4,7 +4,12 @@
 #include "model/parallel.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tabulon {
@@ -99,6 +104,167 @@ void ChunkReader::ReadAll()
 std::string_view ChunkReader::ReadNext()
 {
     return Read(std::max(m_chunk, m_buffer.size() / 2));
+}
+
+struct ReadAhead::Shared {
+    Shared(const ByteSource& source, std::size_t blockBytes, std::size_t aheadBytes)
+        : inner(source), block(std::max<std::size_t>(blockBytes, 1)),
+          blocks(std::max<std::size_t>(aheadBytes / block, 1))
+    {
+    }
+
+    struct Block {
+        ReadBuffer bytes;
+        qint64 position = 0; // inner's, once the block was read
+    };
+
+    // On the reading thread: blocks until `blocks` wait or it is stopped.
+    void Run()
+    {
+        try {
+            while (true) {
+                Block next;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [this] { return stop || ready.size() < blocks; });
+                    if (stop) {
+                        return;
+                    }
+                    if (!spare.empty()) {
+                        next.bytes = std::move(spare.back());
+                        spare.pop_back();
+                    }
+                }
+                next.bytes.Consume(next.bytes.size());
+                bool end = false;
+                while (next.bytes.size() < block) {
+                    if (inner.read(next.bytes, block - next.bytes.size()) == 0) {
+                        end = true;
+                        break;
+                    }
+                }
+                made += next.bytes.size();
+                next.position = inner.position ? inner.position() : static_cast<qint64>(made);
+                std::lock_guard lock(mutex);
+                if (next.bytes.size() > 0) {
+                    ready.push_back(std::move(next));
+                }
+                atEnd = end;
+                changed.notify_all();
+                if (end) {
+                    return;
+                }
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            failure = std::current_exception();
+            atEnd = true;
+            changed.notify_all();
+        }
+    }
+
+    // On the thread that reads Source().
+    std::size_t Read(ReadBuffer& buffer, std::size_t max)
+    {
+        Block* front = nullptr;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return !ready.empty() || atEnd; });
+            if (ready.empty()) {
+                if (failure) {
+                    std::rethrow_exception(failure);
+                }
+                return 0;
+            }
+            // The reading thread only adds behind it: the block stays where
+            // it is while it is copied.
+            front = &ready.front();
+        }
+        const std::string_view bytes = front->bytes.View().substr(taken);
+        const std::size_t n = std::min(max, bytes.size());
+        std::memcpy(buffer.Reserve(n), bytes.data(), n);
+        buffer.Grow(n);
+        taken += n;
+        if (taken == front->bytes.size()) {
+            std::lock_guard lock(mutex);
+            position = front->position;
+            spare.push_back(std::move(front->bytes));
+            ready.pop_front();
+            taken = 0;
+            changed.notify_all();
+        }
+        return n;
+    }
+
+    void Start()
+    {
+        thread = std::thread([this] { Run(); });
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+            changed.notify_all();
+        }
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+
+    void Rewind()
+    {
+        Stop();
+        inner.rewind();
+        for (Block& waiting : ready) {
+            spare.push_back(std::move(waiting.bytes));
+        }
+        ready.clear();
+        taken = 0;
+        made = 0;
+        position = 0;
+        stop = false;
+        atEnd = false;
+        failure = nullptr;
+        Start();
+    }
+
+    const ByteSource& inner;
+    const std::size_t block;
+    const std::size_t blocks; // how many may wait
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Block> ready;       // read, in order
+    std::vector<ReadBuffer> spare; // given, for reuse
+    bool stop = false;
+    bool atEnd = false;         // nothing comes after `ready`
+    std::exception_ptr failure; // raised once `ready` is given
+    std::size_t taken = 0;      // of ready.front(), by Read
+    std::uint64_t made = 0;     // bytes read from inner (reading thread)
+    qint64 position = 0;        // inner's, as far as Read has given
+    std::thread thread;
+};
+
+ReadAhead::ReadAhead(const ByteSource& inner, std::size_t block, std::size_t ahead)
+    : m_shared(std::make_unique<Shared>(inner, block, ahead))
+{
+    Shared* shared = m_shared.get();
+    m_source.read = [shared](ReadBuffer& buffer, std::size_t max) {
+        return shared->Read(buffer, max);
+    };
+    m_source.rewind = [shared] { shared->Rewind(); };
+    if (inner.position) {
+        m_source.position = [shared] { return shared->position; };
+    }
+    m_source.totalBytes = inner.totalBytes;
+    m_source.name = inner.name;
+    shared->Start();
+}
+
+ReadAhead::~ReadAhead()
+{
+    m_shared->Stop();
 }
 
 } // namespace tabulon

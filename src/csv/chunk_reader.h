@@ -48,6 +48,31 @@ struct ByteSource {
     std::function<std::size_t(std::uint64_t offset, char* to, std::size_t max)> readAt;
     qint64 totalBytes = 0;
     QString name;
+    // The bytes are made as they are read (unpacked): a load on several
+    // cores reads them ahead on a thread of their own (ReadAhead).
+    bool unpacks = false;
+};
+
+// Reads `inner` on a thread of its own, up to `ahead` bytes before what
+// Source() has given, in blocks of `block` bytes: the unpacking of a packed
+// feed goes on while the cores read the records of what came before.
+// Source() gives the same bytes and raises inner's failures at the place the
+// reading in order would meet them; it is read on one thread. `inner` must
+// outlive this ReadAhead, this ReadAhead whatever reads Source(); `inner` is
+// not read once this ReadAhead is gone.
+class ReadAhead {
+public:
+    ReadAhead(const ByteSource& inner, std::size_t block, std::size_t ahead);
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+    ~ReadAhead();
+
+    [[nodiscard]] const ByteSource& Source() const noexcept { return m_source; }
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> m_shared;
+    ByteSource m_source;
 };
 
 // The bytes of the source as the load's chunk loop sees them.

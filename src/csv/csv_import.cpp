@@ -104,22 +104,30 @@ std::optional<ImportResult> ImportCsvSource(const ByteSource& source, const Impo
     const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
     ReadAs readAs = options.readAs;
     const int threads = options.threads > 0 ? options.threads : CoreCount();
+    // A packed feed is unpacked on a thread of its own while the cores read
+    // the records of what came before: some batches ahead.
+    std::optional<ReadAhead> ahead;
+    if (threads > 1 && source.unpacks) {
+        ahead.emplace(source, std::max<std::size_t>(chunk / 8, 1),
+                      std::max<std::size_t>(chunk, chunk / 4 * static_cast<std::size_t>(threads)));
+    }
+    const ByteSource& read = ahead ? ahead->Source() : source;
     while (true) {
-        ChunkReader reader(source, chunk);
+        ChunkReader reader(read, chunk);
         bool allValid = false;
         const ReadAs reading = ChooseReading(reader, readAs, allValid);
         const Encoding encoding = reading == ReadAs::Ansi ? Encoding::CodePage : Encoding::Utf8;
         LoadOutcome outcome =
             threads == 1
-                ? ParseChunks(reader, reading, allValid, options, source.name, source.totalBytes)
+                ? ParseChunks(reader, reading, allValid, options, read.name, read.totalBytes)
                 : LoadRecordsInParallel(reader, encoding, reading == ReadAs::Automatic, allValid,
-                                        options, source.name, source.totalBytes, threads);
+                                        options, read.name, read.totalBytes, threads);
         if (!outcome.notUtf8) {
             return std::move(outcome.result);
         }
         // Not UTF-8 after all: the whole file is read again in the code page,
         // so that it never comes out half in one encoding and half in the other.
-        source.rewind();
+        read.rewind();
         readAs = ReadAs::Ansi;
     }
 }

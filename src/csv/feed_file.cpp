@@ -180,6 +180,7 @@ std::optional<ImportResult> ImportGzip(const QString& path, const ImportOptions&
     source.position = [&reader] { return reader.PackedRead(); };
     source.totalBytes = file.size();
     source.name = path;
+    source.unpacks = true;
     return ImportCsvSource(source, options);
 }
 
@@ -197,6 +198,7 @@ std::optional<ImportResult> ImportZipEntry(ZipArchive& archive, const ZipEntry& 
     source.position = [&archive] { return static_cast<qint64>(archive.ReadSoFar()); };
     source.totalBytes = static_cast<qint64>(entry.size);
     source.name = archive.Name();
+    source.unpacks = true;
     std::optional<ImportResult> result = ImportCsvSource(source, options);
     // Read to its end: the entry's checksum tells whether it came whole.
     archive.Close(result.has_value());

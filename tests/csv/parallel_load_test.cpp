@@ -2,6 +2,7 @@
 // gives, cell for cell, with the same separator, column count, reading and
 // warnings; whatever the pieces the batches are cut into.
 
+#include "csv/chunk_reader.h"
 #include "csv/csv_import.h"
 #include "grid_text.h"
 #include "model/error.h"
@@ -14,8 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
@@ -46,12 +51,12 @@ std::ostream& operator<<(std::ostream& out, const Loaded& loaded)
     return out;
 }
 
-Loaded LoadWith(std::string_view bytes, ImportOptions options, int threads)
+// What `load` gives.
+Loaded LoadedBy(const std::function<std::optional<ImportResult>()>& load)
 {
-    options.threads = threads;
     Loaded loaded;
     try {
-        const std::optional<ImportResult> result = ImportCsvBytes(bytes, options, u"liste.csv"_s);
+        const std::optional<ImportResult> result = load();
         if (!result) {
             loaded.cancelled = true;
             return loaded;
@@ -73,6 +78,12 @@ Loaded LoadWith(std::string_view bytes, ImportOptions options, int threads)
         loaded.error = e.Message();
     }
     return loaded;
+}
+
+Loaded LoadWith(std::string_view bytes, ImportOptions options, int threads)
+{
+    options.threads = threads;
+    return LoadedBy([&] { return ImportCsvBytes(bytes, options, u"liste.csv"_s); });
 }
 
 // Loads `bytes` record after record and on 2, 3 and 8 cores, in pieces of
@@ -334,4 +345,115 @@ TEST(ParallelLoad, AFileReadInPartsSideBySide)
         }
         EXPECT_EQ(loaded->table.CellUtf8(2, loaded->table.RowCount() - 1), "zwei\r\nZeilen");
     }
+}
+
+namespace {
+
+// A packed feed as the load sees it: its bytes come a few hundred at a time
+// (as they are unpacked), and a damaged one fails after `failAt` bytes.
+class UnpackedBytes {
+public:
+    explicit UnpackedBytes(std::string bytes, std::size_t failAt = std::string::npos)
+        : m_bytes(std::move(bytes)), m_failAt(failAt)
+    {
+        m_source.read = [this](ReadBuffer& buffer, std::size_t max) {
+            ++m_reads;
+            m_elsewhere = m_elsewhere || std::this_thread::get_id() != m_made;
+            if (m_at >= m_failAt) {
+                throw Error(u"Datei liste.csv.gz ist beschädigt oder unvollständig"_s);
+            }
+            const std::size_t n =
+                std::min({max, std::size_t{777}, m_bytes.size() - m_at, m_failAt - m_at});
+            std::copy_n(m_bytes.data() + m_at, n, buffer.Reserve(n));
+            buffer.Grow(n);
+            m_at += n;
+            return n;
+        };
+        m_source.rewind = [this] {
+            m_at = 0;
+            ++m_rewinds;
+        };
+        m_source.position = [this] { return static_cast<qint64>(m_at / 2); }; // packed: half
+        m_source.totalBytes = static_cast<qint64>(m_bytes.size() / 2);
+        m_source.name = u"liste.csv.gz"_s;
+        m_source.unpacks = true;
+    }
+
+    [[nodiscard]] const ByteSource& Source() const noexcept { return m_source; }
+    [[nodiscard]] int Reads() const noexcept { return m_reads; }
+    [[nodiscard]] int Rewinds() const noexcept { return m_rewinds; }
+    // Whether a thread other than the one that made it read the source.
+    [[nodiscard]] bool ReadElsewhere() const noexcept { return m_elsewhere; }
+
+private:
+    std::string m_bytes;
+    std::size_t m_failAt;
+    std::size_t m_at = 0;
+    std::atomic<int> m_reads = 0;
+    int m_rewinds = 0;
+    std::thread::id m_made = std::this_thread::get_id();
+    std::atomic<bool> m_elsewhere = false;
+    ByteSource m_source;
+};
+
+Loaded LoadUnpacked(const UnpackedBytes& feed, ImportOptions options, int threads)
+{
+    options.threads = threads;
+    return LoadedBy([&] { return ImportCsvSource(feed.Source(), options); });
+}
+
+} // namespace
+
+// A packed feed is unpacked ahead on a thread of its own while the cores
+// read what came before: the same table, the same reading again from the
+// start when late bytes are no UTF-8, the same failure where the bytes end.
+TEST(ParallelLoad, APackedFeedReadAhead)
+{
+    std::string feed = "Nr;Name;Text\r\n";
+    for (int r = 0; r < 6000; ++r) {
+        feed += std::to_string(r) + ";T\xC3\xBCr;\"zwei\r\nZeilen\"\r\n";
+    }
+    // Late, but with much behind it that is unpacked ahead already.
+    std::string late = feed +
+                       "9;K\xFC"
+                       "che;x\r\n" +
+                       feed.substr(feed.find('\n') + 1);
+    ImportOptions options;
+    options.chunkBytes = 4096;
+    for (const std::string& bytes : {feed, late}) {
+        UnpackedBytes serialFeed(bytes);
+        const Loaded serial = LoadUnpacked(serialFeed, options, 1);
+        ASSERT_TRUE(serial.error.isEmpty()) << serial.error.toStdString();
+        ASSERT_EQ(serial.cells.size(), bytes == late ? 12002U : 6001U);
+        for (const int threads : {2, 3, 8}) {
+            UnpackedBytes packed(bytes);
+            EXPECT_EQ(LoadUnpacked(packed, options, threads), serial) << threads << " threads";
+            EXPECT_EQ(packed.Rewinds(), serialFeed.Rewinds());
+            EXPECT_TRUE(packed.ReadElsewhere()); // unpacked ahead
+        }
+        EXPECT_FALSE(serialFeed.ReadElsewhere());
+    }
+    EXPECT_EQ(LoadWith(late, options, 1).readAs, u"Windows-1252"_s);
+
+    // Damaged after some 100 KB: the same message; and a cancel stops the
+    // unpacking (nothing is read after the load came back).
+    const Loaded damaged = LoadUnpacked(UnpackedBytes(feed, 100000), options, 1);
+    EXPECT_TRUE(damaged.error.contains(u"beschädigt"_s)) << damaged.error.toStdString();
+    EXPECT_EQ(LoadUnpacked(UnpackedBytes(feed, 100000), options, 4), damaged);
+
+    UnpackedBytes cancelled(feed);
+    int calls = 0;
+    qint64 last = 0;
+    options.progress = [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, static_cast<qint64>(feed.size() / 2));
+        EXPECT_GE(done, last);
+        EXPECT_LE(done, total);
+        last = done;
+        return ++calls < 3;
+    };
+    EXPECT_TRUE(LoadUnpacked(cancelled, options, 4).cancelled);
+    const int reads = cancelled.Reads();
+    EXPECT_LT(last, static_cast<qint64>(feed.size() / 4)); // stopped in the first half
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(cancelled.Reads(), reads);
 }
