@@ -105,11 +105,11 @@ std::optional<ImportResult> ImportCsvSource(const ByteSource& source, const Impo
     ReadAs readAs = options.readAs;
     const int threads = options.threads > 0 ? options.threads : CoreCount();
     // A packed feed is unpacked on a thread of its own while the cores read
-    // the records of what came before: some batches ahead.
+    // the records of what came before: a batch ahead.
     std::optional<ReadAhead> ahead;
     if (threads > 1 && source.unpacks) {
         ahead.emplace(source, std::max<std::size_t>(chunk / 8, 1),
-                      std::max<std::size_t>(chunk, chunk / 4 * static_cast<std::size_t>(threads)));
+                      ParallelBatchBytes(chunk, threads));
     }
     const ByteSource& read = ahead ? ahead->Source() : source;
     while (true) {

@@ -25,8 +25,9 @@ namespace tabulon {
 namespace {
 
 constexpr int kBlockRows = TextColumn::kBlockRows;
-// How many blocks of rows one core stores at a time.
-constexpr int kBlocksAtATime = 4;
+// How many blocks of rows one core stores at a time: one, so that the
+// cores stay evenly busy when a batch holds few blocks for each.
+constexpr int kBlocksAtATime = 1;
 // A place where a record may begin is tried on this many bytes at most (and
 // no more than a piece reads past its end), and this many places of a piece
 // at most before the first one is taken.
@@ -714,6 +715,18 @@ void ReadUpTo(ChunkReader& reader, std::size_t size, std::size_t chunk, const QS
 
 } // namespace
 
+std::size_t ParallelBatchBytes(std::size_t chunkBytes, int threads)
+{
+    // Four pieces for each core where the batch stays within four chunks,
+    // two at least: the cores stay busy while a piece takes longer than the
+    // others, and the few records each batch leaves for the next weigh
+    // little; the memory a batch takes beside the table stays small.
+    const std::size_t chunk = std::max<std::size_t>(chunkBytes, 1);
+    const std::size_t pieces =
+        std::max<std::size_t>(chunk / 8, 1) * static_cast<std::size_t>(std::max(threads, 1));
+    return std::max({chunk, std::min(4 * pieces, 4 * chunk), 2 * pieces});
+}
+
 LoadOutcome LoadRecordsInParallel(ChunkReader& reader, Encoding encoding, bool guessing,
                                   bool allValid, const ImportOptions& options, const QString& name,
                                   qint64 totalBytes, int threads)
@@ -724,8 +737,7 @@ LoadOutcome LoadRecordsInParallel(ChunkReader& reader, Encoding encoding, bool g
     }
     const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
     const std::size_t pieceBytes = std::max<std::size_t>(chunk / 8, 1);
-    std::size_t batchBytes =
-        std::max(chunk, pieceBytes * 2 * static_cast<std::size_t>(std::max(threads, 1)));
+    std::size_t batchBytes = ParallelBatchBytes(chunk, threads);
 
     // The separator, from the header record, which is read whole first.
     std::optional<char> chosen;

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 namespace tabulon {
@@ -35,6 +36,12 @@ struct LoadOutcome {
 // `encoding` is Utf8 or CodePage; `guessing`: the load stops with notUtf8 at
 // the first bytes that are no UTF-8. `allValid`: the bytes are known to be
 // clean UTF-8 already.
+// How many bytes a batch of LoadRecordsInParallel holds at least (one that
+// ends inside a record grows): pieces of an eighth of `chunkBytes`, four for
+// each of `threads` cores up to four chunks, two for each at least, and
+// never less than a chunk.
+[[nodiscard]] std::size_t ParallelBatchBytes(std::size_t chunkBytes, int threads);
+
 [[nodiscard]] LoadOutcome LoadRecordsInParallel(ChunkReader& reader, Encoding encoding,
                                                 bool guessing, bool allValid,
                                                 const ImportOptions& options, const QString& name,
