@@ -8,6 +8,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
@@ -179,9 +180,14 @@ BigMemory::BigMemory(std::size_t bytes) : m_size(bytes)
         if (aligned > start) {
             munmap(p, aligned - start);
         }
+        // What lies behind the memory goes from the page after its last byte:
+        // the system unmaps whole pages only (an address inside a page is
+        // refused, and the tail would stay mapped after the memory is gone).
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t tail = (aligned + bytes + page - 1) & ~(page - 1);
         const std::uintptr_t end = start + mapped;
-        if (end > aligned + bytes) {
-            munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
+        if (end > tail) {
+            munmap(reinterpret_cast<void*>(tail), end - tail);
         }
         m_data = reinterpret_cast<char*>(aligned);
         madvise(m_data, bytes, MADV_HUGEPAGE); // a hint; without it the memory works all the same

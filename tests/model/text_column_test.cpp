@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -124,3 +125,34 @@ TEST(TextColumn, BigColumnsSurviveSqueezesAndEarlyRelease)
         EXPECT_EQ(memory.data()[0], 'x');
     } // each freed at once, mostly while its pages are still being faulted in
 }
+
+#if defined(__linux__)
+// The process's address space in KiB (VmSize of /proc/self/status).
+static long AddressSpaceKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmSize:")) {
+            return std::stol(line.substr(7));
+        }
+    }
+    return -1;
+}
+
+// Big memory of any size leaves nothing mapped once it is gone (a load takes
+// one for each batch, and the window loads feed after feed).
+TEST(BigMemory, NothingStaysMappedOnceItIsGone)
+{
+    const long before = AddressSpaceKiB();
+    ASSERT_GT(before, 0);
+    for (std::size_t bytes : {std::size_t{2} << 20, (std::size_t{3} << 20) + 123,
+                              (std::size_t{5} << 20) + 4096, (std::size_t{7} << 20) - 1}) {
+        for (int i = 0; i < 100; ++i) {
+            tabulon::BigMemory memory(bytes);
+            memory.data()[bytes - 1] = 'z';
+        }
+    }
+    // The prefaulter's thread and its stack may have come: some MiB.
+    EXPECT_LT(AddressSpaceKiB() - before, 32 * 1024);
+}
+#endif
