@@ -315,7 +315,7 @@ class Stretches {
 public:
     Stretches(const RowReading& reading, const QString& archive, const QString& part)
         : m_reading(reading), m_archive(archive), m_part(part),
-          m_workers(std::clamp(CoreCount() - 2, 1, reading.parsers > 0 ? reading.parsers : 16)),
+          m_workers(std::clamp(CoreCount(), 1, reading.parsers > 0 ? reading.parsers : 16)),
           m_maxInFlight(8 * m_workers + 2)
     {
     }

@@ -108,8 +108,9 @@ public:
 
 // How to read a sheet's rows side by side.
 struct RowReading {
-    // The most threads that parse stretches (0: the machine's cores but two,
-    // one unpacking, one delivering).
+    // The most threads that parse stretches (0: as many as the machine's
+    // cores, 16 at most; the threads that unpack and deliver are mostly
+    // waiting, and a core of theirs left to them stood idle on few cores).
     int parsers = 0;
     // Told of each start tag before the first row: whether it begins the
     // first row of the sheet (its local name is the row's; for OpenDocument
