@@ -118,7 +118,8 @@ struct ReadAhead::Shared {
         qint64 position = 0; // inner's, once the block was read
     };
 
-    // On the reading thread: blocks until `blocks` wait or it is stopped.
+    // On the reading thread: reads block after block (waiting while
+    // `blocks` of them are ready) up to the end, a failure or Stop.
     void Run()
     {
         try {
