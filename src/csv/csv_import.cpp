@@ -108,8 +108,7 @@ std::optional<ImportResult> ImportCsvSource(const ByteSource& source, const Impo
     // the records of what came before: a batch ahead.
     std::optional<ReadAhead> ahead;
     if (threads > 1 && source.unpacks) {
-        ahead.emplace(source, std::max<std::size_t>(chunk / 8, 1),
-                      ParallelBatchBytes(chunk, threads));
+        ahead.emplace(source, ParallelPieceBytes(chunk), ParallelBatchBytes(chunk, threads));
     }
     const ByteSource& read = ahead ? ahead->Source() : source;
     while (true) {

@@ -715,6 +715,11 @@ void ReadUpTo(ChunkReader& reader, std::size_t size, std::size_t chunk, const QS
 
 } // namespace
 
+std::size_t ParallelPieceBytes(std::size_t chunkBytes)
+{
+    return std::max<std::size_t>(chunkBytes / 8, 1);
+}
+
 std::size_t ParallelBatchBytes(std::size_t chunkBytes, int threads)
 {
     // Four pieces for each core where the batch stays within four chunks,
@@ -723,7 +728,7 @@ std::size_t ParallelBatchBytes(std::size_t chunkBytes, int threads)
     // little; the memory a batch takes beside the table stays small.
     const std::size_t chunk = std::max<std::size_t>(chunkBytes, 1);
     const std::size_t pieces =
-        std::max<std::size_t>(chunk / 8, 1) * static_cast<std::size_t>(std::max(threads, 1));
+        ParallelPieceBytes(chunk) * static_cast<std::size_t>(std::max(threads, 1));
     return std::max({chunk, std::min(4 * pieces, 4 * chunk), 2 * pieces});
 }
 
@@ -736,7 +741,7 @@ LoadOutcome LoadRecordsInParallel(ChunkReader& reader, Encoding encoding, bool g
         throw NulBytesError(name);
     }
     const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
-    const std::size_t pieceBytes = std::max<std::size_t>(chunk / 8, 1);
+    const std::size_t pieceBytes = ParallelPieceBytes(chunk);
     std::size_t batchBytes = ParallelBatchBytes(chunk, threads);
 
     // The separator, from the header record, which is read whole first.

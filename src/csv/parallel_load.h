@@ -36,6 +36,10 @@ struct LoadOutcome {
 // `encoding` is Utf8 or CodePage; `guessing`: the load stops with notUtf8 at
 // the first bytes that are no UTF-8. `allValid`: the bytes are known to be
 // clean UTF-8 already.
+// How many bytes each piece of a batch of LoadRecordsInParallel holds: an
+// eighth of `chunkBytes`, one byte at least.
+[[nodiscard]] std::size_t ParallelPieceBytes(std::size_t chunkBytes);
+
 // How many bytes a batch of LoadRecordsInParallel holds at least (one that
 // ends inside a record grows): pieces of an eighth of `chunkBytes`, four for
 // each of `threads` cores up to four chunks, two for each at least, and
