@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         constexpr std::size_t kChunks[] = {4, 16, 64, 40000};
         ImportOptions parallel = options;
         parallel.threads = 3;
-        // (A big input in some 16 batches of 8 pieces, which is enough.)
+        // (A big input in pieces of a sixteenth of it at least: some ten
+        // batches, which is enough.)
         parallel.chunkBytes = std::max(kChunks[(data[0] >> 5) & 3], size / 16);
         std::optional<ImportResult> again;
         try {
