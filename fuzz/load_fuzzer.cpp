@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         constexpr std::size_t kChunks[] = {4, 16, 64, 40000};
         ImportOptions parallel = options;
         parallel.threads = 3;
-        // (A big input in pieces of a sixteenth of it at least: some ten
+        // (A big input in chunks of a sixteenth of it at least: some ten
         // batches, which is enough.)
         parallel.chunkBytes = std::max(kChunks[(data[0] >> 5) & 3], size / 16);
         std::optional<ImportResult> again;
