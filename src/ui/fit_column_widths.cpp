@@ -203,6 +203,14 @@ void FitColumnWidths(Grid& grid, GridViewState& view, int minWidth, const QFont&
     // No worker when every width is known: its metrics cost more than a
     // small table's fitting.
     const int workers = count == 0 ? 0 : cells < 100'000 ? 1 : std::min(count, CoreCount());
+    if (workers > 1) {
+        // The font is looked up here before the workers ask for it: the
+        // first thread to look up a font may read the system's list of fonts
+        // with a regular expression, which leaves that thread a stack of its
+        // own, and in the Windows build freeing that stack as a worker ended
+        // crashed now and then.
+        static_cast<void>(QFontMetricsF(font).horizontalAdvance(u'x'));
+    }
     std::atomic<int> next{0};
     ParallelFor(workers, [&](int) {
         const QFontMetrics metrics(font);
