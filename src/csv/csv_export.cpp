@@ -9,11 +9,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
-#include <deque>
-#include <future>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -76,40 +79,94 @@ bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& p
                       const std::function<void(LineBlock&)>& beside)
 {
     const int rows = table.RowCount();
-    // Rows are formatted in blocks on other threads while this one takes
-    // the blocks before them, in order. The futures wait for their threads
-    // when they go, so no thread outlives the table it reads.
-    std::deque<std::future<LineBlock>> pending;
-    int nextBlock = 0;
-    const auto startNext = [&](LineBlock used) {
-        const int first = nextBlock * kRowsPerBlock;
-        if (first < rows) {
-            const int end = std::min(rows, first + kRowsPerBlock);
-            pending.push_back(std::async(std::launch::async, [&table, &beside, first, end,
-                                                              bareFirstHeader,
-                                                              reuse = std::move(used)]() mutable {
-                LineBlock block = FormatRows(table, first, end, std::move(reuse), bareFirstHeader);
+    const int blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
+    // Rows are formatted in blocks by threads that stay for the whole
+    // export, while this one takes the blocks in order. A block goes into
+    // the slot of its number: the formatters run at most a slot count ahead
+    // of the taking, and each slot's buffers serve block after block rather
+    // than fresh memory for each. As many slots as two per core, so that the
+    // taking never waits for a block while a core is idle (a core formats a
+    // block in about the time the taking needs for two).
+    const int formatters = blocks < 2 ? 1 : std::min(CoreCount(), blocks);
+    const int slotCount = std::max(3, 2 * formatters);
+    struct Slot {
+        LineBlock block;
+        bool ready = false;
+    };
+    std::vector<Slot> slots(static_cast<std::size_t>(slotCount));
+    std::mutex mutex;
+    std::condition_variable formatted; // a block became ready
+    std::condition_variable taken;     // a slot became free
+    int next = 0;                      // the next block to format
+    int taking = 0;                    // the next block to take
+    bool stop = false;
+    std::exception_ptr failure;
+
+    const auto format = [&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            taken.wait(lock, [&] { return stop || next >= blocks || next < taking + slotCount; });
+            if (stop || next >= blocks) {
+                return;
+            }
+            const int b = next++;
+            Slot& slot = slots[static_cast<std::size_t>(b % slotCount)];
+            lock.unlock();
+            try {
+                const int first = b * kRowsPerBlock;
+                slot.block = FormatRows(table, first, std::min(rows, first + kRowsPerBlock),
+                                        std::move(slot.block), bareFirstHeader);
                 if (beside) {
-                    beside(block);
+                    beside(slot.block);
                 }
-                return block;
-            }));
-            ++nextBlock;
+            } catch (...) {
+                lock.lock();
+                if (!failure) {
+                    failure = std::current_exception();
+                }
+                stop = true;
+                formatted.notify_all();
+                taken.notify_all();
+                return;
+            }
+            lock.lock();
+            slot.ready = true;
+            formatted.notify_all();
         }
     };
-    // As many blocks ahead as there are cores to format them, so that the
-    // writing never waits for one (a core formats a block in about the time
-    // the writing takes for three).
-    const int ahead = std::max(3, CoreCount());
-    for (int i = 0; i < ahead; ++i) {
-        startNext({});
+    std::vector<std::thread> threads;
+    // The formatters are stopped and waited for however this ends, so that
+    // none outlives the table it reads.
+    const auto finish = qScopeGuard([&] {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        taken.notify_all();
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    });
+    for (int t = 0; t < formatters; ++t) {
+        threads.emplace_back(format);
     }
-    while (!pending.empty()) {
-        LineBlock block = pending.front().get();
-        pending.pop_front();
-        take(block);
-        const int done = block.first + block.Count();
-        startNext(std::move(block));
+    for (int b = 0; b < blocks; ++b) {
+        Slot& slot = slots[static_cast<std::size_t>(b % slotCount)];
+        {
+            std::unique_lock lock(mutex);
+            formatted.wait(lock, [&] { return slot.ready || failure; });
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        }
+        take(slot.block);
+        const int done = slot.block.first + slot.block.Count();
+        {
+            const std::lock_guard lock(mutex);
+            slot.ready = false;
+            ++taking;
+        }
+        taken.notify_all();
         if (progress && done < rows && !progress(done, rows)) {
             return false;
         }

@@ -320,6 +320,48 @@ TEST(Export, CancelLeavesThePreviousFiles)
     EXPECT_EQ(QDir(dir.path()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
 }
 
+// The blocks come to the caller in order, every line once, with what the
+// work beside the formatting left on the formatting threads; a failure there
+// is raised on the caller and the rest is not taken.
+TEST(Export, FormattedBlocksComeInOrderAndAFailureBesideIsRaised)
+{
+    const Grid table = Numbered(50000);
+    int lines = 0;
+    const auto beside = [](LineBlock& block) {
+        block.marks.assign(static_cast<std::size_t>(block.Count()), block.first);
+    };
+    ASSERT_TRUE(FormatExportRows(
+        table, false, {},
+        [&](const LineBlock& block) {
+            ASSERT_EQ(block.first, lines);
+            for (int i = 0; i < block.Count(); ++i) {
+                const std::string expected =
+                    lines == 0 ? std::string("h\r\n") : "d" + std::to_string(lines) + "\r\n";
+                ASSERT_EQ(block.Line(i), expected);
+                ASSERT_EQ(block.marks[static_cast<std::size_t>(i)],
+                          static_cast<std::uint64_t>(block.first));
+                ++lines;
+            }
+        },
+        beside));
+    EXPECT_EQ(lines, 50001);
+
+    int taken = 0;
+    try {
+        (void)FormatExportRows(
+            table, false, {}, [&](const LineBlock& block) { taken = block.first + block.Count(); },
+            [](LineBlock& block) {
+                if (block.first <= 30000 && 30000 < block.first + block.Count()) {
+                    throw std::runtime_error("beside failed");
+                }
+            });
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "beside failed");
+    }
+    EXPECT_LE(taken, 30000);
+}
+
 TEST(Export, ExportCsvReplacedByAFolderFailsWithThePath)
 {
     QTemporaryDir dir;
