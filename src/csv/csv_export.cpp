@@ -84,11 +84,14 @@ bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& p
     // export, while this one takes the blocks in order. A block goes into
     // the slot of its number: the formatters run at most a slot count ahead
     // of the taking, and each slot's buffers serve block after block rather
-    // than fresh memory for each. As many slots as two per core, so that the
-    // taking never waits for a block while a core is idle (a core formats a
-    // block in about the time the taking needs for two).
+    // than fresh memory for each. Two slots per core and a dozen more: the
+    // taking goes in bursts, and with two per core alone the formatters
+    // often waited for it (the 1 GB feed's export on 2 cores 1.20 s against
+    // 1.12 s). A freed slot wakes one formatter: waking them all had them
+    // queue for the lock before the taking thread, which on 15 cores halved
+    // the export's speed.
     const int formatters = blocks < 2 ? 1 : std::min(CoreCount(), blocks);
-    const int slotCount = std::max(3, 2 * formatters);
+    const int slotCount = 2 * formatters + 12;
     struct Slot {
         LineBlock block;
         bool ready = false;
@@ -131,7 +134,7 @@ bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& p
             }
             lock.lock();
             slot.ready = true;
-            formatted.notify_all();
+            formatted.notify_one();
         }
     };
     std::vector<std::thread> threads;
@@ -166,7 +169,7 @@ bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& p
             slot.ready = false;
             ++taking;
         }
-        taken.notify_all();
+        taken.notify_one();
         if (progress && done < rows && !progress(done, rows)) {
             return false;
         }
