@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     const VmStat vmAfterExport = ReadVmStat();
 
     start = std::chrono::steady_clock::now();
-    std::string formatted;
+    tabulon::RowText formatted;
     std::size_t formattedBytes = 0;
     for (int r = 0; r < loaded->table.RowCount(); r += 2048) { // as the export's blocks
         formatted.clear();

@@ -120,12 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         return 0;
     }
 
-    std::string exported = "\xEF\xBB\xBF";
+    RowText exported;
+    exported.Append("\xEF\xBB\xBF");
     FormatCommaRows(table, 0, table.RowCount(), exported); // as the export does
 
     ImportOptions again;
     again.separator = ',';
-    const std::optional<ImportResult> reloaded = ImportCsvBytes(exported, again);
+    const std::optional<ImportResult> reloaded = ImportCsvBytes(exported.View(), again);
     const Grid& back = reloaded->table;
     if (back.ColCount() != table.ColCount() || back.RowCount() != table.RowCount()) {
         Fail("size changed", back.ColCount(), back.RowCount());

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace tabulon {
@@ -47,21 +48,54 @@ struct ByteToQuote {
     }
 };
 
-void AppendQuoted(std::string_view cell, std::string& out)
+// Copies `n` bytes; short ones, most cells of a product list, without a
+// call. `to` has room.
+char* PutBytes(const char* from, std::size_t n, char* to) noexcept
 {
-    out.push_back('"');
-    std::size_t from = 0;
+    if (n >= 8 && n <= 16) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n < 4) {
+        for (std::size_t k = 0; k < n; ++k) {
+            to[k] = from[k];
+        }
+    } else {
+        std::memcpy(to, from, n);
+    }
+    return to + n;
+}
+
+// A cell in quotes, its quotes doubled. `to` has room for twice the cell
+// and two.
+char* PutQuoted(std::string_view cell, char* to) noexcept
+{
+    *to++ = '"';
+    const char* at = cell.data();
+    const char* end = at + cell.size();
     while (true) {
-        const std::size_t quote = cell.find('"', from);
-        if (quote == std::string_view::npos) {
-            out.append(cell.substr(from));
+        const void* quote = std::memchr(at, '"', static_cast<std::size_t>(end - at));
+        if (quote == nullptr) {
+            to = PutBytes(at, static_cast<std::size_t>(end - at), to);
             break;
         }
-        out.append(cell.substr(from, quote + 1 - from));
-        out.push_back('"');
-        from = quote + 1;
+        const char* behind = static_cast<const char*>(quote) + 1;
+        to = PutBytes(at, static_cast<std::size_t>(behind - at), to);
+        *to++ = '"';
+        at = behind;
     }
-    out.push_back('"');
+    *to++ = '"';
+    return to;
 }
 
 // Formats the rows [first, end) of one storage block. Which cells need
@@ -84,26 +118,39 @@ public:
         }
     }
 
-    void AppendRow(int row, std::string_view lineEnd, std::string& out) const
+    // Room enough for the rows [first, end) together: their cells' bytes
+    // twice (all quotes doubled), two quotes and a comma for each cell, and
+    // the line ends.
+    [[nodiscard]] std::size_t Room(int first, int end) const noexcept
+    {
+        const auto from = static_cast<std::uint32_t>(first % TextColumn::kBlockRows);
+        const auto to = from + static_cast<std::uint32_t>(end - first);
+        std::size_t bytes = 0;
+        for (const TextColumn::BlockCells& cells : m_cells) {
+            const std::uint32_t a = std::min(from, cells.count);
+            const std::uint32_t b = std::min(to, cells.count);
+            bytes += (b == 0 ? 0 : cells.ends[b - 1]) - (a == 0 ? 0 : cells.ends[a - 1]);
+        }
+        return 2 * bytes + static_cast<std::size_t>(end - first) * (3 * m_cells.size() + 4);
+    }
+
+    // Writes the row into `to`, which has its room, followed by `lineEnd`
+    // (at most two bytes); answers the end.
+    char* PutRow(int row, std::string_view lineEnd, char* to) const noexcept
     {
         const auto i = static_cast<std::uint32_t>(row % TextColumn::kBlockRows);
         if (m_cells.size() == 1 && m_cells[0].Get(i).empty()) {
-            out.append("\"\"");
-            out.append(lineEnd);
-            return;
-        }
-        for (std::size_t c = 0; c < m_cells.size(); ++c) {
-            if (c > 0) {
-                out.push_back(',');
+            *to++ = '"';
+            *to++ = '"';
+        } else if (!m_cells.empty()) {
+            for (std::size_t c = 0; c < m_cells.size(); ++c) {
+                const std::string_view cell = m_cells[c].Get(i);
+                to = IsQuoted(c, i) ? PutQuoted(cell, to) : PutBytes(cell.data(), cell.size(), to);
+                *to++ = ',';
             }
-            const std::string_view cell = m_cells[c].Get(i);
-            if (IsQuoted(c, i)) {
-                AppendQuoted(cell, out);
-            } else {
-                out.append(cell);
-            }
+            --to; // no comma after the last cell
         }
-        out.append(lineEnd);
+        return PutBytes(lineEnd.data(), lineEnd.size(), to);
     }
 
 private:
@@ -139,12 +186,45 @@ private:
 
 } // namespace
 
-void FormatCommaText(const Grid& table, int row, std::string& out)
+char* RowText::Reserve(std::size_t max)
 {
-    BlockFormatter(table, row, row + 1).AppendRow(row, {}, out);
+    if (m_size + max > m_capacity) {
+        const std::size_t capacity = std::max(m_size + max, m_capacity + m_capacity / 2);
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (m_size > 0) {
+            std::memcpy(bigger.get(), m_data.get(), m_size);
+        }
+        m_data = std::move(bigger);
+        m_capacity = capacity;
+    }
+    return m_data.get() + m_size;
 }
 
-void FormatCommaRows(const Grid& table, int first, int end, std::string& out,
+void RowText::Append(std::string_view bytes)
+{
+    char* to = Reserve(bytes.size());
+    if (!bytes.empty()) {
+        std::memcpy(to, bytes.data(), bytes.size());
+    }
+    Grow(bytes.size());
+}
+
+void RowText::Erase(std::size_t at, std::size_t count) noexcept
+{
+    std::memmove(m_data.get() + at, m_data.get() + at + count, m_size - at - count);
+    m_size -= count;
+}
+
+void FormatCommaText(const Grid& table, int row, std::string& out)
+{
+    const BlockFormatter formatter(table, row, row + 1);
+    RowText text;
+    char* const start = text.Reserve(formatter.Room(row, row + 1));
+    const char* end = formatter.PutRow(row, {}, start);
+    out.append(start, static_cast<std::size_t>(end - start));
+}
+
+void FormatCommaRows(const Grid& table, int first, int end, RowText& out,
                      std::vector<std::size_t>* rowEnds)
 {
     end = std::min(end, table.RowCount());
@@ -153,12 +233,15 @@ void FormatCommaRows(const Grid& table, int first, int end, std::string& out,
         const int blockEnd =
             std::min(end, (row / TextColumn::kBlockRows + 1) * TextColumn::kBlockRows);
         const BlockFormatter formatter(table, row, blockEnd);
+        char* const start = out.Reserve(formatter.Room(row, blockEnd));
+        char* to = start;
         for (; row < blockEnd; ++row) {
-            formatter.AppendRow(row, "\r\n", out);
+            to = formatter.PutRow(row, "\r\n", to);
             if (rowEnds != nullptr) {
-                rowEnds->push_back(out.size());
+                rowEnds->push_back(out.size() + static_cast<std::size_t>(to - start));
             }
         }
+        out.Grow(static_cast<std::size_t>(to - start));
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabulon {
@@ -14,9 +17,29 @@ class Grid;
 // the line is not empty.
 void FormatCommaText(const Grid& table, int row, std::string& out);
 
+// Text the formatting of rows writes into: it grows without its new room
+// being cleared first, and keeps its room when cleared, so that block after
+// block is formatted into the same memory.
+class RowText {
+public:
+    [[nodiscard]] std::string_view View() const noexcept { return {m_data.get(), m_size}; }
+    [[nodiscard]] std::size_t size() const noexcept { return m_size; }
+    void clear() noexcept { m_size = 0; }
+    // Room for `max` more bytes at the end; Grow takes what was written.
+    char* Reserve(std::size_t max);
+    void Grow(std::size_t added) noexcept { m_size += added; }
+    void Append(std::string_view bytes);
+    void Erase(std::size_t at, std::size_t count) noexcept;
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 // Appends the comma text of the rows `first` to `end` - 1, each followed by
 // CR LF, to `out`; with `rowEnds`, appends where each row's line ends in `out`.
-void FormatCommaRows(const Grid& table, int first, int end, std::string& out,
+void FormatCommaRows(const Grid& table, int first, int end, RowText& out,
                      std::vector<std::size_t>* rowEnds = nullptr);
 
 } // namespace tabulon

@@ -40,12 +40,12 @@ LineBlock FormatRows(const Grid& table, int first, int end, LineBlock rows, bool
     rows.ends.push_back(0);
     FormatCommaRows(table, first, end, rows.text, &rows.ends);
     const std::string_view header = table.CellUtf8(0, 0);
-    if (bareFirstHeader && first == 0 && !header.empty() && rows.text.front() == '"' &&
+    if (bareFirstHeader && first == 0 && !header.empty() && rows.text.View().front() == '"' &&
         std::ranges::none_of(header, [](char ch) {
             return ch == '"' || ch == ',' || static_cast<unsigned char>(ch) < 0x20;
         })) {
-        rows.text.erase(header.size() + 1, 1);
-        rows.text.erase(0, 1);
+        rows.text.Erase(header.size() + 1, 1);
+        rows.text.Erase(0, 1);
         for (std::size_t i = 1; i < rows.ends.size(); ++i) {
             rows.ends[i] -= 2;
         }
@@ -304,8 +304,8 @@ void ExportFile::WriteRows(const LineBlock& block, int from, int to)
         return;
     }
     const auto begin = block.ends[static_cast<std::size_t>(from)];
-    m_file->Write(std::string_view(block.text)
-                      .substr(begin, block.ends[static_cast<std::size_t>(to)] - begin));
+    m_file->Write(
+        block.text.View().substr(begin, block.ends[static_cast<std::size_t>(to)] - begin));
     m_dataRows += to - from;
     if (m_parts) {
         for (int i = from; i < to; ++i) {

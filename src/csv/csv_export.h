@@ -1,5 +1,6 @@
 #pragma once
 
+#include "csv/comma_text.h"
 #include "model/error.h"
 #include "model/integer_text.h"
 #include "model/progress.h"
@@ -74,7 +75,7 @@ struct ExportResult {
 // `first` on, each followed by CR LF.
 struct LineBlock {
     int first = 0;
-    std::string text;
+    RowText text;
     std::vector<std::size_t> ends; // where each line starts; the last entry the end
     // What the caller's work beside the formatting (FormatExportRows's
     // `beside`) left for the block's lines.
@@ -83,7 +84,7 @@ struct LineBlock {
     [[nodiscard]] std::string_view Line(int i) const noexcept
     {
         const auto at = static_cast<std::size_t>(i);
-        return std::string_view(text).substr(ends[at], ends[at + 1] - ends[at]);
+        return text.View().substr(ends[at], ends[at + 1] - ends[at]);
     }
 };
 

@@ -156,13 +156,35 @@ TEST(CommaText, RowsOverSeveralBlocksEachEndWithCrLf)
         }
         expected += "\r\n";
     }
-    std::string out = "before";
+    RowText out;
+    out.Append("before");
     std::vector<std::size_t> ends;
     FormatCommaRows(g, 1000, 2050, out, &ends);
-    EXPECT_EQ(out, "before" + expected);
+    EXPECT_EQ(out.View(), "before" + expected);
     ASSERT_EQ(ends.size(), 1050U);
-    EXPECT_EQ(ends.front(), out.find("\r\n") + 2);
+    EXPECT_EQ(ends.front(), out.View().find("\r\n") + 2);
     EXPECT_EQ(ends.back(), out.size());
+}
+
+// The most a block can grow: cells of nothing but quotes, each doubled, and
+// empty cells beside them, written after what the text held before.
+TEST(CommaText, ABlockOfQuotesOnlyTakesTwiceItsCells)
+{
+    Grid g(3, 1100);
+    for (int r = 0; r < g.RowCount(); ++r) {
+        g.SetCellUtf8(0, r, std::string(static_cast<std::size_t>(r % 70), '"'));
+        g.SetCellUtf8(2, r, "\"");
+    }
+    RowText out;
+    out.Append(std::string(5000, 'x'));
+    FormatCommaRows(g, 0, g.RowCount(), out);
+    std::string expected(5000, 'x');
+    for (int r = 0; r < g.RowCount(); ++r) {
+        const auto quotes = static_cast<std::size_t>(r % 70);
+        expected += (quotes == 0 ? std::string() : '"' + std::string(2 * quotes, '"') + '"') +
+                    ",,\"\"\"\"\r\n";
+    }
+    EXPECT_EQ(out.View(), expected);
 }
 
 TEST(Export, ExactBytesAndNotice)
