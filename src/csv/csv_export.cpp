@@ -87,12 +87,12 @@ bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& p
     // than fresh memory for each. Two slots per core and a dozen more: the
     // taking goes in bursts, and with two per core alone the formatters
     // often waited for it (the 1 GB feed's export on 2 cores 1.20 s against
-    // 1.12 s). No more than 24 (some 40 MB): on many cores the taking is the
+    // 1.12 s). No more than 16 (some 26 MB): on many cores the taking is the
     // slowest, and more slots only take memory. A freed slot wakes one
     // formatter: waking them all had them queue for the lock before the
     // taking thread, which on 15 cores halved the export's speed.
     const int formatters = blocks < 2 ? 1 : std::min(CoreCount(), blocks);
-    const int slotCount = std::min(2 * formatters + 12, 24);
+    const int slotCount = std::min(2 * formatters + 12, 16);
     struct Slot {
         LineBlock block;
         bool ready = false;
