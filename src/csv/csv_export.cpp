@@ -84,15 +84,14 @@ bool FormatExportRows(const Grid& table, bool bareFirstHeader, const Progress& p
     // export, while this one takes the blocks in order. A block goes into
     // the slot of its number: the formatters run at most a slot count ahead
     // of the taking, and each slot's buffers serve block after block rather
-    // than fresh memory for each. Two slots per core and a dozen more: the
-    // taking goes in bursts, and with two per core alone the formatters
-    // often waited for it (the 1 GB feed's export on 2 cores 1.20 s against
-    // 1.12 s). No more than 16 (some 26 MB): on many cores the taking is the
-    // slowest, and more slots only take memory. A freed slot wakes one
-    // formatter: waking them all had them queue for the lock before the
-    // taking thread, which on 15 cores halved the export's speed.
+    // than fresh memory for each. 16 slots (some 26 MB): the taking goes in
+    // bursts, and with two per core the formatters on 2 cores often waited
+    // for it (the 1 GB feed's export 1.20 s against 1.12 s); on many cores
+    // the taking is the slowest, and more slots only took memory. A freed
+    // slot wakes one formatter: waking them all had them queue for the lock
+    // before the taking thread, which on 15 cores halved the export's speed.
+    constexpr int slotCount = 16;
     const int formatters = blocks < 2 ? 1 : std::min(CoreCount(), blocks);
-    const int slotCount = std::min(2 * formatters + 12, 16);
     struct Slot {
         LineBlock block;
         bool ready = false;
