@@ -64,7 +64,7 @@ VmStat ReadVmStat()
     return s;
 }
 
-// Touches `bytes` of fresh memory in huge pages and gives it back.
+// Touches `bytes` of fresh memory and gives it back.
 void WarmMemory(std::size_t bytes)
 {
 #if defined(__linux__)
@@ -72,7 +72,6 @@ void WarmMemory(std::size_t bytes)
     if (p == MAP_FAILED) {
         return;
     }
-    madvise(p, bytes, MADV_HUGEPAGE);
     std::memset(p, 1, bytes);
     munmap(p, bytes);
 #else

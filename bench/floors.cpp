@@ -1,9 +1,9 @@
 // What the load cannot beat on this machine, measured on the same feed:
 // reading the file into memory in the chunks the load reads, that read plus
 // finding every record and field (the record reader, storing nothing), and
-// faulting in fresh memory of the file's size in huge pages on one thread,
-// as the store needs it (on a virtual machine mostly the host's first touch;
-// the load does it on another thread while it reads).
+// faulting in fresh memory of the file's size on one thread, as the store
+// gets it, many pages at a time (on a virtual machine mostly the host's
+// first touch; the load does it on another thread while it reads).
 // The write floor (dd of the same size) is taken by compare_peers.sh.
 //
 //   floors FEED.csv
@@ -89,7 +89,6 @@ int main(int argc, char** argv)
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     void* fresh = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (fresh != MAP_FAILED) {
-        madvise(fresh, bytes, MADV_HUGEPAGE);
         start = std::chrono::steady_clock::now();
         madvise(fresh, bytes, MADV_POPULATE_WRITE);
         const double faulted = bench::SecondsSince(start);

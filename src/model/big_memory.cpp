@@ -168,8 +168,8 @@ BigMemory::BigMemory(std::size_t bytes) : m_size(bytes)
 {
 #if defined(__linux__)
     if (bytes >= kHugePage) {
-        // Huge pages need 2 MiB-aligned memory: map a little more and keep the
-        // aligned part.
+        // 2 MiB-aligned, so that a system that backs big memory with huge
+        // pages by itself can: map a little more and keep the aligned part.
         const std::size_t mapped = bytes + kHugePage;
         void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) {
@@ -190,7 +190,14 @@ BigMemory::BigMemory(std::size_t bytes) : m_size(bytes)
             munmap(reinterpret_cast<void*>(tail), end - tail);
         }
         m_data = reinterpret_cast<char*>(aligned);
-        madvise(m_data, bytes, MADV_HUGEPAGE); // a hint; without it the memory works all the same
+        // No huge pages are asked for. On a virtual machine that hands the
+        // memory its guest has left free back to the host, the guest's free
+        // huge pages are just those handed back, and each must be backed by
+        // the host again when it is touched: 1 GiB of fresh huge pages took
+        // 2.0-2.3 s there a few seconds after other work, small pages
+        // 0.46-0.51 s (and huge pages 0.13-0.58 s, small 0.44-0.50 s, right
+        // after memory was freed). The load of a big feed after anything
+        // else was a second slower at times.
         m_mapped = true;
 #if defined(MADV_POPULATE_WRITE)
         Prefaulter::Instance().Add(m_data, bytes, kHugePage);

@@ -12,12 +12,11 @@ namespace tabulon {
 // stays as it is; elsewhere nothing happens.
 void FaultIn(char* data, std::size_t bytes) noexcept;
 
-// Memory for the bulk of a big table. Where the system offers it, a large
-// region is backed by huge pages: touching fresh memory page by page is what
-// costs most when a feed of a gigabyte is stored, and huge pages take a
-// fraction of the faults. Pages that are never touched cost nothing; on
-// Linux another thread faults the pages of new big memory in ahead of use,
-// as far as its owner says it will write (WillUse).
+// Memory for the bulk of a big table. Touching fresh memory page by page is
+// what costs most when a feed of a gigabyte is stored: on Linux a large
+// region is mapped from the system, and another thread faults its pages in
+// ahead of use, many at a time, as far as its owner says it will write
+// (WillUse). Pages that are never touched cost nothing.
 class BigMemory {
 public:
     BigMemory() = default;
