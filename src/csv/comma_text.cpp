@@ -48,24 +48,26 @@ struct ByteToQuote {
     }
 };
 
+// Copies `n` bytes, at least one Word and at most two, as the Word at the
+// start and the Word at the end (they overlap unless `n` is two Words).
+template <class Word> void CopyByEnds(const char* from, std::size_t n, char* to) noexcept
+{
+    Word head = 0;
+    Word tail = 0;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
 // Copies `n` bytes; short ones, most cells of a product list, without a
 // call. `to` has room.
 char* PutBytes(const char* from, std::size_t n, char* to) noexcept
 {
     if (n >= 8 && n <= 16) {
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
+        CopyByEnds<std::uint64_t>(from, n, to);
     } else if (n >= 4 && n < 8) {
-        std::uint32_t head = 0;
-        std::uint32_t tail = 0;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
+        CopyByEnds<std::uint32_t>(from, n, to);
     } else if (n < 4) {
         for (std::size_t k = 0; k < n; ++k) {
             to[k] = from[k];
