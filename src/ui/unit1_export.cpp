@@ -85,6 +85,8 @@ void TForm1::ExportGrid(Table which)
             return;
         }
         KeepChosenRoles(which, *confirmed);
+        // The roles and attribute names as the dialog left them.
+        settings = PrepareExport(m_session, which, std::move(settings));
         // Saved steps export as meant, also when the check stops this one.
         m_lastExport = settings;
         // What "Prüfen" rejects is not written.
@@ -107,7 +109,6 @@ void TForm1::ExportGrid(Table which)
             }
             return;
         }
-        settings.roles = found.roles;
     }
     m_lastExport = settings;
     if (!RunExportOffering(table, settings)) {

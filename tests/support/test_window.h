@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <functional>
+#include <map>
 
 #include <memory>
 
@@ -54,7 +55,11 @@ struct TestWindow {
                 return std::optional(roles);
             }
             const std::optional<std::vector<tabulon::Role>> answered = answerRoles(roles.roles);
-            return answered ? std::optional(tabulon::ColumnRoles{*answered, {}, roles.attributes})
+            std::vector<QString> attributes = roles.attributes;
+            for (const auto& [column, name] : renameAttributes) {
+                attributes[static_cast<std::size_t>(column)] = name;
+            }
+            return answered ? std::optional(tabulon::ColumnRoles{*answered, {}, attributes})
                             : std::nullopt;
         };
         options.chooseMapping =
@@ -109,6 +114,8 @@ struct TestWindow {
     std::vector<tabulon::LostRole> lostShown;
     std::function<std::optional<std::vector<tabulon::Role>>(const std::vector<tabulon::Role>&)>
         answerRoles;
+    // The attribute names typed into the dialog, by column (with answerRoles).
+    std::map<int, QString> renameAttributes;
     // "Kategorien zuordnen" opens the real dialog, counts its paths into
     // `mappingPaths` and lets `fillMapping` fill it, then clicks "Zuordnen";
     // cancelled when there is none, and when the dialog refuses (its

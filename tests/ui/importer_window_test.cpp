@@ -409,6 +409,45 @@ private Q_SLOTS:
         QCOMPARE(form.StringGrid1().RowCount(), 4);
     }
 
+    // The attribute names typed into the roles dialog are those of the export
+    // that follows it and of the saved steps; with "nur Änderungen" the
+    // products whose attribute got its name are changed rows. WooCommerce
+    // takes a global attribute's name from "Attribute N name".
+    void theRolesDialogsAttributeNamesAreTheExports()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        LoadFeed(w, "Artikelnummer;Produktname;Preis;color;size\r\n"
+                    "A-1;Hemd;19.90;Rot;M\r\n"
+                    "A-2;Hose;29.90;Blau;L\r\n");
+        ChooseImporter(form, u"WooCommerce-Importer"_s);
+        form.findChild<QCheckBox*>(u"CheckBox2"_s)->setChecked(true);
+        Trigger(form, "alleDaten1");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        const QDir folder(QDir(w.dir.path()).filePath(u"export"_s));
+        QVERIFY(ReadAll(folder.filePath(u"export.csv"_s)).contains(",Rot,M,color,1,1,size,1,1,1\r\n"));
+
+        w.answerRoles = [](const std::vector<Role>& roles) { return std::optional(roles); };
+        w.renameAttributes = {{3, u"Farbe"_s}, {4, u"Größe"_s}};
+        w.boxes.notices.clear();
+        Trigger(form, "alleDaten1");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        QVERIFY2(w.boxes.notices.value(0).contains(u"2 geändert"_s),
+                 qPrintable(w.boxes.notices.join(u'\n')));
+        const QByteArray changed = ReadAll(folder.filePath(u"export_geaendert.csv"_s));
+        QVERIFY2(changed.contains(",Rot,M,Farbe,1,1,Größe,1,1,1\r\n") &&
+                     changed.contains(",Blau,L,Farbe,1,1,Größe,1,1,1\r\n") &&
+                     !changed.contains("color"),
+                 changed.constData());
+
+        w.stepsToSave = w.dir.filePath(u"namen.schritte"_s);
+        Trigger(form, "ArbeitsschritteSpeichern1");
+        const QByteArray steps = ReadAll(w.stepsToSave);
+        QVERIFY2(steps.contains("--rolle 3=color Attribut:Farbe\n") &&
+                     steps.contains("--rolle 4=size Attribut:Größe\n"),
+                 steps.constData());
+    }
+
     // "Spalte verwenden als" makes the marked column an attribute: one step,
     // shown in the roles dialog, saved with the steps.
     void aColumnPointedAtBecomesAnAttribute()
