@@ -97,8 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         };
         if (!RunSteps(
                 loaded, filtered, fields, steps, [&tick] { return tick++; }, report, {},
-                [&given](const Step& step, const FieldTexts& read,
-                         const std::shared_ptr<const UnmappedCategories>&) {
+                [&given](const Step& step, const FieldTexts& read, const CommandRun&) {
                     FollowCommand(given, *step.command, read, step.values);
                 })) {
             return 0;

@@ -271,13 +271,16 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         const Grid& table = session.TableOf(which);
         const ExportSettings settings =
             PrepareExport(session, which, ExportSettingsOf(line, fields));
+        if (!line.silentOnExport.isEmpty()) {
+            out << SilentStepsNotice(settings) << '\n';
+        }
         const std::vector<Finding> ofTheLoad =
             which == Table::Loaded ? session.LoadFindings() : std::vector<Finding>();
-        if (line.check && !CheckPassed(table, session.Roles(which), settings, ofTheLoad, io)) {
+        if (settings.check && !CheckPassed(table, session.Roles(which), settings, ofTheLoad, io)) {
             return 1;
         }
         // A weekly job's log names next week's new categories also unchecked.
-        if (!line.check && settings.unmapped) {
+        if (!settings.check && settings.unmapped) {
             if (const std::optional<Finding> finding =
                     UnmappedFinding(table, session.Roles(which), *settings.unmapped)) {
                 err << FindingLine(table, *finding) << '\n';

@@ -14,9 +14,9 @@ bool RunSessionSteps(Session& session, const std::vector<Step>& steps, FieldText
     FindColumns(session.loaded, found, feedName);
     return RunSteps(
         session.loaded, session.filtered, fields, found, ticks, notice, progress,
-        [&session](const Step& step, const FieldTexts& read,
-                   std::shared_ptr<const UnmappedCategories> unmapped) {
-            session.steps.CommandDone(*step.command, read, step.values, std::move(unmapped));
+        [&session](const Step& step, const FieldTexts& read, const CommandRun& run) {
+            session.steps.CommandDone(*step.command, read, step.values, run.unmapped,
+                                      run.report.unchanged);
         },
         [&session] { return session.Roles(Table::Loaded); },
         [&session] {

@@ -60,6 +60,17 @@ std::optional<Option> FindOption(const QString& word)
     return option;
 }
 
+// Whether the option is one of the export's settings (or the field of one:
+// "--teilen", "--schluessel").
+bool IsExportOption(const Option& option)
+{
+    return std::ranges::any_of(Settings(), [&option](const Setting& setting) {
+        return setting.saved == Setting::Saved::WithExport &&
+               (&setting == option.setting ||
+                (option.field != nullptr && setting.field == option.field->id));
+    });
+}
+
 // Entries of a list that no command took.
 QString EntriesLeftMessage()
 {
@@ -121,8 +132,9 @@ void Take(const Option& option, const QStringList& values, CommandLine& line, co
 }
 
 // One line of a saved-steps file: an option that may stand there and
-// exactly its values; throws the message when it is wrong.
-void TakeStepLine(const StepFileLine& words, CommandLine& line, const Place& place)
+// exactly its values; throws the message when it is wrong. Answers whether
+// it is a setting of the export.
+bool TakeStepLine(const StepFileLine& words, CommandLine& line, const Place& place)
 {
     const QString& word = words.words.front();
     if (!word.startsWith(u"--"_s)) {
@@ -146,6 +158,7 @@ void TakeStepLine(const StepFileLine& words, CommandLine& line, const Place& pla
             word, words.words.mid(1 + option->values).join(u' ')));
     }
     Take(*option, words.words.mid(1), line, place);
+    return IsExportOption(*option);
 }
 
 } // namespace
@@ -161,9 +174,10 @@ void AddStepLines(const std::vector<StepFileLine>& lines, const QString& file, C
     QStringList entries = std::exchange(line.entries, {});
     std::vector<int> entryLines = std::exchange(line.entryLines, {});
     int commands = 0;
+    bool ofExport = false;
     for (const StepFileLine& words : lines) {
         try {
-            TakeStepLine(words, line, {file, words.number, &commands});
+            ofExport = TakeStepLine(words, line, {file, words.number, &commands}) || ofExport;
         } catch (const Error& e) {
             // The line that is wrong is named with its file and number.
             throw Error(StepLineMessage(file, words.number, e.Message()));
@@ -174,6 +188,9 @@ void AddStepLines(const std::vector<StepFileLine>& lines, const QString& file, C
     }
     line.entries = std::move(entries);
     line.entryLines = std::move(entryLines);
+    if (!ofExport) {
+        line.silentOnExport += file;
+    }
 }
 
 void ParseOptions(const QStringList& args, CommandLine& line)

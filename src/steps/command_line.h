@@ -51,6 +51,8 @@ struct CommandLine {
     // remove, in percent; a decision of the job, never of saved steps.
     std::optional<int> removeLimit;
     std::vector<Step> steps;
+    // The files of saved steps that hold no setting of the export.
+    QStringList silentOnExport;
     // The entries read for the command that follows them
     // (--zuordnung-eintrag before --kategorien-zuordnen), with their places.
     QStringList entries;
@@ -67,6 +69,7 @@ struct CommandLine {
     chosen.split = line.split;
     chosen.onlyChanges = line.onlyChanges;
     chosen.onlyMapped = line.onlyMapped;
+    chosen.check = line.check;
     chosen.removeLimit = line.removeLimit.value_or(kDefaultRemoveLimit);
     return WithFields(chosen, fields);
 }

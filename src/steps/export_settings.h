@@ -27,6 +27,9 @@ struct ExportSettings {
     // "nur zugeordnete Kategorien": the rows of a category that had no entry
     // when "Kategorien zuordnen" ran stay out of the export.
     bool onlyMapped = false;
+    // "Prüfen" first: with an error nothing is written (the window checks
+    // every export for WooCommerce).
+    bool check = false;
     // The categories the last "Kategorien zuordnen" left without an entry;
     // null when none ran (not recorded: the steps carry the mapping).
     std::shared_ptr<const UnmappedCategories> unmapped;

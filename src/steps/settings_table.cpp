@@ -231,6 +231,8 @@ const std::vector<Setting>& Settings()
                 "der Standardfehlerausgabe; bei einem Fehler wird nichts geschrieben (Rückgabe 1)"_s,
             .inStepFile = true,
             .apply = [](CommandLine& line, const QStringList&) { line.check = true; },
+            .saved = Saved::WithExport,
+            .record = [](const RecordedSettings& r) { return FlagLine(r.exportSettings.check); },
         },
         {
             .id = SettingId::Random,
@@ -293,6 +295,35 @@ const std::vector<Setting>& Settings()
 const Setting& SettingOf(SettingId id)
 {
     return *std::ranges::find(Settings(), id, &Setting::id);
+}
+
+QString ExportSummary(const ExportSettings& settings)
+{
+    // The importer's caption without what it adds in brackets.
+    const QString caption = ImporterCaption(settings.importer);
+    QStringList parts{caption.left(caption.indexOf(u" ("_s))};
+    if (settings.onlyChanges) {
+        parts += SettingOf(SettingId::OnlyChanges).caption;
+    }
+    if (settings.onlyMapped) {
+        parts += SettingOf(SettingId::OnlyMapped).caption;
+    }
+    if (!settings.keyColumn.isEmpty()) {
+        parts += u"Schlüsselspalte %1"_s.arg(settings.keyColumn);
+    }
+    if (settings.check) {
+        parts += u"Prüfen"_s;
+    }
+    if (settings.split) {
+        parts += SettingOf(SettingId::Split).caption + u' ' + settings.splitLines.text;
+    }
+    parts += settings.filtered ? u"gefilterte Daten"_s : u"alle Daten"_s;
+    return parts.join(u", "_s);
+}
+
+QString SilentStepsNotice(const ExportSettings& used)
+{
+    return u"Die Arbeitsschritte sagen nichts zum Export: %1"_s.arg(ExportSummary(used));
 }
 
 QList<QStringList> RecordSettings(Setting::Saved where, const RecordedSettings& recorded)

@@ -89,6 +89,15 @@ struct Setting {
 [[nodiscard]] const std::vector<Setting>& Settings();
 [[nodiscard]] const Setting& SettingOf(SettingId id);
 
+// The export `settings` ask for, in words, as the list before saving steps
+// and the batch name it: "WooCommerce-Importer, nur Änderungen, Prüfen,
+// alle Daten".
+[[nodiscard]] QString ExportSummary(const ExportSettings& settings);
+
+// What the window and the batch tell when a file of steps holds nothing of
+// the export: the export `used` then.
+[[nodiscard]] QString SilentStepsNotice(const ExportSettings& used);
+
 // The lines saved steps write for the settings saved `where`.
 [[nodiscard]] QList<QStringList> RecordSettings(Setting::Saved where,
                                                 const RecordedSettings& recorded);

@@ -46,9 +46,10 @@ void StepRecorder::TakeSource(quint32 first)
 
 void StepRecorder::CommandDone(const Command& command, const FieldTexts& fields,
                                const QStringList& values,
-                               std::shared_ptr<const UnmappedCategories> unmapped)
+                               std::shared_ptr<const UnmappedCategories> unmapped,
+                               bool changedNothing)
 {
-    Recorded step{command.title, {}, {}};
+    Recorded step{command.title, {}, {}, changedNothing};
     for (const FieldId id : command.reads) {
         const Field& field = FieldOf(id);
         step.lines +=

@@ -33,6 +33,9 @@ public:
         QString title;
         QList<QStringList> lines;
         QString whyNot;
+        // The command changed nothing when it ran (it is saved all the same:
+        // next week's feed may need it).
+        bool changedNothing = false;
     };
 
     // A load of `file`, read as `readAs`, gave `loaded`: the recording starts.
@@ -40,9 +43,11 @@ public:
     void Start(const QString& file, ReadAs readAs, const Grid& loaded,
                const FeedChoice& choice = {});
     // `command` ran with the fields' texts and its own values; "Kategorien
-    // zuordnen" with the categories it left without an entry.
+    // zuordnen" with the categories it left without an entry;
+    // `changedNothing` when it changed no cell.
     void CommandDone(const Command& command, const FieldTexts& fields, const QStringList& values,
-                     std::shared_ptr<const UnmappedCategories> unmapped = {});
+                     std::shared_ptr<const UnmappedCategories> unmapped = {},
+                     bool changedNothing = false);
     // A step that names what holds in this file only.
     void NotSaved(const QString& title, const QString& whyNot);
 
@@ -74,6 +79,8 @@ public:
 
     [[nodiscard]] const std::vector<Recorded>& Steps() const noexcept { return m_steps; }
     [[nodiscard]] const QString& File() const noexcept { return m_file; }
+    // How the load read the file.
+    [[nodiscard]] ReadAs ReadAsRecorded() const noexcept { return m_readAs; }
 
     // The file of steps: an opening comment (the program, the file the steps
     // were recorded on, the date, a crontab and a Task Scheduler line to run

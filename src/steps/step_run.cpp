@@ -32,8 +32,7 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
 bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
               const TickSource& ticks, const std::function<void(const QString&)>& notice,
               const Progress& progress,
-              const std::function<void(const Step&, const FieldTexts&,
-                                       std::shared_ptr<const UnmappedCategories>)>& done,
+              const std::function<void(const Step&, const FieldTexts&, const CommandRun&)>& done,
               const std::function<ColumnRoles()>& roles,
               const std::function<std::shared_ptr<const UnmappedCategories>()>& unmapped)
 {
@@ -63,7 +62,7 @@ bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vecto
             return false;
         }
         if (done) {
-            done(step, fields, run.unmapped);
+            done(step, fields, run);
         }
         if (progress && !progress(i + 1, count)) {
             return false;

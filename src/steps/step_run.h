@@ -1,6 +1,7 @@
 #pragma once
 
 #include "columns/tag_generator.h"
+#include "commands/command_run.h"
 #include "model/progress.h"
 #include "shop/column_roles.h"
 #include "steps/command_line.h"
@@ -27,8 +28,8 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
 
 // Runs `steps` on the tables; `notice` is told of each command's report
 // line (ReportCommand: what it changed, or why nothing) and its notice,
-// `done` of each command that ran, with the fields it read and the
-// categories a mapping left without an entry. Throws the
+// `done` of each command that ran, with the fields it read and how it ran.
+// Throws the
 // command's message when one fails, for a step of a file with the file and
 // the line before it. False when cancelled; the tables may then be changed
 // in part. `roles` gives the roles of the loaded data's columns before each
@@ -37,8 +38,7 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
 bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
               const TickSource& ticks, const std::function<void(const QString&)>& notice,
               const Progress& progress = {},
-              const std::function<void(const Step&, const FieldTexts&,
-                                       std::shared_ptr<const UnmappedCategories>)>& done = {},
+              const std::function<void(const Step&, const FieldTexts&, const CommandRun&)>& done = {},
               const std::function<ColumnRoles()>& roles = {},
               const std::function<std::shared_ptr<const UnmappedCategories>()>& unmapped = {});
 

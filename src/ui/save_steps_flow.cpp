@@ -2,6 +2,7 @@
 
 #include "model/error.h"
 #include "model/system_errors.h"
+#include "steps/settings_table.h"
 #include "ui/message_boxes.h"
 #include "ui/window_titles.h"
 
@@ -71,13 +72,21 @@ void SaveStepsFlow::Run(QWidget* window, const StepRecorder& steps, const Export
     }
     QStringList saved;
     QStringList notSaved;
+    if (steps.ReadAsRecorded() != ReadAs::Automatic) {
+        saved += u"Laden: "_s + SettingOf(steps.ReadAsRecorded() == ReadAs::Utf8 ? SettingId::Utf8
+                                                                               : SettingId::Ansi)
+                                    .caption;
+    }
+    int number = 0;
     for (const StepRecorder::Recorded& step : steps.Steps()) {
         if (step.lines.isEmpty()) {
             notSaved += step.title + u": "_s + step.whyNot;
         } else {
-            saved += u"%1. %2"_s.arg(saved.size() + 1).arg(step.title);
+            saved += u"%1. %2%3"_s.arg(++number).arg(
+                step.title, step.changedNothing ? u" (änderte nichts)"_s : QString());
         }
     }
+    saved += u"Export: "_s + ExportSummary(shape);
     if (!m_confirm(window, saved, notSaved)) {
         return;
     }

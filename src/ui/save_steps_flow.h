@@ -27,8 +27,9 @@ public:
 
     SaveStepsFlow(MessageBoxes& boxes, Confirm confirm, ChoosePath choosePath);
 
-    // `folder`: where steps were last saved or applied in this run (empty:
-    // the feed's folder); it then holds where these were saved.
+    // `shape`: the export as the window's controls stand. `folder`: where
+    // steps were last saved or applied in this run (empty: the feed's
+    // folder); it then holds where these were saved.
     void Run(QWidget* window, const StepRecorder& steps, const ExportSettings& shape,
              QString& folder);
 

@@ -186,6 +186,9 @@ public:
 
     // The importer chosen under "Export für:".
     [[nodiscard]] Importer ExportFor() const;
+    // The export as the controls stand, as saved steps keep it: the table
+    // the last export took ("alle Daten" before the first).
+    [[nodiscard]] ExportSettings ExportShown() const;
     // The list of what "Prüfen" found last, while it is open.
     [[nodiscard]] FindingsDialog* Findings() const { return m_findings; }
 
@@ -321,8 +324,8 @@ private:
     QAction* m_rueckgaengig1 = nullptr;
     QAction* m_wiederholen1 = nullptr;
     std::unique_ptr<UndoHistory> m_history; // made once the views are
-    // The export as last done, for saved steps.
-    ExportSettings m_lastExport;
+    // The table last exported: saved steps take it.
+    Table m_lastExported = Table::Loaded;
     SaveStepsFlow m_saveSteps;
     std::function<QString(QWidget*)> m_chooseStepsToApply;
 

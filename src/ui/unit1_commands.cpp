@@ -63,7 +63,8 @@ std::optional<int> TForm1::ClickCommand(CommandId id, const QStringList* given)
                                view.title = StatusTitle(run.found + 1);
                            }
                        }
-                       next.steps.CommandDone(command, fields, values, run.unmapped);
+                       next.steps.CommandDone(command, fields, values, run.unmapped,
+                                                 run.report.unchanged);
                        next.steps.TicksUsedUpTo(tick);
                        return true;
                    })) {

@@ -151,20 +151,24 @@ CommandLine TForm1::SettingsChosen() const
 void TForm1::ShowExportSettings(const CommandLine& line)
 {
     // The load's settings stay: the steps were applied to the table as it
-    // was loaded.
+    // was loaded. What the steps do not give is as the batch has it then:
+    // not ticked, the first of a list.
     for (const Setting& setting : Settings()) {
         QWidget* control = m_settings[static_cast<std::size_t>(setting.id)];
-        const std::optional<QStringList> values =
-            control != nullptr && setting.saved == Setting::Saved::WithExport ? setting.given(line)
-                                                                              : std::nullopt;
-        if (!values) {
+        if (control == nullptr || setting.saved != Setting::Saved::WithExport) {
             continue;
         }
+        const std::optional<QStringList> values = setting.given(line);
         if (auto* tick = qobject_cast<QAbstractButton*>(control)) {
-            tick->setChecked(true);
+            tick->setChecked(values.has_value());
         } else if (auto* list = qobject_cast<QComboBox*>(control)) {
-            list->setCurrentIndex(list->findData(values->value(0)));
+            list->setCurrentIndex(values ? list->findData(values->value(0)) : 0);
         }
+    }
+    if (std::ranges::none_of(line.steps, [](const Step& step) {
+            return step.field != nullptr && step.field->id == FieldId::KeyColumn;
+        })) {
+        SetField(FieldId::KeyColumn, FieldOf(FieldId::KeyColumn).defaultText);
     }
 }
 

@@ -19,6 +19,15 @@ Importer TForm1::ExportFor() const
     return SettingsChosen().importer.value_or(Importer::Plugin);
 }
 
+ExportSettings TForm1::ExportShown() const
+{
+    ExportSettings shown = ExportSettingsOf(SettingsChosen(), FieldValues());
+    shown.filtered = m_lastExported == Table::Filtered;
+    // An export for WooCommerce is checked first, and stopped by an error.
+    shown.check = shown.importer == Importer::WooCommerce;
+    return shown;
+}
+
 void TForm1::KeepChosenRoles(Table which, const ColumnRoles& chosen)
 {
     ShownSession next = SessionShown();
@@ -74,10 +83,11 @@ void TForm1::ExportGrid(Table which)
 {
     const Grid& table = m_session.TableOf(which);
     const Importer importer = ExportFor();
+    // Saved steps export this table, also when the check stops this export.
+    m_lastExported = which;
     std::vector<Finding> findings;
     // The key of "nur Änderungen" and of the export's state: the SKU column.
-    ExportSettings settings =
-        PrepareExport(m_session, which, ExportSettingsOf(SettingsChosen(), FieldValues()));
+    ExportSettings settings = PrepareExport(m_session, which, ExportShown());
     if (importer == Importer::WooCommerce) {
         const std::optional<ColumnRoles> confirmed =
             m_confirmRoles(this, table, m_session.Roles(which));
@@ -87,8 +97,6 @@ void TForm1::ExportGrid(Table which)
         KeepChosenRoles(which, *confirmed);
         // The roles and attribute names as the dialog left them.
         settings = PrepareExport(m_session, which, std::move(settings));
-        // Saved steps export as meant, also when the check stops this one.
-        m_lastExport = settings;
         // What "Prüfen" rejects is not written.
         const ColumnRoles found = m_session.Roles(which);
         std::optional<std::vector<Finding>> checked = CheckShown(which, found);
@@ -110,7 +118,6 @@ void TForm1::ExportGrid(Table which)
             return;
         }
     }
-    m_lastExport = settings;
     if (!RunExportOffering(table, settings)) {
         return;
     }

@@ -13,7 +13,7 @@ namespace tabulon {
 
 void TForm1::ArbeitsschritteSpeichern1Click()
 {
-    m_saveSteps.Run(this, m_session.steps, m_lastExport, m_stepsFolder);
+    m_saveSteps.Run(this, m_session.steps, ExportShown(), m_stepsFolder);
 }
 
 void TForm1::ArbeitsschritteAnwenden1Click()
@@ -53,8 +53,12 @@ void TForm1::ApplySteps(const QString& path)
     }
     const QString name = QFileInfo(path).fileName();
     statusBar()->showMessage(u"Arbeitsschritte %1 angewendet"_s.arg(name));
-    m_boxes->ShowNotice(this, u"Arbeitsschritte %1 angewendet:\n"_s.arg(name) +
-                                  (reports.isEmpty() ? u"keine Befehle"_s : reports.join(u'\n')));
+    QString notice = u"Arbeitsschritte %1 angewendet:\n"_s.arg(name) +
+                     (reports.isEmpty() ? u"keine Befehle"_s : reports.join(u'\n'));
+    if (!line->silentOnExport.isEmpty()) {
+        notice += u'\n' + SilentStepsNotice(ExportShown());
+    }
+    m_boxes->ShowNotice(this, notice);
 }
 
 } // namespace tabulon

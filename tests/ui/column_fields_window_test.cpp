@@ -276,7 +276,9 @@ private Q_SLOTS:
         QCOMPARE(again.boxes.notices, QStringList({u"Arbeitsschritte preise.schritte angewendet:\n"
                                                    "Clean Preisspalte: 40 Preise geändert\n"
                                                    "Preis umrechnen: 40 Preise geändert\n"
-                                                   "Bildadresse davor: 40 Zellen geändert"_s}));
+                                                   "Bildadresse davor: 40 Zellen geändert\n"
+                                                   "Die Arbeitsschritte sagen nichts zum Export: "
+                                                   "Import-Plugin, alle Daten"_s}));
         QCOMPARE(again.form->StringGrid1().Cells(4, 2), u"62.99"_s);
         QCOMPARE(again.form->findChild<QComboBox*>(u"ComboBox2"_s)->currentData().toString(),
                  u"99"_s);

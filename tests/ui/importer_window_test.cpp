@@ -114,7 +114,8 @@ private Q_SLOTS:
         // The choice is saved with the export's shape, and applied back.
         w.stepsToSave = w.dir.filePath(u"woo.schritte"_s);
         Trigger(form, "ArbeitsschritteSpeichern1");
-        QVERIFY(ReadAll(w.stepsToSave).endsWith("--teilen 15\n--export-fuer woocommerce\n"));
+        QVERIFY(
+            ReadAll(w.stepsToSave).endsWith("--teilen 15\n--export-fuer woocommerce\n--pruefen\n"));
         ChooseImporter(form, u"Import-Plugin (Listen mit |)"_s);
         WriteFile(w.dir.filePath(u"nur-export.schritte"_s), "--export-fuer woocommerce\n");
         form.ApplySteps(w.dir.filePath(u"nur-export.schritte"_s));
@@ -303,8 +304,9 @@ private Q_SLOTS:
         const BatchOutput refused = RunBatchHere(
             {u"--ausgabe"_s, batchFolder.path(), u"--schritte"_s, w.stepsToSave, broken});
         QCOMPARE(refused.code, 1);
-        QVERIFY2(refused.err.contains(u"Zeile 311: Artikelnummer \"A-0001\" steht schon in "
-                                      "Zeile 2"_s),
+        // Checked first, as the window does.
+        QVERIFY2(refused.err.contains(u"Zeile 311, Spalte 0 (Artikelnummer): Artikelnummer "
+                                      "\"A-0001\" steht schon in Zeile 2"_s),
                  qPrintable(refused.err));
         QCOMPARE(ReadAll(QDir(batchFolder.path()).filePath(u"exportstand.tabulon"_s)), batchState);
         w.chosen = broken;
@@ -425,7 +427,8 @@ private Q_SLOTS:
         Trigger(form, "alleDaten1");
         QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
         const QDir folder(QDir(w.dir.path()).filePath(u"export"_s));
-        QVERIFY(ReadAll(folder.filePath(u"export.csv"_s)).contains(",Rot,M,color,1,1,size,1,1,1\r\n"));
+        QVERIFY(
+            ReadAll(folder.filePath(u"export.csv"_s)).contains(",Rot,M,color,1,1,size,1,1,1\r\n"));
 
         w.answerRoles = [](const std::vector<Role>& roles) { return std::optional(roles); };
         w.renameAttributes = {{3, u"Farbe"_s}, {4, u"Größe"_s}};

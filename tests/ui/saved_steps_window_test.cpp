@@ -139,6 +139,97 @@ private Q_SLOTS:
         }
     }
 
+    // Steps saved before the first export hold the export as the controls
+    // stand, and the list before saving names it: the batch then writes the
+    // window's files, for either importer and with "nur Änderungen".
+    void stepsSavedBeforeAnyExportExportAsTheWindowDoes()
+    {
+        const struct {
+            const char* importer;
+            QByteArray saved;
+            QString listed;
+            QStringList files;
+        } cases[] = {
+            {"WooCommerce-Importer",
+             "\n# Export\n--export-fuer woocommerce\n--nur-aenderungen\n--pruefen\n",
+             u"Export: WooCommerce-Importer, nur Änderungen, Prüfen, alle Daten"_s,
+             {u"export.csv"_s, u"exportstand.tabulon"_s}},
+            {"Import-Plugin (Listen mit |)",
+             "\n# Export\n--nur-aenderungen\n",
+             u"Export: Import-Plugin, nur Änderungen, alle Daten"_s,
+             {u"export.csv"_s, u"exportstand.tabulon"_s}},
+        };
+        for (const auto& c : cases) {
+            TestWindow w;
+            TForm1& form = *w.form;
+            w.chosen = kSample;
+            Click(form, "Button1");
+            Type(form, "Edit10", u"4"_s);
+            Click(form, "Button12"); // Clean Preisspalte
+            Click(form, "Button10"); // Clean Bildspalte (5)
+            Type(form, "Edit14", u"https://bilder.example.de/produkte/"_s);
+            Click(form, "Button17"); // Bildadresse davor
+            Click(form, "Button3");  // Konvertiere
+            auto* importer = form.findChild<QComboBox*>(u"ComboBox1"_s);
+            importer->setCurrentIndex(importer->findText(QString::fromLatin1(c.importer)));
+            form.findChild<QCheckBox*>(u"CheckBox2"_s)->setChecked(true);
+            w.stepsToSave = w.dir.filePath(u"vorher.schritte"_s);
+            Trigger(form, "ArbeitsschritteSpeichern1");
+            QCOMPARE(w.stepsShown.back(), c.listed);
+            const QByteArray steps = ReadAll(w.stepsToSave);
+            QVERIFY2(steps.endsWith(c.saved), steps.constData());
+
+            Trigger(form, "alleDaten1");
+            QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+            const QString windowFolder = QDir(w.dir.path()).filePath(u"export"_s);
+            QCOMPARE(FilesIn(windowFolder), c.files);
+            QTemporaryDir batchFolder;
+            const BatchOutput batch = RunBatchHere(
+                {u"--ausgabe"_s, batchFolder.path(), u"--schritte"_s, w.stepsToSave, kSample});
+            QVERIFY2(batch.code == 0, qPrintable(batch.err));
+            QVERIFY2(!batch.out.contains(u"sagen nichts zum Export"_s), qPrintable(batch.out));
+            QCOMPARE(FilesIn(batchFolder.path()), c.files);
+            QCOMPARE(ReadAll(QDir(batchFolder.path()).filePath(u"export.csv"_s)),
+                     ReadAll(QDir(windowFolder).filePath(u"export.csv"_s)));
+        }
+    }
+
+    // A file of steps without an export leaves the window's export as the
+    // batch has it then, and both say so.
+    void stepsWithoutAnExportSetTheDefaults()
+    {
+        TestWindow w;
+        TForm1& form = *w.form;
+        w.chosen = kSample;
+        Click(form, "Button1");
+        auto* importer = form.findChild<QComboBox*>(u"ComboBox1"_s);
+        importer->setCurrentIndex(importer->findText(u"WooCommerce-Importer"_s));
+        form.findChild<QCheckBox*>(u"CheckBox1"_s)->setChecked(true);
+        form.findChild<QCheckBox*>(u"CheckBox2"_s)->setChecked(true);
+        Type(form, "Edit13", u"0"_s);
+        const QString steps = w.dir.filePath(u"ohne.schritte"_s);
+        WriteFile(steps, "--preisspalte 4=Preis\n--preis-clean\n\n# Export\n");
+        w.stepsToApply = steps;
+        Trigger(form, "ArbeitsschritteAnwenden1");
+        QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
+        QCOMPARE(importer->currentText(), u"Import-Plugin (Listen mit |)"_s);
+        QVERIFY(!form.findChild<QCheckBox*>(u"CheckBox1"_s)->isChecked());
+        QVERIFY(!form.findChild<QCheckBox*>(u"CheckBox2"_s)->isChecked());
+        QCOMPARE(form.findChild<QLineEdit*>(u"Edit13"_s)->text(), QString());
+        const QString said =
+            u"Die Arbeitsschritte sagen nichts zum Export: Import-Plugin, alle Daten"_s;
+        QVERIFY2(w.boxes.notices.value(0).endsWith(u'\n' + said),
+                 qPrintable(w.boxes.notices.join(u'\n')));
+        Trigger(form, "alleDaten1");
+        QTemporaryDir batchFolder;
+        const BatchOutput batch =
+            RunBatchHere({u"--ausgabe"_s, batchFolder.path(), u"--schritte"_s, steps, kSample});
+        QVERIFY2(batch.code == 0, qPrintable(batch.err));
+        QVERIFY2(batch.out.contains(said + u'\n'), qPrintable(batch.out));
+        QCOMPARE(ReadAll(QDir(batchFolder.path()).filePath(u"export.csv"_s)),
+                 ReadAll(QDir(form.ExportFolder()).filePath(u"export.csv"_s)));
+    }
+
     // The history's limit drops snapshots, not steps; an edit of one cell is
     // listed as not saved.
     void everyStepSinceTheLoadIsListed()
@@ -155,8 +246,12 @@ private Q_SLOTS:
         Click(form, "Button2");
         Trigger(form, "Rueckgaengig1");             // DB erweitern taken back: not saved
         Trigger(form, "ArbeitsschritteSpeichern1"); // listed, then cancelled
-        QCOMPARE(w.stepsShown.size(), 60);
-        QCOMPARE(w.stepsShown.back(), u"60. Konvertiere"_s);
+        // A step that changed nothing is marked; the export's settings close
+        // the list.
+        QCOMPARE(w.stepsShown.size(), 61);
+        QCOMPARE(w.stepsShown.front(), u"1. Konvertiere"_s);
+        QCOMPARE(w.stepsShown[59], u"60. Konvertiere (änderte nichts)"_s);
+        QCOMPARE(w.stepsShown.back(), u"Export: Import-Plugin, alle Daten"_s);
         QCOMPARE(w.stepsNotSaved.size(), 1);
         QVERIFY(w.stepsNotSaved.front().startsWith(u"Zelle bearbeiten: "_s));
     }
