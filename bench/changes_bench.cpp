@@ -137,7 +137,8 @@ int main(int argc, char** argv)
     changes.onlyChanges = true;
 
     // The state of the whole export, put back before each export of changes.
-    (void)RunExport(table, whole, folder);
+    std::optional<ExportOutcome> first = RunExport(table, whole, folder);
+    EndExport(*first);
     QFile stateFile(statePath);
     if (!stateFile.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "no state written\n");
@@ -180,6 +181,7 @@ int main(int argc, char** argv)
             std::optional<ExportOutcome> outcome;
             mode.seconds.values.push_back(
                 bench::Seconds([&] { outcome = RunExport(*mode.table, *mode.settings, folder); }));
+            EndExport(*outcome);
             mode.memory.values.push_back(static_cast<double>(bench::StatusKiB("VmHWM:") - before) /
                                          1024.0);
             mode.result = ExportNotices(*mode.settings, *outcome).back().section(u'\n', 0, 0);

@@ -74,11 +74,15 @@ int main(int argc, char** argv)
         }));
         const QString folder = QString::fromLocal8Bit(argv[2]);
         ExportSettings settings;
-        plugin.seconds.push_back(bench::Seconds([&] { (void)RunExport(table, settings, folder); }));
+        // Each export as a run that ends well.
+        const auto exportOnce = [&] {
+            std::optional<ExportOutcome> outcome = RunExport(table, settings, folder);
+            EndExport(*outcome);
+        };
+        plugin.seconds.push_back(bench::Seconds(exportOnce));
         settings.importer = Importer::WooCommerce;
         settings.roles = roles;
-        wooCommerce.seconds.push_back(
-            bench::Seconds([&] { (void)RunExport(table, settings, folder); }));
+        wooCommerce.seconds.push_back(bench::Seconds(exportOnce));
     }
     std::printf("%zu findings listed\n", findings);
     check.Print("check:");

@@ -148,8 +148,9 @@ int main(int argc, char** argv)
     if (withState) {
         tabulon::ExportSettings settings;
         settings.keyColumn = QStringLiteral("0"); // the feeds of gen_feed.py: aw_product_id
-        const std::optional<tabulon::ExportOutcome> outcome =
+        std::optional<tabulon::ExportOutcome> outcome =
             tabulon::RunExport(loaded->table, settings, folder);
+        tabulon::EndExport(*outcome);
         exportedFile = outcome->file;
         if (outcome->statePath.isEmpty()) {
             std::printf("state:   none, %s\n", qPrintable(outcome->noStateBecause));

@@ -1,18 +1,20 @@
 // libFuzzer target over the journal an export leaves in its folder while it
-// puts its files in place (what the next export carries out): bytes in, as
-// the journal of a folder holding an export's files, a temporary file and a
-// kept export; then the folder recovered. The first byte picks the form: 0
-// the bytes as they are; any other the journal's first line put before
-// them, so that the fuzzer reaches its lines. Checks, not just "no crash":
-// nothing outside the folder is touched, the journal is gone afterwards
-// (unless a move failed, which the recovery reports), and no temporary
-// file of an export stays.
+// puts its files in place (what the next export undoes or finishes): bytes
+// in, as the journal of a folder holding an export's files, temporary
+// files, files moved aside and a kept export; then the folder recovered.
+// The first byte picks the form: 0 the bytes as they are; 1 the first line
+// of a journal of version 0.7 put before them, any other that of this
+// version, so that the fuzzer reaches its lines. Checks, not just "no
+// crash": nothing outside the folder is touched, the journal, the files
+// moved aside and the temporary files of an export are gone afterwards
+// (unless a move failed, which the recovery reports).
 
 #include "csv/folder_commit.h"
 #include "model/error.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -55,12 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const QDir dir(folder);
     Write(dir.filePath(u"export_neu.csv"_s), "alt");
     Write(dir.filePath(u"export_neu.csv.Ab3dE9.tmp"_s), "neu");
+    Write(dir.filePath(u"exportstand.tabulon.Qw3Er5.tmp"_s), "neuer stand");
     Write(dir.filePath(u"exportstand.tabulon"_s), "stand");
+    dir.mkpath(QString::fromUtf16(kCommitBackup));
+    Write(dir.filePath(QString::fromUtf16(kCommitBackup) + u"/export_geaendert.csv"_s), "beiseite");
     Write(dir.filePath(u"frueher/2026-12-09_03-00-00/export_neu.csv"_s), "frueher");
 
     QByteArray journal(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
-    if (data[0] != 0) {
+    if (data[0] == 1) {
         journal.prepend("Tabulonconverter Exportabschluss 1\n");
+    } else if (data[0] != 0) {
+        journal.prepend("Tabulonconverter Exportabschluss 2\n");
     }
     const QString journalPath = dir.filePath(QString::fromUtf16(kCommitJournal));
     Write(journalPath, journal);
@@ -81,8 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (!failed && QFile::exists(journalPath)) {
         Fail("the journal stays");
     }
-    if (!failed && QFile::exists(dir.filePath(u"export_neu.csv.Ab3dE9.tmp"_s))) {
+    if (!failed && (QFile::exists(dir.filePath(u"export_neu.csv.Ab3dE9.tmp"_s)) ||
+                    QFile::exists(dir.filePath(u"exportstand.tabulon.Qw3Er5.tmp"_s)))) {
         Fail("a temporary file stays");
+    }
+    if (!failed && QFileInfo::exists(dir.filePath(QString::fromUtf16(kCommitBackup)))) {
+        Fail("what was moved aside stays");
     }
     return 0;
 }

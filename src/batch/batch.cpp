@@ -2,7 +2,6 @@
 
 #include "commands/command_table.h"
 #include "csv/feed_file.h"
-#include "csv/folder_commit.h"
 #include "model/error.h"
 #include "model/grid.h"
 #include "session/export_folder.h"
@@ -245,10 +244,10 @@ int RunBatch(const QStringList& args, const BatchIo& io)
     try {
         const QString folder =
             line.folder.isEmpty() ? MakeExportFolder(io.programDir, io.documentsDir) : line.folder;
-        // What a run killed in its commit left is finished first, also when
-        // this run fails before its export.
-        if (QFileInfo(folder).isDir()) {
-            (void)RecoverExportFolder(folder);
+        // What a run killed in its commit left is undone or finished first,
+        // also when this run fails before its export.
+        if (const QString recovered = RecoverAtStart(folder); !recovered.isEmpty()) {
+            out << recovered << '\n';
         }
         ImportOptions options;
         options.readAs = line.readAs;
@@ -286,11 +285,14 @@ int RunBatch(const QStringList& args, const BatchIo& io)
                 err << FindingLine(table, *finding) << '\n';
             }
         }
-        const ExportOutcome exported =
+        ExportOutcome exported =
             Completed(RunExport(table, settings, folder, ProgressLine(io, u"Exportiere ..."_s)));
         for (const QString& notice : ExportNotices(settings, exported)) {
             out << notice << '\n';
         }
+        out.flush();
+        // The run ends well: the export holds for good.
+        EndExport(exported);
     } catch (const RemovalRefused& e) {
         // A feed cut short must not empty the shop: only the job may allow it.
         err << e.Message()

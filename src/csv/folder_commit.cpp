@@ -1,5 +1,6 @@
 #include "csv/folder_commit.h"
 
+#include "csv/folder_journal.h"
 #include "csv/pending_file.h"
 #include "model/error.h"
 
@@ -16,196 +17,261 @@ namespace tabulon {
 
 namespace {
 
-// The journal, UTF-8 text, a line each:
-//   "Tabulonconverter Exportabschluss 1"
-//   "1" while files are still to be kept, then "2"
-//   "keep", a tab, the file's name, a tab, the folder it moves into
-//   "put", the temporary file's name, the file's name
-//   "remove", the file's name / "rmdir", the folder's path
-// Names are file names of the folder; kept folders lie in "frueher".
-const QString kJournalMagic = u"Tabulonconverter Exportabschluss 1"_s;
-constexpr qint64 kMostJournalBytes = qint64{1} << 20;
-
 std::function<void(int)>& Interruption()
 {
     static std::function<void(int)> interrupt;
     return interrupt;
 }
 
-void Interrupt(int step)
-{
-    if (Interruption()) {
-        Interruption()(step);
+// The steps of one commit, counted for SetCommitInterruption.
+struct Steps {
+    int next = 1;
+    void Done()
+    {
+        if (Interruption()) {
+            Interruption()(next);
+        }
+        ++next;
     }
-}
-
-// What a journal may name: the files of an export and the state, their
-// temporary files, and the folders below "frueher"; nothing else of the
-// folder (a journal changed by hand moves or removes no other file). Plain
-// text tests, no regular expressions: the recovery runs on a plain thread
-// too, and Qt's regular expressions keep per-thread state that crashes when
-// a plain thread ends on Windows.
-bool HasNoPathCharacter(QStringView name)
-{
-    return !name.contains(u'/') && !name.contains(u'\\') && !name.contains(u':');
-}
-
-bool IsExportFile(QStringView name)
-{
-    return HasNoPathCharacter(name) && ((name.startsWith(u"export") && name.endsWith(u".csv")) ||
-                                        name == u"exportstand.tabulon");
-}
-
-// "<file>.XXXXXX.tmp", as PendingFile names them.
-bool IsTemporaryFile(QStringView name)
-{
-    constexpr QStringView kEnd = u".tmp";
-    constexpr qsizetype kRandom = 6;
-    if (!name.endsWith(kEnd) || name.size() < kEnd.size() + kRandom + 2) {
-        return false;
-    }
-    const QStringView rest = name.chopped(kEnd.size());
-    const QStringView random = rest.right(kRandom);
-    const QStringView file = rest.chopped(kRandom + 1);
-    return rest[rest.size() - kRandom - 1] == u'.' && !random.contains(u'.') &&
-           HasNoPathCharacter(random) &&
-           (IsExportFile(file) || file == u"exportstand.tabulon.abschluss");
-}
-
-bool IsKeptFolder(QStringView path)
-{
-    constexpr QStringView kKept = u"frueher/";
-    const QStringView name = path.mid(std::min(path.size(), kKept.size()));
-    return path.startsWith(kKept) && !name.isEmpty() && !name.startsWith(u'.') &&
-           HasNoPathCharacter(name);
-}
-
-struct Journal {
-    int phase = 2;
-    std::vector<QStringList> keeps;
-    std::vector<QStringList> changes;
 };
 
-std::optional<Journal> ParseJournal(const QByteArray& bytes)
+void Move(const QString& from, const QString& to)
 {
-    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (lines.size() < 3 || lines[0] != kJournalMagic || !lines.back().isEmpty()) {
-        return std::nullopt;
+    if (const std::optional<QString> error = MoveFileOver(from, to)) {
+        throw CannotCreateFileError(to, *error);
     }
-    Journal journal;
-    if (lines[1] == u"1"_s) {
-        journal.phase = 1;
-    } else if (lines[1] != u"2"_s) {
-        return std::nullopt;
-    }
-    for (qsizetype i = 2; i + 1 < lines.size(); ++i) {
-        const QStringList line = lines[i].split(u'\t');
-        const QString& kind = line[0];
-        bool fits = false;
-        if (kind == u"keep"_s) {
-            fits = line.size() == 3 && IsExportFile(line[1]) && IsKeptFolder(line[2]);
-            if (fits) {
-                journal.keeps.push_back(line);
-            }
-        } else {
-            if (kind == u"put"_s) {
-                fits = line.size() == 3 && IsTemporaryFile(line[1]) && IsExportFile(line[2]);
-            } else if (kind == u"remove"_s) {
-                fits = line.size() == 2 && IsExportFile(line[1]);
-            } else if (kind == u"rmdir"_s) {
-                fits = line.size() == 2 && IsKeptFolder(line[1]);
-            }
-            if (fits) {
-                journal.changes.push_back(line);
-            }
-        }
-        if (!fits) {
-            return std::nullopt;
-        }
-    }
-    return journal;
 }
 
-QByteArray JournalBytes(const Journal& journal)
+QString JournalPath(const QString& folder)
 {
-    QString text = kJournalMagic + u'\n' + QString::number(journal.phase) + u'\n';
-    for (const auto* lines : {&journal.keeps, &journal.changes}) {
-        for (const QStringList& line : *lines) {
-            text += line.join(u'\t') + u'\n';
-        }
-    }
-    return text.toUtf8();
+    return QDir(folder).filePath(QString::fromUtf16(kCommitJournal));
+}
+
+QString BackupPath(const QString& folder, const QString& name)
+{
+    return QDir(folder).filePath(QString::fromUtf16(kCommitBackup) + u'/' + name);
 }
 
 void WriteJournal(const QString& folder, const Journal& journal)
 {
-    PendingFile file(QDir(folder).filePath(QString::fromUtf16(kCommitJournal)));
+    PendingFile file(JournalPath(folder));
     file.Write(JournalBytes(journal).toStdString());
     file.Finish();
     file.Commit();
     SyncToDisk(folder);
 }
 
-// Carries out `journal` from where it stands; every step may have been done
-// before (a run killed in the middle), so each looks first.
-QStringList Carry(const QString& folder, Journal journal)
+// The lines of `journal` of kind `kind`, in their order.
+std::vector<const QStringList*> LinesOf(const Journal& journal, QStringView kind)
+{
+    std::vector<const QStringList*> lines;
+    for (const QStringList& line : journal.lines) {
+        if (line[0] == kind) {
+            lines.push_back(&line);
+        }
+    }
+    return lines;
+}
+
+// The puts, the last one last.
+std::vector<const QStringList*> PutsOf(const Journal& journal)
+{
+    std::vector<const QStringList*> puts = LinesOf(journal, kPutLine);
+    const std::vector<const QStringList*> last = LinesOf(journal, kLastLine);
+    puts.insert(puts.end(), last.begin(), last.end());
+    return puts;
+}
+
+// A put has been carried out once its temporary file is gone.
+bool PutDone(const QDir& dir, const QStringList& put)
+{
+    return !QFileInfo::exists(dir.filePath(put[1]));
+}
+
+// Moves the files of the folder out of the way of the new ones, then the new
+// ones into place. Answers the files that were to go and could not be moved.
+QStringList Apply(const QString& folder, const Journal& journal, Steps& steps)
 {
     const QDir dir(folder);
-    int step = 1;
-    if (journal.phase == 1) {
-        for (const QStringList& keep : journal.keeps) {
-            const QString from = dir.filePath(keep[1]);
-            const QString to = dir.filePath(keep[2] + u'/' + keep[1]);
-            if (QFileInfo(from).isFile() && !QFileInfo::exists(to)) {
-                dir.mkpath(keep[2]);
-                if (const std::optional<QString> error = MoveFileOver(from, to)) {
-                    throw CannotCreateFileError(to, *error);
-                }
-                Interrupt(step++);
-            }
+    for (const QStringList* keep : LinesOf(journal, kKeepLine)) {
+        const QString from = dir.filePath((*keep)[1]);
+        const QString to = dir.filePath((*keep)[2] + u'/' + (*keep)[1]);
+        if (QFileInfo(from).isFile() && !QFileInfo::exists(to)) {
+            dir.mkpath((*keep)[2]);
+            Move(from, to);
+            steps.Done();
         }
-        journal.phase = 2;
-        journal.keeps.clear();
-        WriteJournal(folder, journal);
-        Interrupt(step++);
     }
     QStringList stale;
-    for (const QStringList& change : journal.changes) {
-        const QString& kind = change[0];
-        if (kind == u"put"_s) {
-            const QString from = dir.filePath(change[1]);
-            if (QFileInfo(from).isFile()) {
-                const QString to = dir.filePath(change[2]);
-                if (const std::optional<QString> error = MoveFileOver(from, to)) {
-                    throw CannotCreateFileError(to, *error);
-                }
-                Interrupt(step++);
+    for (const QStringList& line : journal.lines) {
+        const bool replaced = line[0] == kPutLine || line[0] == kLastLine;
+        if (!replaced && line[0] != kRemoveLine) {
+            continue;
+        }
+        const QString& name = line[replaced ? 2 : 1];
+        if (!QFileInfo(dir.filePath(name)).isFile()) {
+            continue;
+        }
+        dir.mkpath(QString::fromUtf16(kCommitBackup));
+        if (const std::optional<QString> error =
+                MoveFileOver(dir.filePath(name), BackupPath(folder, name))) {
+            // A file that goes but cannot: it stays, and is named.
+            if (!replaced) {
+                stale += name;
+                continue;
             }
-        } else if (kind == u"remove"_s) {
-            if (QFileInfo(dir.filePath(change[1])).isFile() &&
-                !QFile::remove(dir.filePath(change[1]))) {
-                stale += change[1];
-            }
-        } else if (kind == u"rmdir"_s) {
-            QDir(dir.filePath(change[1])).removeRecursively();
+            throw CannotCreateFileError(dir.filePath(name), *error);
+        }
+        steps.Done();
+    }
+    for (const QStringList* put : PutsOf(journal)) {
+        const QString from = dir.filePath((*put)[1]);
+        if (QFileInfo(from).isFile()) {
+            Move(from, dir.filePath((*put)[2]));
+            steps.Done();
         }
     }
     SyncToDisk(folder);
-    QFile::remove(dir.filePath(QString::fromUtf16(kCommitJournal)));
-    Interrupt(step);
+    return stale;
+}
+
+// The first free name for a state kept under kInterruptedState.
+QString FreeInterruptedName(const QDir& dir)
+{
+    QString name = QString::fromUtf16(kInterruptedState);
+    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n) {
+        name = QString::fromUtf16(kInterruptedState) + u'-' + QString::number(n);
+    }
+    return name;
+}
+
+// Once the last file is in place and its run ended well: the journal, what
+// moved aside, the folders that go (what a kill leaves of the last two the
+// next run clears). A commit finished by a later run (`killed`) first keeps
+// what its last file replaced under kInterruptedState: the run that made it
+// never ended well, so its files may never have been imported; when it
+// replaced none, an empty file stands for it (the shop may hold none of
+// its keys).
+void Finish(const QString& folder, const Journal& journal, bool killed)
+{
+    const QDir dir(folder);
+    if (killed) {
+        for (const QStringList* last : LinesOf(journal, kLastLine)) {
+            const QString before = BackupPath(folder, (*last)[2]);
+            const QString kept = dir.filePath(FreeInterruptedName(dir));
+            if (QFileInfo(before).isFile()) {
+                Move(before, kept);
+            } else {
+                PendingFile empty(kept);
+                empty.Finish();
+                empty.Commit();
+            }
+        }
+        SyncToDisk(folder);
+    }
+    QFile::remove(JournalPath(folder));
+    SyncToDisk(folder);
+    QDir(dir.filePath(QString::fromUtf16(kCommitBackup))).removeRecursively();
+    for (const QStringList* line : LinesOf(journal, kRemoveFolderLine)) {
+        QDir(dir.filePath((*line)[1])).removeRecursively();
+    }
+}
+
+// Puts the folder back as it was before the commit: the new files back under
+// their temporary names, the files moved aside and kept back in place; the
+// last file, when a new file had been in place, kept under
+// kInterruptedState (an importer may have read what was in place). Every
+// step looks first: it may have been done before (an undo killed on the
+// way).
+void Undo(const QString& folder, Journal journal)
+{
+    const QDir dir(folder);
+    const std::vector<const QStringList*> puts = PutsOf(journal);
+    if (journal.phase == Journal::Phase::Running) {
+        const bool shown = std::ranges::any_of(
+            puts, [&dir](const QStringList* put) { return PutDone(dir, *put); });
+        journal.phase = shown ? Journal::Phase::UndoingShown : Journal::Phase::Undoing;
+        WriteJournal(folder, journal);
+    }
+    for (auto put = puts.rbegin(); put != puts.rend(); ++put) {
+        const QString name = dir.filePath((**put)[2]);
+        if (PutDone(dir, **put) && QFileInfo(name).isFile()) {
+            Move(name, dir.filePath((**put)[1]));
+        }
+    }
+    for (const QStringList& line : journal.lines) {
+        if (line[0] == kPutLine || line[0] == kLastLine || line[0] == kRemoveLine) {
+            const QString& name = line[line[0] == kRemoveLine ? 1 : 2];
+            if (QFileInfo(BackupPath(folder, name)).isFile()) {
+                Move(BackupPath(folder, name), dir.filePath(name));
+            }
+        }
+    }
+    for (const QStringList* keep : LinesOf(journal, kKeepLine)) {
+        const QString kept = dir.filePath((*keep)[2] + u'/' + (*keep)[1]);
+        if (QFileInfo(kept).isFile() && !QFileInfo::exists(dir.filePath((*keep)[1]))) {
+            Move(kept, dir.filePath((*keep)[1]));
+        }
+        dir.rmdir((*keep)[2]); // the folder the commit made, when empty
+    }
+    if (journal.phase == Journal::Phase::UndoingShown) {
+        for (const QStringList* last : LinesOf(journal, kLastLine)) {
+            if (QFileInfo(dir.filePath((*last)[1])).isFile()) {
+                Move(dir.filePath((*last)[1]), dir.filePath(FreeInterruptedName(dir)));
+            }
+        }
+    }
+    SyncToDisk(folder);
+    QFile::remove(JournalPath(folder));
+    for (const QStringList* put : puts) {
+        QFile::remove(dir.filePath((*put)[1]));
+    }
+    QDir(dir.filePath(QString::fromUtf16(kCommitBackup))).removeRecursively();
+}
+
+// A journal of version 0.7: carried out to its end, as that version did.
+QStringList CarryEarlier(const QString& folder, const Journal& journal)
+{
+    const QDir dir(folder);
+    if (journal.phase == Journal::Phase::Running) {
+        for (const QStringList* keep : LinesOf(journal, kKeepLine)) {
+            const QString from = dir.filePath((*keep)[1]);
+            const QString to = dir.filePath((*keep)[2] + u'/' + (*keep)[1]);
+            if (QFileInfo(from).isFile() && !QFileInfo::exists(to)) {
+                dir.mkpath((*keep)[2]);
+                Move(from, to);
+            }
+        }
+    }
+    QStringList stale;
+    for (const QStringList& line : journal.lines) {
+        if (line[0] == kPutLine && QFileInfo(dir.filePath(line[1])).isFile()) {
+            Move(dir.filePath(line[1]), dir.filePath(line[2]));
+        } else if (line[0] == kRemoveLine && QFileInfo(dir.filePath(line[1])).isFile() &&
+                   !QFile::remove(dir.filePath(line[1]))) {
+            stale += line[1];
+        } else if (line[0] == kRemoveFolderLine) {
+            QDir(dir.filePath(line[1])).removeRecursively();
+        }
+    }
+    SyncToDisk(folder);
+    QFile::remove(JournalPath(folder));
     return stale;
 }
 
 } // namespace
 
-FolderCommit::FolderCommit(QString folder) : m_folder(std::move(folder)) {}
+FolderCommit::FolderCommit(QString folder, QDateTime when)
+    : m_folder(std::move(folder)), m_when(std::move(when))
+{
+}
 
 FolderCommit::~FolderCommit()
 {
     if (!m_journaled) {
-        for (const QStringList& change : m_changes) {
-            if (change[0] == u"put"_s) {
-                QFile::remove(QDir(m_folder).filePath(change[1]));
+        for (const QStringList& line : m_lines) {
+            if (line[0] == kPutLine || line[0] == kLastLine) {
+                QFile::remove(QDir(m_folder).filePath(line[1]));
             }
         }
     }
@@ -213,44 +279,63 @@ FolderCommit::~FolderCommit()
 
 void FolderCommit::Keep(const QString& name, const QString& into)
 {
-    m_keeps.push_back({u"keep"_s, name, into});
+    m_lines.push_back({kKeepLine.toString(), name, into});
 }
 
 void FolderCommit::Put(const QString& tempPath, const QString& name)
 {
-    m_changes.push_back({u"put"_s, QFileInfo(tempPath).fileName(), name});
+    m_lines.push_back({kPutLine.toString(), QFileInfo(tempPath).fileName(), name});
+}
+
+void FolderCommit::PutLast(const QString& tempPath, const QString& name)
+{
+    m_lines.push_back({kLastLine.toString(), QFileInfo(tempPath).fileName(), name});
 }
 
 void FolderCommit::Remove(const QString& name)
 {
-    m_changes.push_back({u"remove"_s, name});
+    m_lines.push_back({kRemoveLine.toString(), name});
 }
 
 void FolderCommit::RemoveFolder(const QString& path)
 {
-    m_changes.push_back({u"rmdir"_s, path});
+    m_lines.push_back({kRemoveFolderLine.toString(), path});
 }
 
 QStringList FolderCommit::Run()
 {
-    Interrupt(0);
+    if (Interruption()) {
+        Interruption()(0);
+    }
     // What the journal names must be on the disk before the journal is.
-    for (const QStringList& change : m_changes) {
-        if (change[0] == u"put"_s) {
-            SyncToDisk(QDir(m_folder).filePath(change[1]));
+    for (const QStringList& line : m_lines) {
+        if (line[0] == kPutLine || line[0] == kLastLine) {
+            SyncToDisk(QDir(m_folder).filePath(line[1]));
         }
     }
-    Journal journal{m_keeps.empty() ? 2 : 1, m_keeps, m_changes};
+    const Journal journal{Journal::kVersion, Journal::Phase::Running, m_when, m_lines};
     WriteJournal(m_folder, journal);
     m_journaled = true;
-    return Carry(m_folder, std::move(journal));
+    Steps steps;
+    QStringList stale;
+    try {
+        stale = Apply(m_folder, journal, steps);
+    } catch (const Error&) {
+        // Left as it was; when that fails too, the next export undoes it.
+        try {
+            Undo(m_folder, journal);
+        } catch (const Error&) {
+        }
+        throw;
+    }
+    return stale;
 }
 
-QStringList RecoverExportFolder(const QString& folder)
+RecoveredCommit RecoverExportFolder(const QString& folder)
 {
     const QDir dir(folder);
-    const QString journalPath = dir.filePath(QString::fromUtf16(kCommitJournal));
-    QStringList stale;
+    const QString journalPath = JournalPath(folder);
+    RecoveredCommit recovered;
     if (QFileInfo(journalPath).isFile()) {
         QFile file(journalPath);
         std::optional<Journal> journal;
@@ -258,21 +343,68 @@ QStringList RecoverExportFolder(const QString& folder)
             journal = ParseJournal(file.readAll());
             file.close();
         }
-        if (journal) {
-            stale += Carry(folder, std::move(*journal));
-        } else {
+        if (!journal) {
             QFile::remove(journalPath);
+        } else if (journal->version < Journal::kVersion) {
+            recovered.stale += CarryEarlier(folder, *journal);
+            recovered.outcome = RecoveredCommit::Outcome::Finished;
+        } else {
+            recovered.when = journal->when;
+            const std::vector<const QStringList*> puts = PutsOf(*journal);
+            const bool pending = std::ranges::any_of(
+                puts, [&dir](const QStringList* put) { return !PutDone(dir, *put); });
+            if (journal->phase != Journal::Phase::Running || pending) {
+                Undo(folder, *journal);
+                recovered.outcome = RecoveredCommit::Outcome::Undone;
+            } else {
+                Finish(folder, *journal, true);
+                recovered.outcome = RecoveredCommit::Outcome::Finished;
+            }
         }
     }
     // The temporary files of an export killed before its journal: the
     // export's files, its parts, the state and the journal, each with the
-    // six characters of its temporary name.
+    // six characters of its temporary name; what an undone commit had moved
+    // aside.
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
         if (IsTemporaryFile(name) && !QFile::remove(dir.filePath(name))) {
-            stale += name;
+            recovered.stale += name;
         }
     }
-    return stale;
+    QDir(dir.filePath(QString::fromUtf16(kCommitBackup))).removeRecursively();
+    return recovered;
+}
+
+QStringList InterruptedStates(const QString& folder)
+{
+    QStringList names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (IsInterruptedState(name)) {
+            names += name;
+        }
+    }
+    // By their number: "…abgebrochen" before "…abgebrochen-2" before "-10".
+    std::ranges::sort(names, [](const QString& a, const QString& b) {
+        return std::pair(a.size(), a) < std::pair(b.size(), b);
+    });
+    return names;
+}
+
+void FinishCommit(const QString& folder)
+{
+    QFile file(JournalPath(folder));
+    if (file.size() > kMostJournalBytes || !file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const std::optional<Journal> journal = ParseJournal(file.readAll());
+    file.close();
+    const QDir dir(folder);
+    if (journal && journal->version == Journal::kVersion &&
+        journal->phase == Journal::Phase::Running &&
+        std::ranges::none_of(PutsOf(*journal),
+                             [&dir](const QStringList* put) { return !PutDone(dir, *put); })) {
+        Finish(folder, *journal, false);
+    }
 }
 
 void SetCommitInterruption(std::function<void(int step)> interrupt)

@@ -3,12 +3,14 @@
 #include "columns/category_mapping.h"
 
 #include "csv/folder_commit.h"
+#include "csv/folder_lock.h"
 #include "csv/header_numbers.h"
 #include "csv/pending_file.h"
 #include "model/error.h"
 #include "model/grid.h"
 #include "model/integer_text.h"
 #include "session/export_keys.h"
+#include "session/interrupted_export.h"
 #include "session/last_export.h"
 #include "shop/export_state.h"
 #include "shop/import_check.h"
@@ -35,11 +37,17 @@ const QString kNew = u"export_neu"_s;
 const QString kChanged = u"export_geaendert"_s;
 const QString kRemoved = u"export_entfernt"_s;
 
+// A key that goes, and whether it is a variation.
+struct RemovedKey {
+    std::string_view key;
+    bool variation = false;
+};
+
 // The rows of the export of removed keys: for WooCommerce "SKU" and
 // "Published" -1 (the importer makes the product a draft and changes nothing
 // else of it; a variation 0, private, which disables it: the importer takes
 // -1 for a variation as published), for the plugin the key column alone.
-Grid RemovedTable(const ExportState& last, const std::vector<std::size_t>& gone, Importer importer,
+Grid RemovedTable(const std::vector<RemovedKey>& gone, Importer importer,
                   std::string_view keyHeader)
 {
     const bool woo = importer == Importer::WooCommerce;
@@ -52,9 +60,9 @@ Grid RemovedTable(const ExportState& last, const std::vector<std::size_t>& gone,
     }
     for (std::size_t i = 0; i < gone.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
-        removed.SetCellUtf8(0, row, last.Key(gone[i]));
+        removed.SetCellUtf8(0, row, gone[i].key);
         if (woo) {
-            removed.SetCellUtf8(1, row, last.Variation(gone[i]) ? "0" : "-1");
+            removed.SetCellUtf8(1, row, gone[i].variation ? "0" : "-1");
         }
     }
     return removed;
@@ -96,8 +104,8 @@ public:
         if (settings.onlyChanges) {
             QString why;
             m_last = ReadState(m_statePath, why);
-            if (m_last && m_last->changes) {
-                m_lastChanges = m_last->written;
+            if (m_last) {
+                m_lastWritten = m_last->written;
             }
             if (m_last) {
                 use = UseOf(*m_last, settings.importer, settings.filtered, m_keyHeader, m_statePath,
@@ -121,6 +129,9 @@ public:
             m_last.reset();
             use = StateUse::None;
             m_index.emplace(nullptr, m_written.RowCount(), [this](int row) { return KeyOf(row); });
+        }
+        if (!InterruptedStates(folder).isEmpty()) {
+            m_interrupted.emplace(folder, m_last ? *m_last : m_none);
         }
         m_changes = use == StateUse::Changes;
         if (m_changes) {
@@ -190,7 +201,7 @@ private:
         };
         if (!m_changes) {
             m_added = m_changed = open(kWhole);
-            if (m_last) {
+            if (m_last || m_interrupted) {
                 m_removed = open(kRemoved);
             }
         } else if (m_woo) {
@@ -276,9 +287,8 @@ private:
         for (int i = from; i < block.Count(); ++i) {
             const int row = block.first + i;
             const std::string_view key = KeyOf(row);
-            const KeyIndex::Seen seen = key.empty()
-                                            ? KeyIndex::Seen::Repeated
-                                            : m_index->Enter(row, key, keyHashOf(i), hashOf(i));
+            KeyIndex::Seen seen = key.empty() ? KeyIndex::Seen::Repeated
+                                              : m_index->Enter(row, key, keyHashOf(i), hashOf(i));
             if (seen == KeyIndex::Seen::Repeated) {
                 if (m_settings.onlyChanges) {
                     throw KeyProblemError(m_table, m_key.column);
@@ -287,13 +297,34 @@ private:
                 return;
             }
             ++m_rows;
+            // What the shop may hold otherwise after a killed export goes
+            // again (InterruptedKeys).
+            const InterruptedKeys::Resend resend =
+                m_interrupted ? m_interrupted->Take(keyHashOf(i)) : InterruptedKeys::Resend::No;
+            if (resend == InterruptedKeys::Resend::AsNew) {
+                seen = KeyIndex::Seen::New;
+            } else if (resend == InterruptedKeys::Resend::Changed &&
+                       seen == KeyIndex::Seen::Unchanged) {
+                seen = KeyIndex::Seen::Changed;
+            }
             if (m_changes) {
                 ChangeCounts& counts = *m_outcome.changes;
                 if (seen == KeyIndex::Seen::New) {
                     m_added->WriteRow(block.Line(i));
+                    // With the changed rows too: the shop may hold the key
+                    // already (a draft of an earlier export its state no
+                    // longer knows, or what a killed export sent).
+                    if (m_changed != m_added) {
+                        m_changed->WriteRow(block.Line(i));
+                    }
                     ++counts.added;
                 } else if (seen == KeyIndex::Seen::Changed || seen == KeyIndex::Seen::Back) {
                     m_changed->WriteRow(block.Line(i));
+                    // A key back may be missing from the shop (what a killed
+                    // export sent never arrived): with the new rows too.
+                    if (seen == KeyIndex::Seen::Back && m_changed != m_added) {
+                        m_added->WriteRow(block.Line(i));
+                    }
                     ++(seen == KeyIndex::Seen::Back ? counts.back : counts.changed);
                 } else {
                     ++counts.unchanged;
@@ -321,22 +352,29 @@ private:
 
     void WriteRemoved()
     {
-        if (!m_last) {
+        if (!m_removed) {
             return;
         }
-        const std::vector<std::size_t> gone = m_index->Gone();
-        const auto products = static_cast<qint64>(m_last->Products());
+        const std::vector<std::size_t> gone = m_last ? m_index->Gone() : std::vector<std::size_t>();
+        const auto products = static_cast<qint64>(m_last ? m_last->Products() : 0);
         const auto removing = static_cast<qint64>(gone.size());
         if (removing > 0 && removing * 100 > products * m_settings.removeLimit) {
             throw RemovalRefused(removing, products, m_rows == 0, m_settings.removeLimit);
         }
-        if (m_changes) {
-            m_outcome.changes->removed = removing;
-        } else {
-            m_outcome.removed = removing;
+        std::vector<RemovedKey> keys;
+        for (const std::size_t row : gone) {
+            keys.push_back({m_last->Key(row), m_last->Variation(row)});
         }
+        // What an undone export sent as a product that is not one now.
+        const std::vector<InterruptedKeys::Left> left =
+            m_interrupted ? m_interrupted->Untaken() : std::vector<InterruptedKeys::Left>();
+        for (const InterruptedKeys::Left& key : left) {
+            keys.push_back({key.key, key.variation});
+        }
+        (m_changes ? m_outcome.changes->removed : m_outcome.removed) =
+            static_cast<qint64>(keys.size());
         const Grid removed =
-            RemovedTable(*m_last, gone, m_settings.importer, m_table.CellUtf8(m_key.column, 0));
+            RemovedTable(keys, m_settings.importer, m_table.CellUtf8(m_key.column, 0));
         (void)FormatExportRows(removed, false, {},
                                [this](const LineBlock& block) { m_removed->WriteBlock(block); });
         // The shop holds them as drafts from now on: when they come back
@@ -344,8 +382,14 @@ private:
         for (const std::size_t row : gone) {
             m_stateWriter->Add(m_last->Key(row), 0, true, m_last->Variation(row));
         }
-        for (const std::size_t row : m_index->StillRemoved()) {
+        for (const std::size_t row :
+             m_last ? m_index->StillRemoved() : std::vector<std::size_t>()) {
             m_stateWriter->Add(m_last->Key(row), 0, true, m_last->Variation(row));
+        }
+        for (const InterruptedKeys::Left& key : left) {
+            if (!key.inLast) {
+                m_stateWriter->Add(key.key, 0, true, key.variation);
+            }
         }
     }
 
@@ -366,8 +410,8 @@ private:
         if (m_state) {
             m_state->CheckTarget();
         }
-        FolderCommit commit(m_folder);
-        KeepLastChanges(commit);
+        FolderCommit commit(m_folder, m_now);
+        KeepLastExport(commit);
         std::optional<Error> failure;
         QStringList bases;
         for (const auto& file : m_files) {
@@ -386,8 +430,13 @@ private:
                 commit.Remove(name);
             }
         }
+        // The states of undone exports are told in this one.
+        for (const QString& name : InterruptedStates(m_folder)) {
+            commit.Remove(name);
+        }
         if (m_state && !failure) {
-            commit.Put(m_state->Release(), QFileInfo(m_statePath).fileName());
+            // Once it is in place the export holds.
+            commit.PutLast(m_state->Release(), QFileInfo(m_statePath).fileName());
         } else if (!m_state) {
             // A whole export without a key starts over: no state of an
             // earlier one stays.
@@ -395,6 +444,8 @@ private:
         }
         m_outcome.staleParts += commit.Run();
         if (failure) {
+            // As far as it goes: the folder holds it, without a new state.
+            FinishCommit(m_folder);
             throw *failure;
         }
         if (m_state) {
@@ -402,34 +453,32 @@ private:
         }
     }
 
-    // Before this export replaces the files of the last export of changes,
-    // they go into "frueher" (an import that failed can take them still);
-    // the oldest beyond ten go.
-    void KeepLastChanges(FolderCommit& commit)
+    // Before an export of changes replaces the files of the export before
+    // it (of changes or whole), they go into "frueher" (an import that failed
+    // can take them still); the oldest beyond ten go.
+    void KeepLastExport(FolderCommit& commit)
     {
-        if (!m_lastChanges) {
+        if (!m_settings.onlyChanges) {
             return;
         }
-        // Two exports in one second keep apart.
-        const QString first = KeptFolder(*m_lastChanges);
-        QString into = first;
-        for (int n = 2; QFileInfo::exists(QDir(m_folder).filePath(into)); ++n) {
-            into = u"%1_%2"_s.arg(first).arg(n);
-        }
-        bool kept = false;
-        for (const QString& name : QDir(m_folder).entryList(QDir::Files)) {
-            if (!ExportBaseOf(name).isEmpty()) {
-                commit.Keep(name, into);
-                kept = true;
+        QStringList names;
+        QDateTime newest;
+        for (const QFileInfo& file : QDir(m_folder).entryInfoList(QDir::Files)) {
+            if (!ExportBaseOf(file.fileName()).isEmpty()) {
+                names += file.fileName();
+                newest = std::max(newest, file.lastModified());
             }
         }
-        if (!kept) {
+        if (names.isEmpty()) {
             return;
         }
+        // Named by the time of that export: its state's, else its files'.
+        const QString into = FreeKeptFolder(m_folder, m_lastWritten.value_or(newest));
+        for (const QString& name : names) {
+            commit.Keep(name, into);
+        }
         m_outcome.keptIn = QDir(m_folder).filePath(into);
-        QStringList earlier = QDir(QDir(m_folder).filePath(QString::fromUtf16(kKeptFolder)))
-                                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        earlier.removeAll(QFileInfo(into).fileName());
+        QStringList earlier = KeptFolders(m_folder);
         while (earlier.size() >= kKeptExports) {
             commit.RemoveFolder(QString::fromUtf16(kKeptFolder) + u'/' + earlier.takeFirst());
         }
@@ -449,11 +498,14 @@ private:
     QString m_statePath;
     QDateTime m_now;
     std::optional<ExportState> m_last;
-    // The time of the last export when it wrote only changes: its files are
-    // kept in "frueher" before they are replaced.
-    std::optional<QDateTime> m_lastChanges;
+    const ExportState m_none; // what is compared with when there is no last state
+    // The time of the last export, as its state tells it: its files are
+    // kept in "frueher" under it before they are replaced.
+    std::optional<QDateTime> m_lastWritten;
     bool m_changes = false;
     std::optional<KeyIndex> m_index;
+    // What undone exports into the folder may have sent.
+    std::optional<InterruptedKeys> m_interrupted;
     qint64 m_rows = 0;
     std::vector<std::unique_ptr<ExportFile>> m_files;
     ExportFile* m_added = nullptr;
@@ -548,16 +600,31 @@ std::optional<ExportOutcome> RunExport(const Grid& table, const ExportSettings& 
         writing = PartOf(progress, 1, 2);
     }
     QDir().mkpath(folder);
-    // What a killed export left is finished or discarded first.
-    const QStringList stale = RecoverExportFolder(folder);
+    // One run at a time in a folder: another one's export waits.
+    auto lock = std::make_shared<ExportFolderLock>(folder);
+    if (!lock->Take(settings.folderWait, progress)) {
+        return std::nullopt;
+    }
+    // What a killed export left is undone or finished first.
+    const RecoveredCommit recovered = RecoverExportFolder(folder);
     ExportWriter writer(exported, converted ? std::move(*converted) : exported, settings, folder,
                         std::move(key), now);
     std::optional<ExportOutcome> outcome = writer.Run(writing);
     if (outcome) {
-        outcome->staleParts += stale;
+        outcome->staleParts += recovered.stale;
+        outcome->recovered = recovered;
         outcome->leftOutUnmapped = leftOut;
+        outcome->folderHeld = std::move(lock);
     }
     return outcome;
+}
+
+void EndExport(ExportOutcome& outcome)
+{
+    if (outcome.folderHeld) {
+        FinishCommit(outcome.folder);
+        outcome.folderHeld.reset();
+    }
 }
 
 } // namespace tabulon

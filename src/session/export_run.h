@@ -1,6 +1,8 @@
 #pragma once
 
 #include "csv/csv_export.h"
+#include "csv/folder_commit.h"
+#include "csv/folder_lock.h"
 #include "model/error.h"
 #include "model/progress.h"
 #include "session/last_export.h"
@@ -10,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace tabulon {
@@ -52,6 +55,10 @@ struct ExportOutcome {
     QString noStateBecause;
     // "nur zugeordnete Kategorien": the data rows left out.
     qint64 leftOutUnmapped = 0;
+    // An export killed while it put its files into the folder, found first.
+    RecoveredCommit recovered;
+    // The folder, held until the run ends well (EndExport).
+    std::shared_ptr<ExportFolderLock> folderHeld;
 };
 
 // An export that would remove more of the last export's products than
@@ -107,6 +114,23 @@ private:
 [[nodiscard]] std::optional<ExportOutcome>
 RunExport(const Grid& table, const ExportSettings& settings, const QString& folder,
           const Progress& progress = {}, const QDateTime& now = QDateTime::currentDateTime());
+
+// What became of an export into `folder` that was killed while it put its
+// files in place (RecoverExportFolder), as the user is told; empty when
+// there was none.
+[[nodiscard]] QString RecoveredNotice(const RecoveredCommit& recovered, const QString& folder);
+
+// At the start of the window or the batch: what a killed export left in
+// `folder` is undone or finished, unless another run holds the folder now
+// (its export will). The notice of it; empty when there was none.
+[[nodiscard]] QString RecoverAtStart(const QString& folder);
+
+// The run that made the export `outcome` tells of ends well, its user told
+// (the window once the export is written, the batch before it ends with 0): the
+// export holds for good and the folder is free for the next run. An export
+// whose run ends otherwise counts as killed once its files were in place:
+// the next export sends its changes again.
+void EndExport(ExportOutcome& outcome);
 
 // What the user is told of a completed export, in order: the split's notice
 // when a split was asked for, then what was written where and the state.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -108,6 +109,31 @@ QString KeptFolder(const QDateTime& written)
 {
     return u"%1/%2"_s.arg(QString::fromUtf16(kKeptFolder),
                           written.toLocalTime().toString(u"yyyy-MM-dd_HH-mm-ss"_s));
+}
+
+QString FreeKeptFolder(const QString& folder, const QDateTime& written)
+{
+    const QString first = KeptFolder(written);
+    QString into = first;
+    for (int n = 2; QFileInfo::exists(QDir(folder).filePath(into)); ++n) {
+        into = u"%1_%2"_s.arg(first).arg(n);
+    }
+    return into;
+}
+
+QStringList KeptFolders(const QString& folder)
+{
+    QStringList names = QDir(QDir(folder).filePath(QString::fromUtf16(kKeptFolder)))
+                            .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // "2026-12-09_03-00-00", then "…_2" up to "…_10" and on.
+    const auto order = [](const QString& name) {
+        constexpr qsizetype kTime = 19;
+        bool number = false;
+        const int n = name.mid(kTime + 1).toInt(&number);
+        return std::tuple(name.left(kTime), name.size() == kTime ? 1 : number ? n : 0, name);
+    };
+    std::ranges::sort(names, {}, order);
+    return names;
 }
 
 } // namespace tabulon

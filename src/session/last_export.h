@@ -40,8 +40,14 @@ enum class StateUse {
 [[nodiscard]] StateUse UseOf(const ExportState& last, Importer importer, bool filtered,
                              const std::string& keyHeader, const QString& path, QString& why);
 
-// Where the files of an export of changes written at `written` are kept once
-// the next export replaces them: "frueher/2026-12-09_03-00-00".
+// Where the files of an export written at `written` are kept once the next
+// export of changes replaces them: "frueher/2026-12-09_03-00-00".
 [[nodiscard]] QString KeptFolder(const QDateTime& written);
+// The same, for a folder not kept in `folder` yet: two exports in one second
+// keep apart ("…_2", "…_3").
+[[nodiscard]] QString FreeKeptFolder(const QString& folder, const QDateTime& written);
+// The folders kept in `folder`'s "frueher", by name, oldest first: by their
+// time, then by the number after it.
+[[nodiscard]] QStringList KeptFolders(const QString& folder);
 
 } // namespace tabulon

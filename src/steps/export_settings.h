@@ -4,6 +4,7 @@
 #include "csv/csv_export.h"
 #include "shop/importer.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct UnmappedCategories;
 // the menu item, "teile die Daten bei:") or from the command line, and what
 // saved steps record of it.
 inline constexpr int kDefaultRemoveLimit = 25;
+// How long an export waits for another run's export into the same folder.
+inline constexpr std::chrono::milliseconds kFolderWait = std::chrono::minutes(10);
 
 struct ExportSettings {
     Importer importer = Importer::Plugin;
@@ -40,6 +43,8 @@ struct ExportSettings {
     // last export's products, or that has no data row while the last had
     // some, writes nothing (a feed cut short must not empty the shop).
     int removeLimit = kDefaultRemoveLimit;
+    // How long to wait while another run exports into the folder.
+    std::chrono::milliseconds folderWait = kFolderWait;
     // The role of each column of the table, for WooCommerce's headers and
     // for the key (not recorded:
     // the steps carry the roles as they were given).

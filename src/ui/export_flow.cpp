@@ -35,6 +35,9 @@ bool ExportFlow::Run(const Grid& table, const QString& folder, const ExportSetti
     if (!result) {
         return false;
     }
+    // Done: the window's user sees it now. The folder is free before the
+    // notice, which may stay open for long.
+    EndExport(*result);
     for (const QString& notice : ExportNotices(settings, *result)) {
         m_boxes.ShowNotice(m_runs.Window(), notice);
     }

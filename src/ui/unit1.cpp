@@ -1,8 +1,7 @@
 #include "ui/unit1.h"
 
-#include "csv/folder_commit.h"
-#include "model/error.h"
 #include "session/export_folder.h"
+#include "session/export_run.h"
 #include "ui/grid_view.h"
 #include "ui/program_paths.h"
 #include "ui/window_font.h"
@@ -22,6 +21,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -127,11 +127,11 @@ void TForm1::FormCreate()
     m_feedFolder = m_documentsDir.isEmpty()
                        ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                        : m_documentsDir;
-    // What an export killed in its commit left there is finished now; what
-    // cannot be finished yet the next export names.
-    try {
-        (void)RecoverExportFolder(m_exportFolder);
-    } catch (const Error&) {
+    // What an export killed in its commit left there is undone or finished
+    // now, and told once the window shows; what cannot be done yet the next
+    // export does.
+    if (const QString recovered = RecoverAtStart(m_exportFolder); !recovered.isEmpty()) {
+        QTimer::singleShot(0, this, [this, recovered] { m_boxes->ShowNotice(this, recovered); });
     }
     // The roles follow the columns of the empty table too.
     m_session.steps.Start({}, ReadAs::Automatic, m_session.loaded);

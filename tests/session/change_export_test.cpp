@@ -60,6 +60,8 @@ ExportOutcome Export(const std::vector<QStringList>& rows, const ExportSettings&
     if (!outcome) {
         throw std::runtime_error("export cancelled");
     }
+    // As a run that ends well.
+    EndExport(*outcome);
     return *outcome;
 }
 
@@ -98,7 +100,8 @@ TEST_F(ChangeExport, ForWooCommerceThreeFilesEachImportableAlone)
         const char* what;
         std::vector<QStringList> week2;
         QByteArray added;   // the data lines of export_neu.csv
-        QByteArray changed; // of export_geaendert.csv
+        QByteArray changed; // of export_geaendert.csv, the new rows first where there are
+                            // both (it takes them too)
         QByteArray removed; // of export_entfernt.csv
         ChangeCounts counts;
     };
@@ -113,14 +116,14 @@ TEST_F(ChangeExport, ForWooCommerceThreeFilesEachImportableAlone)
         {"a new and a removed key",
          {kWeek1[0], kWeek1[1], kWeek1[2], {u"A-4"_s, u"Regal mit Tür"_s, u"59.00"_s}},
          "A-4,\"Regal mit T\xC3\xBCr\",59.00,1\r\n",
-         "",
+         "A-4,\"Regal mit T\xC3\xBCr\",59.00,1\r\n",
          "A-3,-1\r\n",
          {1, 0, 1, 2}},
         {"rows reordered", {kWeek1[0], kWeek1[3], kWeek1[1], kWeek1[2]}, "", "", "", {0, 0, 0, 3}},
         {"a key changed",
          {kWeek1[0], kWeek1[1], {u"A-20"_s, u"Stuhl"_s, u"89.00"_s}, kWeek1[3]},
          "A-20,Stuhl,89.00,1\r\n",
-         "",
+         "A-20,Stuhl,89.00,1\r\n",
          "A-2,-1\r\n",
          {1, 0, 1, 2}},
         // the article number as the shop compares it: without the spaces around
@@ -143,14 +146,16 @@ TEST_F(ChangeExport, ForWooCommerceThreeFilesEachImportableAlone)
         EXPECT_EQ(outcome.changes->changed, c.counts.changed);
         EXPECT_EQ(outcome.changes->removed, c.counts.removed);
         EXPECT_EQ(outcome.changes->unchanged, c.counts.unchanged);
-        // export.csv of the whole export before is gone: the folder holds
-        // exactly this export's files.
+        // export.csv of the whole export before went into "frueher": the
+        // folder holds exactly this export's files.
         const std::map<QString, QByteArray> expected = {
             {u"export_entfernt.csv"_s, kWooRemovedHeader + c.removed},
             {u"export_geaendert.csv"_s, kWooChangesHeader + c.changed},
             {u"export_neu.csv"_s, kWooChangesHeader + c.added},
         };
         EXPECT_EQ(ExportFiles(folder), expected);
+        EXPECT_EQ(FilesIn(QDir(folder).filePath(u"frueher/2026-12-09_03-00-00"_s)),
+                  QStringList{u"export.csv"_s});
     }
 }
 
@@ -161,14 +166,20 @@ TEST_F(ChangeExport, TheNoticeSaysWhatWasWrittenAndHowToImportIt)
     const ExportOutcome outcome = Export(
         {kWeek1[0], kWeek1[1], {u"A-2"_s, u"Stuhl"_s, u"79.00"_s}, {u"A-4"_s, u"Regal"_s, u"5"_s}},
         settings, m_folder);
-    const QString where = u"Dateien unter :%1  gespeichert ...\nExportstand für \"nur "
-                          "Änderungen\": %2"_s.arg(QDir::toNativeSeparators(m_folder),
-                                                   QDir::toNativeSeparators(State()));
+    const QString where =
+        u"Dateien unter :%1  gespeichert ...\nDie Dateien des Exports davor liegen unter %2 "
+        "(falls ihr Import nicht gelaufen ist: erst sie importieren).\nExportstand für \"nur "
+        "Änderungen\": %3"_s.arg(
+            QDir::toNativeSeparators(m_folder),
+            QDir::toNativeSeparators(QDir(m_folder).filePath(u"frueher/2026-12-09_03-00-00"_s)),
+            QDir::toNativeSeparators(State()));
     EXPECT_EQ(ExportNotices(settings, outcome),
-              QStringList{u"Nur Änderungen seit dem Export vom 2026-12-09 03:00: 1 neu "
-                          "(export_neu.csv, ohne \"Vorhandene Produkte aktualisieren\" "
-                          "importieren), 1 geändert, 1 entfernt (beide mit \"Vorhandene Produkte "
-                          "aktualisieren\"), 1 unverändert.\n"_s +
+              QStringList{u"Nur Änderungen seit dem Export vom 2026-12-09 03:00: 1 neu, 1 "
+                          "geändert, 1 entfernt, 1 unverändert. In dieser Folge importieren: "
+                          "export_geaendert.csv mit \"Vorhandene Produkte aktualisieren\" (die "
+                          "geänderten und die neuen Produkte; neue, die der Shop noch nicht hat, "
+                          "überspringt er dabei), dann export_neu.csv ohne, dann "
+                          "export_entfernt.csv mit.\n"_s +
                           where});
 
     // Nothing changed since: the files hold their header alone.
@@ -300,8 +311,20 @@ TEST_F(ChangeExport, WithoutAFittingStateEverythingIsWritten)
                 u"In einen Shop, der die Produkte schon hat, export.csv zweimal importieren: "
                 "einmal ohne und einmal mit \"Vorhandene Produkte aktualisieren\" (das erste Mal "
                 "kommen die neuen Produkte hinzu, das zweite Mal werden die vorhandenen "
-                "aktualisiert).\nExportstand für \"nur Änderungen\": %1"_s.arg(
-                    QDir::toNativeSeparators(state))});
+                "aktualisiert).\n"_s +
+                // The files of an export before are kept, named by its time.
+                (outcome.keptIn.isEmpty()
+                     ? QString()
+                     : u"Die Dateien des Exports davor liegen unter %1 (falls ihr Import nicht "
+                       "gelaufen ist: erst sie importieren).\n"_s.arg(
+                           QDir::toNativeSeparators(outcome.keptIn))) +
+                u"Exportstand für \"nur Änderungen\": %1"_s.arg(QDir::toNativeSeparators(state))});
+        EXPECT_EQ(outcome.keptIn.isEmpty(), !QFileInfo::exists(dir.filePath(u"frueher"_s)));
+        EXPECT_EQ(outcome.keptIn.isEmpty(),
+                  c.why.startsWith(u"im Ordner"_s) || c.why.contains(u"kein Exportstand"_s));
+        if (!outcome.keptIn.isEmpty() && !c.why.contains(u"%1"_s)) {
+            EXPECT_EQ(outcome.keptIn, dir.filePath(u"frueher/2026-12-09_03-00-00"_s));
+        }
         EXPECT_EQ(ReadAll(dir.filePath(u"export.csv"_s)),
                   kWooChangesHeader +
                       "A-1,Tisch,199.00,1\r\nA-2,Stuhl,89.00,1\r\nA-3,Lampe,19.90,1\r\n");
@@ -462,18 +485,21 @@ TEST_F(ChangeExport, TheChangesAreSplitIntoParts)
     settings.split = true;
     settings.splitLines = SplitLines::Of(u"501"_s);
     const ExportOutcome outcome = Export(week2, settings, m_folder);
+    // The new rows go with the changed ones too.
     EXPECT_EQ(FilesIn(m_folder),
-              (QStringList{u"export_entfernt.csv"_s, u"export_geaendert.csv"_s, u"export_neu.csv"_s,
+              (QStringList{u"export_entfernt.csv"_s, u"export_geaendert.csv"_s,
+                           u"export_geaendert_split1.csv"_s, u"export_geaendert_split2.csv"_s,
+                           u"export_geaendert_split3.csv"_s, u"export_neu.csv"_s,
                            u"export_neu_split1.csv"_s, u"export_neu_split2.csv"_s,
                            u"export_neu_split3.csv"_s, u"exportstand.tabulon"_s}));
-    EXPECT_EQ(outcome.splitParts, 3);
+    EXPECT_EQ(outcome.splitParts, 6);
     const QByteArray third = ReadAll(QDir(m_folder).filePath(u"export_neu_split3.csv"_s));
     EXPECT_TRUE(third.startsWith(QByteArray(kWooChangesHeader + "N-1000,Neu,1.00,1\r\n")));
     EXPECT_TRUE(third.endsWith("N-1233,Neu,1.00,1\r\n"));
     const QStringList notices = ExportNotices(settings, outcome);
     ASSERT_EQ(notices.size(), 2);
-    EXPECT_EQ(notices[0], u"Daten gesplittet abgelegt ... 3 Teile"_s);
-    EXPECT_TRUE(notices[1].contains(u": 1.234 neu (export_neu.csv"_s)) << notices[1].toStdString();
+    EXPECT_EQ(notices[0], u"Daten gesplittet abgelegt ... 6 Teile"_s);
+    EXPECT_TRUE(notices[1].contains(u": 1.234 neu, 0 geändert"_s)) << notices[1].toStdString();
 
     // The next export, with no new rows, leaves none of their parts behind.
     (void)Export(kWeek1, settings, m_folder);

@@ -5,37 +5,22 @@
 // and every product sent once and no longer in the feed as a draft: the
 // shop after each week is written here by hand.
 //
-// The nightly job: the feed is loaded as "Laden" loads it, its roles found
-// by header, the export of changes written; when the run ends well, the job
-// imports what the folder holds (first the files kept in "frueher" that it
-// has not imported yet, oldest first, as the guide says), export_neu.csv
-// without "Vorhandene Produkte aktualisieren", export_geaendert.csv and
-// export_entfernt.csv with it; a whole export.csv twice, without and with.
+// The nightly job is weekly_job.h's.
 
 #include "files.h"
 #include "qt_print.h"
-#include "woo_shop.h"
-
-#include "csv/feed_file.h"
-#include "csv/folder_commit.h"
-#include "model/error.h"
-#include "model/grid.h"
-#include "session/export_run.h"
-#include "session/session.h"
-#include "session/session_steps.h"
-#include "shop/column_roles.h"
+#include "weekly_job.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tabulon;
+using namespace weekly;
 
 namespace {
 
@@ -73,8 +58,6 @@ const QByteArray kW6 = kHeader + "A-1;Sneaker;54.90;Leicht;Herren>Sneaker;2026-1
                                  "A-3;Tasche;49.95;\"Leder, weich\";Damen>Taschen;2026-12-06\r\n"
                                  "A-4;Matte;17.99;Rutschfest;Sport;2026-12-06\r\n"
                                  "A-5;Sandale;29.00;Luftig;Damen>Schuhe;2026-12-06\r\n";
-
-using Shop = std::map<QString, woo::Product>;
 
 woo::Product P(const QString& sku, const QString& name, const QString& price,
                const QString& description, const QString& category,
@@ -132,108 +115,6 @@ Shop AllDrafts(Shop shop)
     return shop;
 }
 
-QDateTime Night(int week)
-{
-    return QDateTime(QDate(2026, 11, 2), QTime(3, 0)).addDays(7 * (week - 1));
-}
-
-// How a week's run ended.
-enum class Ran { Done, Refused, Killed };
-
-struct Killed {};
-
-// The supplier's folder, the shop's import folder and the shop.
-class Job {
-public:
-    Job() { m_folder = m_dir.filePath(u"import"_s); }
-
-    // One night: the feed `bytes` exported as only the changes. `limit`:
-    // --entfernen-bis; `killAt`: the commit stops at that step as if the
-    // program were killed.
-    Ran Night(int week, const QByteArray& bytes, int limit = kDefaultRemoveLimit,
-              std::optional<int> killAt = std::nullopt, const QStringList& steps = {})
-    {
-        const QString feed = m_dir.filePath(u"feed.csv"_s);
-        WriteFile(feed, bytes);
-        // Loaded and prepared by the steps as the batch does.
-        Session session;
-        session.loaded = ImportFeedFile(feed, {})->table;
-        session.steps.Start(feed, ReadAs::Automatic, session.loaded);
-        CommandLine line;
-        ParseOptions(steps + QStringList{feed}, line);
-        FieldTexts fields;
-        EXPECT_TRUE(RunSessionSteps(session, line.steps, fields, feed, {}, {}, {}));
-        const Grid& table = session.loaded;
-        ExportSettings settings;
-        settings.importer = Importer::WooCommerce;
-        settings.onlyChanges = true;
-        settings.removeLimit = limit;
-        settings = PrepareExport(session, Table::Loaded, settings);
-        if (killAt) {
-            SetCommitInterruption([at = *killAt](int step) {
-                if (step == at) {
-                    throw Killed{};
-                }
-            });
-        }
-        Ran ran = Ran::Done;
-        try {
-            const std::optional<ExportOutcome> outcome =
-                RunExport(table, settings, m_folder, {}, ::Night(week));
-            notices = ExportNotices(settings, *outcome);
-        } catch (const Killed&) {
-            ran = Ran::Killed;
-        } catch (const Error& e) {
-            message = e.Message();
-            ran = Ran::Refused;
-        }
-        SetCommitInterruption({});
-        if (ran == Ran::Done) {
-            ImportFolder(::Night(week));
-        }
-        return ran;
-    }
-
-    [[nodiscard]] const QString& Folder() const { return m_folder; }
-
-    woo::Shop shop;
-    QStringList notices;
-    QString message;
-
-private:
-    void ImportFiles(const QDir& dir)
-    {
-        const auto import = [&](const QString& name, bool update) {
-            if (dir.exists(name)) {
-                shop.Import(ReadAll(dir.filePath(name)), update);
-            }
-        };
-        import(u"export.csv"_s, false);
-        import(u"export.csv"_s, true);
-        import(u"export_neu.csv"_s, false);
-        import(u"export_geaendert.csv"_s, true);
-        import(u"export_entfernt.csv"_s, true);
-    }
-
-    void ImportFolder(const QDateTime& now)
-    {
-        const QDir kept(QDir(m_folder).filePath(u"frueher"_s));
-        for (const QString& name : kept.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            const QDateTime written =
-                QDateTime::fromString(name.left(19), u"yyyy-MM-dd_HH-mm-ss"_s);
-            if (written > m_imported && written < now) {
-                ImportFiles(QDir(kept.filePath(name)));
-            }
-        }
-        ImportFiles(QDir(m_folder));
-        m_imported = now;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_folder;
-    QDateTime m_imported;
-};
-
 std::map<QString, QByteArray> FolderBytes(const QString& folder)
 {
     std::map<QString, QByteArray> files;
@@ -252,18 +133,16 @@ TEST(WeeklyShop, EveryWeekTheShopHoldsWhatAWholeImportWould)
     ASSERT_EQ(job.Night(2, kW2), Ran::Done);
     EXPECT_EQ(job.shop.products, kShop2);
     EXPECT_TRUE(job.notices.back().startsWith(
-        u"Nur Änderungen seit dem Export vom 2026-11-02 03:00: 1 neu (export_neu.csv, ohne "
-        "\"Vorhandene Produkte aktualisieren\" importieren), 2 geändert, 1 entfernt (beide mit "
-        "\"Vorhandene Produkte aktualisieren\"), 1 unverändert."_s))
+        u"Nur Änderungen seit dem Export vom 2026-11-02 03:00: 1 neu, 2 geändert, 1 entfernt, "
+        "1 unverändert. In dieser Folge importieren: export_geaendert.csv mit"_s))
         << job.notices.join(u'\n').toStdString();
 
     // Columns moved and time stamps only: nothing changed but A-4's return.
     ASSERT_EQ(job.Night(3, kW3), Ran::Done);
     EXPECT_EQ(job.shop.products, kShop3);
     EXPECT_TRUE(job.notices.back().startsWith(
-        u"Nur Änderungen seit dem Export vom 2026-11-09 03:00: 0 neu (export_neu.csv, ohne "
-        "\"Vorhandene Produkte aktualisieren\" importieren), 0 geändert, 1 wieder da, 0 entfernt "
-        "(alle drei mit \"Vorhandene Produkte aktualisieren\"), 4 unverändert."_s))
+        u"Nur Änderungen seit dem Export vom 2026-11-09 03:00: 0 neu, 0 geändert, 1 wieder da, "
+        "0 entfernt, 4 unverändert."_s))
         << job.notices.join(u'\n').toStdString();
 
     ASSERT_EQ(job.Night(4, kW4), Ran::Done);
@@ -317,35 +196,6 @@ TEST(WeeklyShop, TheLimitOnRemovals)
     EXPECT_EQ(job.shop.products, expected);
 }
 
-// A run killed at any step of its commit, then the next night's run: the
-// shop holds what a whole import of that next week would.
-TEST(WeeklyShop, ARunKilledAtAnyStepHarmsNothing)
-{
-    const std::vector<std::pair<QByteArray, const Shop*>> weeks = {
-        {kW1, &kShop1}, {kW2, &kShop2}, {kW3, &kShop3}, {kW4, &kShop4}, {kW6, &kShop6}};
-    for (std::size_t killed = 1; killed + 1 < weeks.size(); ++killed) {
-        for (int step = 0;; ++step) {
-            SCOPED_TRACE(testing::Message() << "week " << killed + 1 << ", step " << step);
-            Job job;
-            for (std::size_t w = 0; w < killed; ++w) {
-                ASSERT_EQ(job.Night(static_cast<int>(w) + 1, weeks[w].first), Ran::Done);
-            }
-            const Ran ran = job.Night(static_cast<int>(killed) + 1, weeks[killed].first, 25, step);
-            if (ran == Ran::Done) {
-                break; // the commit has fewer steps
-            }
-            ASSERT_EQ(ran, Ran::Killed);
-            ASSERT_EQ(job.Night(static_cast<int>(killed) + 2, weeks[killed + 1].first), Ran::Done);
-            EXPECT_EQ(job.shop.products, *weeks[killed + 1].second);
-            // Nothing of the killed run stays behind.
-            for (const QString& name : QDir(job.Folder()).entryList(QDir::Files)) {
-                EXPECT_FALSE(name.endsWith(u".tmp"_s)) << name.toStdString();
-                EXPECT_NE(name, QString::fromUtf16(kCommitJournal));
-            }
-        }
-    }
-}
-
 // The temporary files of a run killed before its commit began go with the
 // next run; a journal that is no journal of this program too.
 TEST(WeeklyShop, WhatAKilledRunLeftIsCleared)
@@ -364,7 +214,7 @@ TEST(WeeklyShop, WhatAKilledRunLeftIsCleared)
                            u"exportstand.tabulon"_s, u"notizen.txt.Ab3dE9.tmp"_s}));
 }
 
-// The files of an export of changes go into "frueher" when the next one
+// The files of an export go into "frueher" when the next export of changes
 // replaces them; ten are kept.
 TEST(WeeklyShop, TheLastTenExportsOfChangesAreKept)
 {
@@ -376,7 +226,7 @@ TEST(WeeklyShop, TheLastTenExportsOfChangesAreKept)
     const QDir kept(QDir(job.Folder()).filePath(u"frueher"_s));
     const QStringList folders = kept.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     ASSERT_EQ(folders.size(), 10);
-    // Weeks 4 to 13: week 1 was a whole export, week 14's are in place.
+    // Weeks 4 to 13, the ten newest; week 14's are in place.
     EXPECT_EQ(folders.front(), Night(4).toString(u"yyyy-MM-dd_HH-mm-ss"_s));
     EXPECT_EQ(folders.back(), Night(13).toString(u"yyyy-MM-dd_HH-mm-ss"_s));
     EXPECT_EQ(

@@ -254,9 +254,8 @@ private Q_SLOTS:
         Trigger(form, "alleDaten1");
         QVERIFY2(w.boxes.errors.isEmpty(), qPrintable(w.boxes.errors.join(u'\n')));
         QVERIFY2(w.boxes.notices.value(0).contains(
-                     u": 20 neu (export_neu.csv, ohne \"Vorhandene Produkte aktualisieren\" "
-                     "importieren), 5 geändert, 10 entfernt (beide mit \"Vorhandene Produkte "
-                     "aktualisieren\"), 285 unverändert.\n"_s),
+                     u": 20 neu, 5 geändert, 10 entfernt, 285 unverändert. In dieser Folge "
+                     "importieren: export_geaendert.csv mit"_s),
                  qPrintable(w.boxes.notices.join(u'\n')));
         const QStringList files = {u"export_entfernt.csv"_s, u"export_geaendert.csv"_s,
                                    u"export_neu.csv"_s, u"exportstand.tabulon"_s};
@@ -275,7 +274,8 @@ private Q_SLOTS:
         QVERIFY2(changed.startsWith(QByteArray(header + "A-0100,\"Produkt 0100\",13.50,"
                                                         "https://bilder.example/a0100.jpg,1\r\n")),
                  changed.constData());
-        QCOMPARE(changed.count("\r\n"), 6);
+        QCOMPARE(changed.count("\r\n"), 26); // the header, 5 changed, the 20 new
+        QVERIFY(changed.contains("\r\nN-0020,\"Neu 0020\",9.90,"));
         const QByteArray added = ReadAll(window.filePath(u"export_neu.csv"_s));
         QVERIFY(added.startsWith(QByteArray(header + "N-0001,\"Neu 0001\",9.90,"
                                                      "https://bilder.example/n0001.jpg,1\r\n")));
