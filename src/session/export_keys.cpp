@@ -5,6 +5,7 @@
 #include "model/integer_text.h"
 #include "shop/export_state.h"
 #include "shop/import_check.h"
+#include "shop/importer.h"
 
 #include <QStringList>
 
@@ -87,6 +88,27 @@ Error KeyProblemError(const Grid& table, int column)
     return Error(u"\"nur Änderungen\" braucht in jeder Zeile eine eigene Artikelnummer in %1; es "
                  "wurde nichts exportiert.\n"_s.arg(FindingColumnText(table, column)) +
                  KeyProblemRows(table, column));
+}
+
+Grid RemovedTable(const std::vector<RemovedKey>& gone, Importer importer,
+                  std::string_view keyHeader)
+{
+    const bool woo = importer == Importer::WooCommerce;
+    Grid removed(woo ? 2 : 1, static_cast<int>(gone.size()) + 1);
+    if (woo) {
+        removed.SetCellUtf8(0, 0, WooCommerceHeader(Role::Sku).toStdString());
+        removed.SetCellUtf8(1, 0, WooCommerceHeader(Role::Published).toStdString());
+    } else {
+        removed.SetCellUtf8(0, 0, keyHeader);
+    }
+    for (std::size_t i = 0; i < gone.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        removed.SetCellUtf8(0, row, gone[i].key);
+        if (woo) {
+            removed.SetCellUtf8(1, row, gone[i].variation ? "0" : "-1");
+        }
+    }
+    return removed;
 }
 
 std::vector<int> ComparedColumns(const Grid& written, Importer importer, std::string& names)

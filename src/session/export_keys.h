@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabulon {
@@ -30,6 +31,20 @@ struct KeyColumn {
 // The refusal of "nur Änderungen" when a key of `column` is empty or stood
 // in an earlier row, naming the rows (ten at most).
 [[nodiscard]] Error KeyProblemError(const Grid& table, int column);
+
+// A key that goes, and whether it is a variation.
+struct RemovedKey {
+    std::string_view key;
+    bool variation = false;
+};
+
+// The rows of the export of removed keys: for WooCommerce "SKU" and
+// "Published" -1 (the importer makes the product a draft and changes nothing
+// else of it; a variation 0, private, which disables it: the importer takes
+// -1 for a variation as published), for the plugin the key column alone,
+// under `keyHeader`.
+[[nodiscard]] Grid RemovedTable(const std::vector<RemovedKey>& gone, Importer importer,
+                                std::string_view keyHeader);
 
 // The columns of the table as written (`written`) whose cells tell a
 // changed row from an unchanged one, in the order of their names, so that

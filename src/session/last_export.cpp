@@ -1,5 +1,6 @@
 #include "session/last_export.h"
 
+#include "csv/folder_commit.h"
 #include "model/error.h"
 
 #include <QDir>
@@ -134,6 +135,27 @@ QStringList KeptFolders(const QString& folder)
     };
     std::ranges::sort(names, {}, order);
     return names;
+}
+
+QString KeepEarlierExport(FolderCommit& commit, const QString& folder, const QStringList& names,
+                          const std::optional<QDateTime>& written)
+{
+    if (names.isEmpty()) {
+        return {};
+    }
+    QDateTime newest;
+    for (const QString& name : names) {
+        newest = std::max(newest, QFileInfo(QDir(folder).filePath(name)).lastModified());
+    }
+    const QString into = FreeKeptFolder(folder, written.value_or(newest));
+    for (const QString& name : names) {
+        commit.Keep(name, into);
+    }
+    QStringList earlier = KeptFolders(folder);
+    while (earlier.size() >= kKeptExports) {
+        commit.RemoveFolder(QString::fromUtf16(kKeptFolder) + u'/' + earlier.takeFirst());
+    }
+    return into;
 }
 
 } // namespace tabulon

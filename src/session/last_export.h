@@ -11,6 +11,8 @@
 
 namespace tabulon {
 
+class FolderCommit;
+
 // The last export into a folder, as its state tells it, for the next one.
 
 // The folder in the export folder that keeps the files of earlier exports
@@ -49,5 +51,12 @@ enum class StateUse {
 // The folders kept in `folder`'s "frueher", by name, oldest first: by their
 // time, then by the number after it.
 [[nodiscard]] QStringList KeptFolders(const QString& folder);
+
+// The files `names` of `folder`, the export before this one (written at
+// `written`, or else when its newest file was), go into a folder of their
+// own in "frueher" with `commit`, and the oldest kept beyond ten go.
+// Answers that folder (below `folder`); empty when there was nothing.
+QString KeepEarlierExport(FolderCommit& commit, const QString& folder, const QStringList& names,
+                          const std::optional<QDateTime>& written);
 
 } // namespace tabulon
