@@ -72,7 +72,14 @@ public:
                 m_lastWritten = m_last->written;
             }
             if (m_last) {
-                use = UseOf(*m_last, settings.importer, settings.filtered, m_keyHeader, m_statePath,
+                // A key column renamed by the supplier is the same column when
+                // its values are.
+                const std::string keyHeader =
+                    KeyHeaderOf(*m_last) != m_keyHeader &&
+                            HoldsKeysOf(*m_last, m_table, m_key.column)
+                        ? KeyHeaderOf(*m_last)
+                        : m_keyHeader;
+                use = UseOf(*m_last, settings.importer, settings.filtered, keyHeader, m_statePath,
                             why);
             }
             m_outcome.wholeBecause = why;

@@ -2,6 +2,8 @@
 
 #include "csv/folder_commit.h"
 #include "model/error.h"
+#include "model/grid.h"
+#include "shop/repeated_keys.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <unordered_set>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,6 +38,26 @@ std::string WithoutNumber(std::string_view header)
 }
 
 } // namespace
+
+std::string KeyHeaderOf(const ExportState& last)
+{
+    return WithoutNumber(last.keyHeader);
+}
+
+bool HoldsKeysOf(const ExportState& last, const Grid& table, int column)
+{
+    std::unordered_set<std::uint64_t> known;
+    known.reserve(last.Size());
+    for (std::size_t row = 0; row < last.Size(); ++row) {
+        known.insert(KeyIndex::KeyHash(last.Key(row)));
+    }
+    qint64 found = 0;
+    table.ForEachCell(column, [&](int row, std::string_view cell) {
+        found += row > 0 && known.contains(KeyIndex::KeyHash(KeyText(cell))) ? 1 : 0;
+        return true;
+    });
+    return found > 0 && found * 2 >= table.RowCount() - 1;
+}
 
 QString StateProblem(const QString& path, const QString& problem)
 {
@@ -81,7 +104,7 @@ std::optional<ExportState> ReadState(const QString& path, QString& why)
 StateUse UseOf(const ExportState& last, Importer importer, bool filtered,
                const std::string& keyHeader, const QString& path, QString& why)
 {
-    if (WithoutNumber(last.keyHeader) != keyHeader) {
+    if (KeyHeaderOf(last) != keyHeader) {
         why = u"der letzte Export hatte eine andere Schlüsselspalte (%1)"_s.arg(
             QString::fromUtf8(WithoutNumber(last.keyHeader)));
         return StateUse::None;

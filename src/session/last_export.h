@@ -12,6 +12,7 @@
 namespace tabulon {
 
 class FolderCommit;
+class Grid;
 
 // The last export into a folder, as its state tells it, for the next one.
 
@@ -34,6 +35,15 @@ enum class StateUse {
     Keys,    // for its keys: the products gone since are removed
     Changes, // for an export of the changes
 };
+
+// The header of the key column of the export `last` tells of, without the
+// load's " (n)" (which a state of 0.7 kept).
+[[nodiscard]] std::string KeyHeaderOf(const ExportState& last);
+
+// The key column `column` of `table` holds the keys of `last` although its
+// header is another (the supplier renamed it): most of its keys are keys
+// `last` knows.
+[[nodiscard]] bool HoldsKeysOf(const ExportState& last, const Grid& table, int column);
 
 // What the state `last` (read from `path`) is good for in an export for
 // `importer` of the filtered data or not, whose key column has the header

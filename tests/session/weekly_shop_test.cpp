@@ -291,3 +291,36 @@ TEST(WeeklyShop, AVariationGoneStopsBeingSold)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray Renamed(QByteArray feed, const QByteArray& from, const QByteArray& to)
+{
+    const qsizetype end = feed.indexOf("\r\n");
+    return feed.left(end).replace(from, to) + feed.mid(end);
+}
+
+// The supplier renames the key column in the week a product is dropped,
+// then renames it back: the same column, since its values are; the export
+// stays one of changes, and the product gone is a draft either way.
+TEST(WeeklyShop, AKeyColumnRenamedIsTheSameColumn)
+{
+    Job job;
+    ASSERT_EQ(job.Night(1, kW1), Ran::Done);
+    ASSERT_EQ(job.Night(2, Renamed(kW2, "Artikelnummer", "Art.-Nr.")), Ran::Done);
+    EXPECT_EQ(job.shop.products, kShop2);
+    EXPECT_TRUE(job.notices.back().startsWith(u"Nur Änderungen seit dem Export vom 2026-11-02"_s))
+        << job.notices.join(u'\n').toStdString();
+    ASSERT_EQ(job.Night(3, kW3), Ran::Done);
+    EXPECT_EQ(job.shop.products, kShop3);
+    EXPECT_TRUE(job.notices.back().contains(u"0 geändert, 1 wieder da, 0 entfernt"_s))
+        << job.notices.join(u'\n').toStdString();
+    // Another column as the key is no rename: everything is written.
+    ASSERT_EQ(job.Night(4, kW4, 100, std::nullopt, {u"--rolle"_s, u"1=Produktname"_s, u"SKU"_s}),
+              Ran::Done);
+    EXPECT_TRUE(job.notices.back().contains(u"der letzte Export hatte eine andere "
+                                            "Schlüsselspalte (Artikelnummer)"_s))
+        << job.notices.join(u'\n').toStdString();
+}
+
+} // namespace
