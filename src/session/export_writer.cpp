@@ -105,6 +105,7 @@ public:
             m_interrupted.emplace(folder, m_last ? *m_last : m_none);
         }
         m_changes = use == StateUse::Changes;
+        m_goneRemoved = use == StateUse::Keys || use == StateUse::Changes;
         if (m_changes) {
             m_outcome.changes.emplace();
             m_outcome.since = m_last->written;
@@ -326,7 +327,8 @@ private:
         if (!m_removed) {
             return;
         }
-        const std::vector<std::size_t> gone = m_last ? m_index->Gone() : std::vector<std::size_t>();
+        const std::vector<std::size_t> gone =
+            m_goneRemoved ? m_index->Gone() : std::vector<std::size_t>();
         const auto products = static_cast<qint64>(m_last ? m_last->Products() : 0);
         const auto removing = static_cast<qint64>(gone.size());
         if (removing > 0 && removing * 100 > products * m_settings.removeLimit) {
@@ -463,6 +465,9 @@ private:
     // kept in "frueher" under it before they are replaced.
     std::optional<QDateTime> m_lastWritten;
     bool m_changes = false;
+    // The last export's products that no row has are removed (not those a
+    // filter left out of this export).
+    bool m_goneRemoved = false;
     std::optional<KeyIndex> m_index;
     // What undone exports into the folder may have sent.
     std::optional<InterruptedKeys> m_interrupted;

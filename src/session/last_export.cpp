@@ -109,8 +109,9 @@ StateUse UseOf(const ExportState& last, Importer importer, bool filtered,
             QString::fromUtf8(WithoutNumber(last.keyHeader)));
         return StateUse::None;
     }
-    // Its keys but for the products a filter left out: those are not gone.
-    const StateUse keys = filtered && !last.filtered ? StateUse::None : StateUse::Keys;
+    // Its keys but for the products a filter left out: those are not gone;
+    // the keys it removed still are.
+    const StateUse keys = filtered && !last.filtered ? StateUse::RemovedKeys : StateUse::Keys;
     if (last.importer != importer) {
         why = u"der letzte Export war für %1"_s.arg(ImporterCaption(last.importer));
         return keys;

@@ -31,9 +31,10 @@ inline constexpr int kKeptExports = 10;
 
 // How the last export's state serves this one.
 enum class StateUse {
-    None,    // not at all
-    Keys,    // for its keys: the products gone since are removed
-    Changes, // for an export of the changes
+    None,        // not at all
+    RemovedKeys, // for the keys it removed, which stay removed (drafts in the shop)
+    Keys,        // for its keys: the products gone since are removed
+    Changes,     // for an export of the changes
 };
 
 // The header of the key column of the export `last` tells of, without the

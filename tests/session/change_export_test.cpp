@@ -575,3 +575,29 @@ TEST_F(ChangeExport, TheStateOfAnEarlierVersionStillKnowsEveryRow)
     EXPECT_EQ(ReadAll(QDir(again.path()).filePath(u"export_geaendert.csv"_s)),
               kWooChangesHeader + "A-2,Stuhl,79.00,1\r\n");
 }
+
+namespace {
+
+// A whole export of the filtered data after one of all data removes none of
+// the products the filter left out, but keeps the keys removed before as
+// removed: a product the shop holds as a draft comes back as one back.
+TEST_F(ChangeExport, AWholeExportKeepsTheKeysRemovedBefore)
+{
+    (void)Export(kWeek1, Settings(Importer::WooCommerce, false), m_folder, kLastExport);
+    (void)Export({kWeek1[0], kWeek1[1], kWeek1[2]}, Settings(Importer::WooCommerce, true), m_folder,
+                 kLastExport.addDays(1));
+    ExportSettings filtered = Settings(Importer::WooCommerce, true);
+    filtered.filtered = true;
+    const ExportOutcome whole = Export({kWeek1[0], kWeek1[1]}, filtered, m_folder);
+    EXPECT_FALSE(whole.changes);
+    EXPECT_EQ(ReadAll(QDir(m_folder).filePath(u"export_entfernt.csv"_s)), kWooRemovedHeader);
+    const ExportOutcome back =
+        Export({kWeek1[0], kWeek1[1], kWeek1[3]}, filtered, m_folder, kThisExport.addDays(1));
+    ASSERT_TRUE(back.changes);
+    EXPECT_EQ(back.changes->back, 1);
+    EXPECT_EQ(back.changes->added, 0);
+    EXPECT_EQ(ReadAll(QDir(m_folder).filePath(u"export_geaendert.csv"_s)),
+              kWooChangesHeader + "A-3,Lampe,19.90,1\r\n");
+}
+
+} // namespace

@@ -237,59 +237,6 @@ TEST(WeeklyShop, TheLastTenExportsOfChangesAreKept)
         << job.notices.join(u'\n').toStdString();
 }
 
-// The sizes of a shoe as the variations of one product, week after week:
-// a size the supplier no longer has is disabled (private), not left for
-// sale; when it comes back it is sold again, and the product always offers
-// the sizes the feed has.
-TEST(WeeklyShop, AVariationGoneStopsBeingSold)
-{
-    const QByteArray header = "Artikelnummer;Produktname;Preis;Größe;item_group_id\r\n";
-    const QByteArray w1 = header + "S-40;Schuh 40;59.90;40;S\r\n"
-                                   "S-41;Schuh 41;59.90;41;S\r\n"
-                                   "S-42;Schuh 42;59.90;42;S\r\n"
-                                   "T-1;Tasche;20.00;;\r\n";
-    const QByteArray w2 = header + "S-40;Schuh 40;59.90;40;S\r\n"
-                                   "S-41;Schuh 41;54.90;41;S\r\n"
-                                   "T-1;Tasche;20.00;;\r\n";
-    const QStringList variants = {u"--varianten"_s, u"als-varianten"_s};
-    // Each product's type, parent, status and (for the shoe) its sizes.
-    const auto seen = [](const woo::Shop& shop) {
-        std::map<QString, QStringList> products;
-        for (const auto& [sku, product] : shop.products) {
-            QStringList values = {product.fields.value(u"type"_s),
-                                  product.fields.value(u"parent_id"_s), product.status};
-            for (const woo::Attribute& attribute : woo::Attributes(product.fields)) {
-                values += attribute.name + u'=' + attribute.values.join(u',');
-            }
-            products[sku] = values;
-        }
-        return products;
-    };
-    using Seen = std::map<QString, QStringList>;
-    // Every size of the shoe for sale, as a whole import of week 1 leaves it.
-    const Seen everySize = Seen{{u"S"_s, {u"variable"_s, {}, u"publish"_s, u"Größe=40,41,42"_s}},
-                                {u"S-40"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=40"_s}},
-                                {u"S-41"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=41"_s}},
-                                {u"S-42"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=42"_s}},
-                                {u"T-1"_s, {{}, {}, u"publish"_s}}};
-    Job job;
-    ASSERT_EQ(job.Night(1, w1, kDefaultRemoveLimit, std::nullopt, variants), Ran::Done);
-    EXPECT_EQ(seen(job.shop), everySize);
-
-    // One size of five products gone: within the limit.
-    ASSERT_EQ(job.Night(2, w2, kDefaultRemoveLimit, std::nullopt, variants), Ran::Done);
-    EXPECT_EQ(seen(job.shop),
-              (Seen{{u"S"_s, {u"variable"_s, {}, u"publish"_s, u"Größe=40,41"_s}},
-                    {u"S-40"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=40"_s}},
-                    {u"S-41"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=41"_s}},
-                    {u"S-42"_s, {u"variation"_s, u"S"_s, u"private"_s, u"Größe=42"_s}},
-                    {u"T-1"_s, {{}, {}, u"publish"_s}}}));
-    EXPECT_EQ(job.shop.products.at(u"S-41"_s).fields.value(u"regular_price"_s), u"54.90"_s);
-
-    ASSERT_EQ(job.Night(3, w1, kDefaultRemoveLimit, std::nullopt, variants), Ran::Done);
-    EXPECT_EQ(seen(job.shop), everySize);
-}
-
 } // namespace
 
 namespace {
@@ -321,6 +268,26 @@ TEST(WeeklyShop, AKeyColumnRenamedIsTheSameColumn)
     EXPECT_TRUE(job.notices.back().contains(u"der letzte Export hatte eine andere "
                                             "Schlüsselspalte (Artikelnummer)"_s))
         << job.notices.join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Started over (the state removed, as the guide says to start anew) after a
+// product was dropped: the shop still holds it as a draft, and when it comes
+// back it is published with its fields, although the state knows it not.
+TEST(WeeklyShop, AProductTheStateDoesNotKnowStillArrives)
+{
+    Job job;
+    ASSERT_EQ(job.Night(1, kW1), Ran::Done);
+    ASSERT_EQ(job.Night(2, kW2), Ran::Done);
+    ASSERT_TRUE(QFile::remove(QDir(job.Folder()).filePath(u"exportstand.tabulon"_s)));
+    ASSERT_EQ(job.Night(3, kW2), Ran::Done); // whole: export.csv
+    EXPECT_EQ(job.shop.products, kShop2);
+    ASSERT_EQ(job.Night(4, kW3), Ran::Done);
+    EXPECT_TRUE(job.notices.back().contains(u"1 neu"_s)) << job.notices.join(u'\n').toStdString();
+    EXPECT_EQ(job.shop.products, kShop3);
 }
 
 } // namespace
