@@ -17,14 +17,14 @@ enum class FindingKind {
     VariationWithoutParent,
     SameVariation,
     ExternalVariation,
+    VariationWithoutValue,
     HeaderRow, // the first kind that warns
     LongLevel,
     LineBreak,
     Formula,
-    ImageIsLink,
-    VariationWithoutValue, // the last
+    ImageIsLink, // the last
 };
-inline constexpr int kFindingKindCount = static_cast<int>(FindingKind::VariationWithoutValue) + 1;
+inline constexpr int kFindingKindCount = static_cast<int>(FindingKind::ImageIsLink) + 1;
 
 [[nodiscard]] Finding::Severity SeverityOf(FindingKind kind);
 

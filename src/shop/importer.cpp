@@ -421,13 +421,23 @@ struct AttributeColumn {
     std::string name; // the attribute's name
 };
 
-// Fills the cells of `appended`, each column on a core of its own.
+// What a row is, for its attributes.
+enum class RowKind : char { Other, Variable, Variation };
+
+// Fills the cells of `appended`, each column on a core of its own. A
+// variation names only the attributes it has a value of: WooCommerce refuses
+// a variation that names one its product has not (an attribute without
+// values is none), and one it has stays unnamed for every value all the same.
 void FillAttributeColumns(Grid& written, const std::vector<AttributeColumn>& appended,
-                          const std::vector<char>& variable)
+                          const std::vector<RowKind>& kinds)
 {
     (void)ParallelFor(static_cast<int>(appended.size()), [&](int k) {
         const AttributeColumn& a = appended[static_cast<std::size_t>(k)];
         for (int r = 1; r < written.RowCount(); ++r) {
+            const RowKind kind = kinds[static_cast<std::size_t>(r)];
+            if (kind == RowKind::Variation && written.CellUtf8(a.values, r).empty()) {
+                continue;
+            }
             switch (a.kind) {
             case AttributeColumn::Kind::Name:
                 written.SetCellUtf8(a.column, r, a.name);
@@ -437,7 +447,7 @@ void FillAttributeColumns(Grid& written, const std::vector<AttributeColumn>& app
                 written.SetCellUtf8(a.column, r, "1");
                 break;
             case AttributeColumn::Kind::Default:
-                if (variable[static_cast<std::size_t>(r)] != 0) {
+                if (kind == RowKind::Variable) {
                     const std::string_view list = written.CellUtf8(a.values, r);
                     const std::size_t comma = list.find(", ");
                     if (comma != std::string_view::npos) {
@@ -491,14 +501,18 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
     int rewritten = 0;
     int first = -1;
     const int columns = copy.ColCount();
-    // The rows of variable products, for the attributes' defaults.
+    // The rows of variable products (for the attributes' defaults) and of
+    // variations.
     const int type = ColumnWithRole(roles, Role::Type);
-    std::vector<char> variable(static_cast<std::size_t>(table.RowCount()), 0);
+    std::vector<RowKind> rowKinds(static_cast<std::size_t>(table.RowCount()), RowKind::Other);
     bool anyVariable = false;
     for (int r = 1; type >= 0 && r < table.RowCount(); ++r) {
-        variable[static_cast<std::size_t>(r)] =
-            HasProductType(table.CellUtf8(type, r), "variable") ? 1 : 0;
-        anyVariable = anyVariable || variable[static_cast<std::size_t>(r)] != 0;
+        const std::string_view types = table.CellUtf8(type, r);
+        RowKind& kind = rowKinds[static_cast<std::size_t>(r)];
+        kind = HasProductType(types, "variable")    ? RowKind::Variable
+               : HasProductType(types, "variation") ? RowKind::Variation
+                                                    : RowKind::Other;
+        anyVariable = anyVariable || kind == RowKind::Variable;
     }
     std::vector<AttributeColumn> appended;
     std::vector<QString> names = attributeNames;
@@ -548,7 +562,7 @@ std::optional<Grid> WooCommerceTable(const Grid& table, const std::vector<Role>&
             first = c;
         }
     }
-    FillAttributeColumns(copy, appended, variable);
+    FillAttributeColumns(copy, appended, rowKinds);
     if (first < 0) {
         throw Error(u"Keine Spalte kann im Export für WooCommerce vorn stehen: jede Überschrift "
                     "enthält ein Komma, ein Anführungszeichen oder ein Steuerzeichen, und der "

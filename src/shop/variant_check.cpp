@@ -106,8 +106,8 @@ void CheckVariants(const Grid& table, const ColumnRoles& roles, FindingTally& fo
             const std::string_view value = FirstValue(table.CellUtf8(c, r));
             if (value.empty()) {
                 found.Add(FindingKind::VariationWithoutValue, r, c, [&] {
-                    return u"Variante ohne Wert für das Attribut \"%1\" ihres Produkts: "
-                           "WooCommerce nimmt sie für jeden Wert"_s.arg(
+                    return u"Variante ohne Wert für das Attribut \"%1\", nach dem ihr Produkt "
+                           "gewählt wird: WooCommerce nähme sie für jeden Wert"_s.arg(
                                roles.attributes[static_cast<std::size_t>(c)]);
                 });
             }

@@ -138,4 +138,30 @@ TEST(VariantWeeks, NewVariationsReachTheirParent)
                     {u"S-42"_s, {u"variation"_s, u"S"_s, u"private"_s, u"Size=42"_s}}}));
 }
 
+// Every colour of a group emptied (the supplier dropped them): the
+// variations name no colour then, which their product no longer has, and
+// the shop takes them as a whole import of that week would.
+TEST(VariantWeeks, AGroupsColoursEmptied)
+{
+    const QByteArray header = "Artikelnummer;Produktname;Preis;Farbe;Größe;item_group_id\r\n";
+    const QByteArray c1 = header + "S-1;Shirt M;19.90;Rot;M;S\r\n"
+                                   "S-2;Shirt L;19.90;Blau;L;S\r\n"
+                                   "S-3;Shirt XL;19.90;Rot;XL;S\r\n"
+                                   "T-1;Tasche;5.00;Grün;;\r\n";
+    const QByteArray c2 = header + "S-1;Shirt M;17.90;;M;S\r\n"
+                                   "S-2;Shirt L;19.90;;L;S\r\n"
+                                   "S-3;Shirt XL;19.90;;XL;S\r\n"
+                                   "T-1;Tasche;5.00;Grün;;\r\n";
+    Job job;
+    ASSERT_EQ(job.Night(1, c1, kDefaultRemoveLimit, std::nullopt, kVariants), Ran::Done);
+    ASSERT_EQ(job.Night(2, c2, kDefaultRemoveLimit, std::nullopt, kVariants), Ran::Done);
+    EXPECT_EQ(seen(job.shop),
+              (Seen{{u"S"_s, {u"variable"_s, {}, u"publish"_s, u"Größe=M,L,XL"_s}},
+                    {u"S-1"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=M"_s}},
+                    {u"S-2"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=L"_s}},
+                    {u"S-3"_s, {u"variation"_s, u"S"_s, u"publish"_s, u"Größe=XL"_s}},
+                    {u"T-1"_s, {{}, {}, u"publish"_s, u"Farbe=Grün"_s}}}));
+    EXPECT_EQ(job.shop.products.at(u"S-1"_s).fields.value(u"regular_price"_s), u"17.90"_s);
+}
+
 } // namespace

@@ -284,9 +284,9 @@ TEST(Check, VariationsNeedTheirProductAndValuesOfTheirOwn)
     QStringList any = v41;
     any[3].clear();
     EXPECT_EQ(lines({parent, v40, any}),
-              QStringList{u"Warnung: Zeile 3, Spalte 3 (size): Variante ohne Wert für das "
-                          "Attribut \"Größe\" ihres Produkts: WooCommerce nimmt sie für jeden "
-                          "Wert"_s});
+              QStringList{u"Fehler: Zeile 3, Spalte 3 (size): Variante ohne Wert für das "
+                          "Attribut \"Größe\", nach dem ihr Produkt gewählt wird: WooCommerce "
+                          "nähme sie für jeden Wert"_s});
     // For the import plugin the rows are rows.
     const Grid table =
         MakeTable({{u"SKU"_s, u"Type"_s, u"Parent"_s}, {u"S-1-40"_s, u"variation"_s, u"S-9"_s}});

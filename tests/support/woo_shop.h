@@ -20,6 +20,10 @@
 //   "Update existing products". On a row of "Type" variation "Published"
 //   -1 publishes it (the importer's fix for variations); 0 makes it private,
 //   which is how a variation is disabled.
+// - A variation whose row names an attribute its product has not (a global
+//   attribute without values is none) is refused whole, new or not
+//   (set_variation_data in abstract-wc-product-importer.php: "the parent's
+//   declared attributes").
 
 #include "woo_reading.h"
 
@@ -89,6 +93,9 @@ public:
                     continue;
                 }
             }
+            if (variation && !NamesOnlyAttributesOfItsProduct(row)) {
+                continue;
+            }
             Product& product = products[sku];
             if (!exists) {
                 product.status = u"publish"_s;
@@ -111,6 +118,25 @@ public:
     }
 
     std::map<QString, Product> products;
+
+private:
+    [[nodiscard]] bool NamesOnlyAttributesOfItsProduct(const QMap<QString, QString>& row) const
+    {
+        const auto parent = products.find(row.value(u"parent_id"_s).trimmed());
+        QStringList declared;
+        if (parent != products.end()) {
+            for (const Attribute& attribute : Attributes(parent->second.fields)) {
+                declared += attribute.name.toLower();
+            }
+        }
+        for (auto it = row.cbegin(); it != row.cend(); ++it) {
+            if (it.key().startsWith(u"attributes:name"_s) && !it.value().trimmed().isEmpty() &&
+                !declared.contains(it.value().trimmed().toLower())) {
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 } // namespace woo
