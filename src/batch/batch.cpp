@@ -253,6 +253,7 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         options.readAs = line.readAs;
         options.progress = ProgressLine(io, u"Lade Datei ..."_s);
         ImportResult loaded = Completed(ImportFeedFile(line.file, options, line.choice));
+        out << LoadedStatus(loaded, line.choice.sheet) << '\n';
         for (const ImportResult::QuoteWarning& warning : loaded.quoteWarnings) {
             err << u"Warnung: "_s << QuoteWarningLine(warning) << '\n';
             session.loadWarnings.push_back(

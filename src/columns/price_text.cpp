@@ -67,10 +67,82 @@ void AppendCleanRun(std::string_view run, std::string& out)
     }
 }
 
+// The length of the currency `text` begins with (an ISO code of three
+// capitals, or a sign), 0 for none.
+std::size_t CurrencyAtStart(std::string_view text) noexcept
+{
+    if (text.size() >= 3 && std::all_of(text.begin(), text.begin() + 3,
+                                        [](char ch) { return ch >= 'A' && ch <= 'Z'; })) {
+        return 3;
+    }
+    for (const std::string_view sign : {"\xE2\x82\xAC", "$", "\xC2\xA3", "\xC2\xA5"}) {
+        if (text.starts_with(sign)) {
+            return sign.size();
+        }
+    }
+    return 0;
+}
+
+// The same at the end of `text`.
+std::size_t CurrencyAtEnd(std::string_view text) noexcept
+{
+    if (text.size() >= 3 &&
+        std::all_of(text.end() - 3, text.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; })) {
+        return 3;
+    }
+    for (const std::string_view sign : {"\xE2\x82\xAC", "$", "\xC2\xA3", "\xC2\xA5"}) {
+        if (text.ends_with(sign)) {
+            return sign.size();
+        }
+    }
+    return 0;
+}
+
+// An optional minus, then digits, dots and commas, beginning and ending
+// with a digit.
+bool IsNumberRun(std::string_view text) noexcept
+{
+    if (text.starts_with('-')) {
+        text.remove_prefix(1);
+    }
+    return !text.empty() && IsDigit(text.front()) && IsDigit(text.back()) &&
+           std::all_of(text.begin(), text.end(), IsPriceChar);
+}
+
+std::string_view TrimSpaces(std::string_view text) noexcept
+{
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 } // namespace
+
+std::string_view WithoutCurrency(std::string_view text) noexcept
+{
+    const std::string_view trimmed = TrimSpaces(text);
+    if (const std::size_t before = CurrencyAtStart(trimmed); before > 0) {
+        const std::string_view number = TrimSpaces(trimmed.substr(before));
+        if (IsNumberRun(number)) {
+            return number;
+        }
+    }
+    if (const std::size_t after = CurrencyAtEnd(trimmed); after > 0) {
+        const std::string_view number = TrimSpaces(trimmed.substr(0, trimmed.size() - after));
+        if (IsNumberRun(number)) {
+            return number;
+        }
+    }
+    return text;
+}
 
 void CleanPriceText(std::string_view text, std::string& out)
 {
+    text = WithoutCurrency(text);
     std::size_t i = 0;
     while (i < text.size()) {
         if (!IsDigit(text[i])) {

@@ -7,6 +7,7 @@
 #include "csv/table_builder.h"
 #include "model/encodings.h"
 #include "model/error.h"
+#include "model/integer_text.h"
 #include "model/parallel.h"
 #include "model/system_errors.h"
 
@@ -88,6 +89,23 @@ LoadOutcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
 }
 
 } // namespace
+
+QString LoadedStatus(const ImportResult& loaded, const QString& sheet)
+{
+    const int rows = loaded.table.RowCount() - 1;
+    const int columns = loaded.table.ColCount();
+    QString how;
+    if (loaded.readAs.isEmpty()) {
+        how = sheet.isEmpty() ? u"Arbeitsmappe"_s : u"Arbeitsmappe, Blatt \"%1\""_s.arg(sheet);
+    } else {
+        how = u"%1, Trennzeichen %2"_s.arg(
+            loaded.readAs,
+            loaded.separator == '\t' ? u"Tab"_s : QString(QLatin1Char(loaded.separator)));
+    }
+    return u"%1 %2, %3 %4 geladen (%5)"_s.arg(
+        GroupedNumber(rows), rows == 1 ? u"Zeile"_s : u"Zeilen"_s, GroupedNumber(columns),
+        columns == 1 ? u"Spalte"_s : u"Spalten"_s, how);
+}
 
 QString QuoteWarningLine(const ImportResult::QuoteWarning& warning)
 {

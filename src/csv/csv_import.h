@@ -68,6 +68,12 @@ struct ImportResult {
 // Anführungszeichen …", then how many more there were.
 [[nodiscard]] QString QuoteWarningLine(const ImportResult::QuoteWarning& warning);
 
+// What the window's status bar and the batch tell after a load: "20.000
+// Zeilen, 27 Spalten geladen (UTF-8, Trennzeichen ;)"; "Trennzeichen Tab";
+// of a workbook "(Arbeitsmappe, Blatt "Preise")" or "(Arbeitsmappe)" for
+// its first sheet.
+[[nodiscard]] QString LoadedStatus(const ImportResult& loaded, const QString& sheet);
+
 // Reads a product list into a new table. Nothing when cancelled. Throws
 // Error when the file cannot be read or holds NUL bytes (and is no UTF-16).
 [[nodiscard]] std::optional<ImportResult> ImportCsvFile(const QString& path,

@@ -275,6 +275,7 @@ std::optional<char> ChooseSeparator(std::string_view text, bool atEnd)
     bool comma = false;
     bool semicolon = false;
     bool pipe = false;
+    bool tab = false;
     bool fieldStart = true;
     while (pos < text.size()) {
         const char ch = text[pos];
@@ -293,16 +294,18 @@ std::optional<char> ChooseSeparator(std::string_view text, bool atEnd)
         if (IsLineBreak(ch)) {
             break;
         }
-        fieldStart = ch == ',' || ch == ';' || ch == '|';
+        fieldStart = ch == ',' || ch == ';' || ch == '|' || ch == '\t';
         comma = comma || ch == ',';
         semicolon = semicolon || ch == ';';
         pipe = pipe || ch == '|';
+        tab = tab || ch == '\t';
         ++pos;
     }
     if (pos == text.size() && !atEnd) {
         return std::nullopt;
     }
-    return pipe ? '|' : semicolon ? ';' : comma ? ',' : '\0';
+    // A tab only where none of the others is: a text feed (Google Shopping's).
+    return pipe ? '|' : semicolon ? ';' : comma ? ',' : tab ? '\t' : '\0';
 }
 
 std::vector<std::string> SplitDelimited(std::string_view line, char separator)

@@ -146,11 +146,11 @@ private:
 // into one, appended to `out`.
 void AppendUnquoted(std::string_view field, std::string& out);
 
-// Picks the separator from the first record: "|" over ";" over ",", looking
-// only at characters outside quoted fields (a quote at the start of the line
-// or right after one of the three opens one). Returns 0 when the record holds
-// none of them, and nothing when the buffer ends before the record does and
-// more text is to come.
+// Picks the separator from the first record: "|" over ";" over ",", and a
+// tab where it holds none of those three, looking only at characters outside
+// quoted fields (a quote at the start of the line or right after one of the
+// four opens one). Returns 0 when the record holds none of them, and nothing
+// when the buffer ends before the record does and more text is to come.
 [[nodiscard]] std::optional<char> ChooseSeparator(std::string_view text, bool atEnd);
 
 // The fields of one line, by the rules above.

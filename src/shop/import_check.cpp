@@ -1,5 +1,7 @@
 #include "shop/import_check.h"
 
+#include "columns/price_text.h"
+
 #include "columns/category_mapping.h"
 #include "columns/image_address.h"
 #include "csv/header_numbers.h"
@@ -231,8 +233,13 @@ private:
     {
         if (!value.empty() && !IsDotDecimal(value)) {
             found.Add(FindingKind::Price, row, column, [&] {
-                return u"Preis %1 ist keine Zahl mit Dezimalpunkt (der Importer verwirft ihn)"_s
-                    .arg(QuotedCell(value));
+                // A number with its currency is one "Clean" makes a price of.
+                const std::string_view number = WithoutCurrency(value);
+                return u"Preis %1 ist keine Zahl mit Dezimalpunkt (der Importer verwirft ihn%2)"_s
+                    .arg(QuotedCell(value),
+                         number.size() != value.size()
+                             ? u"; \"Clean\" unter \"Preisspalte\" lässt die Währung weg"_s
+                             : QString());
             });
         }
     }

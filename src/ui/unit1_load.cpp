@@ -70,8 +70,7 @@ void TForm1::LoadFile(const QString& path)
             if (!loaded) {
                 return false;
             }
-            loadedStatus = LoadedStatus(loaded->table.RowCount(), loaded->table.ColCount(),
-                                        loaded->readAs, loaded->separator, choice.sheet);
+            loadedStatus = LoadedStatus(*loaded, choice.sheet);
             next.loadWarnings.clear();
             for (const ImportResult::QuoteWarning& warning : loaded->quoteWarnings) {
                 next.loadWarnings.push_back(

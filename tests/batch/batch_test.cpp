@@ -39,7 +39,8 @@ private Q_SLOTS:
         // The feed has no article number: no state for "nur Änderungen".
         // Each command's line: the feed's six rows, five of them with a
         // category path, four with a price in German form ("12.50" is not).
-        QCOMPARE(run.out, u"DB erweitern: 2 Spalten angehängt (je 6 Zellen)\n"
+        QCOMPARE(run.out, u"5 Zeilen, 6 Spalten geladen (UTF-8, Trennzeichen ;)\n"
+                          "DB erweitern: 2 Spalten angehängt (je 6 Zellen)\n"
                           "Konvertiere: 5 Zellen geändert\n"
                           "Clean Preisspalte: 4 Preise geändert\n"
                           "Tagge Daten: 0 von 5 Zeilen mit Tags\n"
@@ -77,7 +78,8 @@ private Q_SLOTS:
                    u"42"_s, u"--konvertiere"_s, kFixtures + u"/feed.csv"_s});
         QCOMPARE(run.code, 1);
         QCOMPARE(run.err, u"Listenindex überschreitet das Maximum (42)\n"_s);
-        QCOMPARE(run.out, u"DB erweitern: 2 Spalten angehängt (je 6 Zellen)\n"_s);
+        QCOMPARE(run.out, u"5 Zeilen, 6 Spalten geladen (UTF-8, Trennzeichen ;)\n"
+                          "DB erweitern: 2 Spalten angehängt (je 6 Zellen)\n"_s);
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
 
         const BatchRun notANumber =
@@ -123,8 +125,8 @@ private Q_SLOTS:
         QCOMPARE(run.code, 0);
         const QString file = QDir(work.path()).filePath(u"ausgabe/export.csv"_s);
         QVERIFY(QFile::exists(file));
-        QCOMPARE(run.out, u"Datei unter :%1  gespeichert ...\n%2\n"_s.arg(
-                              QDir::toNativeSeparators(file), kNoState));
+        QCOMPARE(run.out, u"5 Zeilen, 6 Spalten geladen (UTF-8, Trennzeichen ;)\nDatei unter :%1  "
+                          "gespeichert ...\n%2\n"_s.arg(QDir::toNativeSeparators(file), kNoState));
     }
 
     void aMisusedCommandLineShowsTheUsage()

@@ -94,7 +94,7 @@ private Q_SLOTS:
 
         const BatchRun wrong = Batch(options + QStringList{out.filePath(u"feed.csv"_s)});
         QCOMPARE(wrong.code, 1);
-        QCOMPARE(wrong.out, QString());
+        QCOMPARE(wrong.out, u"2 Zeilen, 5 Spalten geladen (UTF-8, Trennzeichen ;)\n"_s);
         QCOMPARE(wrong.err,
                  u"Fehler: Zeile 1, Spalte 3 (Preis): Preis \"19,90\" ist keine Zahl mit "
                  "Dezimalpunkt (der Importer verwirft ihn)\n"

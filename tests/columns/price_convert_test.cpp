@@ -74,7 +74,10 @@ TEST(PriceConvert, PricesAreConvertedInExactDecimals)
         // no number: stays
         {u"100", u"0", u"keine", "auf Anfrage", ""},
         {u"100", u"0", u"keine", "ab 9,99", ""},
-        {u"100", u"0", u"keine", "5,99 €", ""},
+        // a currency before or after the number goes: the cell is the number
+        {u"100", u"0", u"keine", "5,99 €", "0.06"},
+        {u"1", u"25", u"keine", "19.99 EUR", "24.99"},
+        {u"1", u"0", u"keine", "EUR 1.299,90", "1299.90"},
         {u"100", u"0", u"keine", "", ""},
         {u"100", u"0", u"keine", "12.", ""},
         {u"100", u"0", u"keine", "1e5", ""},

@@ -68,6 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Errors.
         CheckCase{3, u"1.299,90"_s, {kPrice.arg(u"1.299,90"_s)}},
         CheckCase{3, u"12,5"_s, {kPrice.arg(u"12,5"_s)}},
+        // with its currency (Google Shopping's form): "Clean" takes it away
+        CheckCase{3,
+                  u"19.99 EUR"_s,
+                  {u"Fehler: Zeile 2, Spalte 3 (Preis): Preis \"19.99 EUR\" ist keine Zahl mit "
+                   "Dezimalpunkt (der Importer verwirft ihn; \"Clean\" unter \"Preisspalte\" "
+                   "lässt die Währung weg)"_s}},
         CheckCase{3, u"ab 9,99"_s, {kPrice.arg(u"ab 9,99"_s)}},
         CheckCase{3, u" "_s, {}}, // no price is no wrong price
         CheckCase{4,

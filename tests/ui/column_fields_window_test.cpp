@@ -262,9 +262,10 @@ private Q_SLOTS:
             RunBatchHere({u"--ausgabe"_s, out.path(), u"--schritte"_s, w.stepsToSave,
                           QStringLiteral(TABULON_SAMPLE_FEED)});
         QCOMPARE(batch.code, 0);
-        QVERIFY(batch.out.startsWith(u"Clean Preisspalte: 40 Preise geändert\n"
-                                     "Preis umrechnen: 40 Preise geändert\n"
-                                     "Bildadresse davor: 40 Zellen geändert\n"_s));
+        QVERIFY(batch.out.contains(u"geladen (UTF-8, Trennzeichen ;)\nClean Preisspalte: 40 Preise "
+                                   "geändert\n"
+                                   "Preis umrechnen: 40 Preise geändert\n"
+                                   "Bildadresse davor: 40 Zellen geändert\n"_s));
         QCOMPARE(ReadAll(QDir(out.path()).filePath(u"export.csv"_s)),
                  ReadAll(QDir(form.ExportFolder()).filePath(u"export.csv"_s)));
 

@@ -504,9 +504,9 @@ private Q_SLOTS:
                      ReadAll(QDir(batchFolder.path()).filePath(file)));
         }
         // The window shows in its status bar and as notices what the batch
-        // prints: here each command's line, then the notices. The load's and
-        // the export's line are the window's own.
-        QCOMPARE(status.takeFirst(), u"5 Zeilen, 6 Spalten geladen (UTF-8, Trennzeichen ;)"_s);
+        // prints: here the load's line, each command's line, then the
+        // notices. The export's line is the window's own.
+        QCOMPARE(status.first(), u"5 Zeilen, 6 Spalten geladen (UTF-8, Trennzeichen ;)"_s);
         QVERIFY(status.takeLast().startsWith(u"Exportiert: alle Daten"_s));
         QCOMPARE((status + w.boxes.notices).join(u'\n') + u'\n',
                  QString(batch.out).replace(QDir::toNativeSeparators(batchFolder.path()),
