@@ -1,9 +1,8 @@
 #include "shop/import_check.h"
 
-#include "columns/price_text.h"
-
 #include "columns/category_mapping.h"
 #include "columns/image_address.h"
+#include "columns/price_text.h"
 #include "csv/header_numbers.h"
 #include "model/ascii_text.h"
 #include "model/grid.h"
