@@ -44,6 +44,8 @@ QString PluralOf(FindingKind kind)
         return u"externe Produkte als Varianten"_s;
     case FindingKind::VariationWithoutValue:
         return u"Varianten ohne Wert eines Attributs"_s;
+    case FindingKind::StockStatus:
+        return u"Lagerstatus, die WooCommerce nicht liest"_s;
     }
     return {};
 }

@@ -18,6 +18,7 @@ enum class FindingKind {
     SameVariation,
     ExternalVariation,
     VariationWithoutValue,
+    StockStatus,
     HeaderRow, // the first kind that warns
     LongLevel,
     LineBreak,

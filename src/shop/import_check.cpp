@@ -8,6 +8,7 @@
 #include "model/grid.h"
 #include "model/parallel.h"
 #include "shop/finding_tally.h"
+#include "shop/stock_status.h"
 #include "shop/variant_check.h"
 
 #include <QStringList>
@@ -86,7 +87,8 @@ class Checker {
 public:
     Checker(const Grid& table, const std::vector<Role>& roles, Importer importer)
         : m_table(table), m_roles(static_cast<std::size_t>(table.ColCount()), Role::None),
-          m_levelsAtGreater(importer == Importer::WooCommerce)
+          m_levelsAtGreater(importer == Importer::WooCommerce),
+          m_woo(importer == Importer::WooCommerce)
     {
         std::copy_n(roles.begin(), std::min(roles.size(), m_roles.size()), m_roles.begin());
         const auto url = std::ranges::find(m_roles, Role::ExternalUrl);
@@ -196,6 +198,16 @@ private:
             break;
         case Role::Categories:
             CheckCategories(row, column, value, found);
+            break;
+        case Role::InStock:
+            if (m_woo && !WooCommerceStockStatus(value)) {
+                found.Add(FindingKind::StockStatus, row, column, [&] {
+                    return u"Lagerstatus %1 liest WooCommerce nicht: es nähme das Produkt als "
+                           "vorrätig (es liest 1, 0 und backorder; in_stock, out_of_stock, "
+                           "preorder, ja, nein, lieferbar, verfügbar, true und false schreibt der "
+                           "Export so)"_s.arg(QuotedCell(value));
+                });
+            }
             break;
         default:
             break;
@@ -327,6 +339,7 @@ private:
     std::vector<Role> m_roles;
     int m_urlColumn = -1;
     bool m_levelsAtGreater; // WooCommerce reads ">" between levels too
+    bool m_woo;
     std::vector<std::string> m_header;
     std::vector<std::string> m_recordedHeader;
     // An empty table (nothing loaded) has nothing to check.

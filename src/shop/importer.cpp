@@ -5,6 +5,7 @@
 #include "model/error.h"
 #include "model/grid.h"
 #include "model/parallel.h"
+#include "shop/stock_status.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -107,7 +108,9 @@ const std::vector<std::pair<QString, Role>>& HeaderNames()
             {Role::Stock,
              {u"Stock"_s, u"Lagerbestand"_s, u"Bestand"_s, u"Quantity"_s, u"stock_quantity"_s,
               u"in_stock_amount"_s}},
-            {Role::InStock, {u"In stock?"_s}},
+            {Role::InStock,
+             {u"In stock?"_s, u"availability"_s, u"in_stock"_s, u"Verfügbarkeit"_s,
+              u"Lagerstatus"_s, u"Lieferbar"_s}},
             {Role::Published, {u"Published"_s, u"Veröffentlicht"_s}},
             {Role::Position, {u"Position"_s, u"Menu order"_s}},
             // The properties feeds give in columns of their own, each an
@@ -373,6 +376,12 @@ void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out)
         });
         return;
     }
+    case Role::InStock:
+        // The importer takes "1", "0" and "backorder"; any other text is in
+        // stock to it ("out_of_stock" too). What it cannot be made into stays
+        // for the check to name.
+        out.append(WooCommerceStockStatus(cell).value_or(cell));
+        return;
     case Role::Description:
     case Role::ShortDescription:
         // The importer turns "\n" into a line break and "\\n" into "\n".
@@ -407,7 +416,8 @@ bool ReadsRightFirst(const QString& header)
 bool Rewritten(Role role)
 {
     return role == Role::Categories || role == Role::Images || role == Role::Tags ||
-           role == Role::Description || role == Role::ShortDescription || role == Role::Attribute;
+           role == Role::Description || role == Role::ShortDescription ||
+           role == Role::Attribute || role == Role::InStock;
 }
 
 // A column WooCommerce reads an attribute by beside its values: its name,

@@ -301,3 +301,23 @@ TEST(Check, VariationsNeedTheirProductAndValuesOfTheirOwn)
 }
 
 } // namespace
+
+namespace {
+
+// A stock status WooCommerce cannot read would be in stock to it.
+TEST(Check, AStockStatusTheImporterCannotRead)
+{
+    const Grid table = MakeTable(
+        {{u"SKU"_s, u"Verfügbarkeit"_s}, {u"A-1"_s, u"in_stock"_s}, {u"A-2"_s, u"bald wieder"_s}});
+    const std::optional<std::vector<Finding>> findings =
+        CheckTable(table, {{Role::Sku, Role::InStock}, {}}, Importer::WooCommerce);
+    ASSERT_EQ(findings->size(), std::size_t{1});
+    EXPECT_EQ(FindingLine(table, findings->front()),
+              u"Fehler: Zeile 2, Spalte 1 (Verfügbarkeit): Lagerstatus \"bald wieder\" liest "
+              "WooCommerce nicht: es nähme das Produkt als vorrätig (es liest 1, 0 und backorder; "
+              "in_stock, out_of_stock, preorder, ja, nein, lieferbar, verfügbar, true und false "
+              "schreibt der Export so)"_s);
+    EXPECT_TRUE(CheckTable(table, {{Role::Sku, Role::InStock}, {}}, Importer::Plugin)->empty());
+}
+
+} // namespace

@@ -226,3 +226,64 @@ TEST(WooCommerceTable, AnAttributeKeepsItsNumberWhenTheColumnsMove)
 }
 
 } // namespace
+
+namespace {
+
+// WooCommerce's importer reads "In stock?" with parse_bool_field ("0" is
+// false, "1" true, any other text stays text) and then stores "backorder"
+// as on backorder, anything true as in stock and anything false as out of
+// stock (class-wc-product-csv-importer.php, lines 1088 and 1250-1256): a
+// text such as "out_of_stock" is true, so in stock.
+std::string StoredStatus(const std::string& written)
+{
+    if (written == "backorder") {
+        return "onbackorder";
+    }
+    const bool truth = written == "1" ? true : written == "0" ? false : !written.empty();
+    return truth ? "instock" : "outofstock";
+}
+
+TEST(WooCommerceStock, TheStatusAsTheSupplierWroteItAsWooCommerceStoresIt)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"in_stock", "instock"},
+        {"out_of_stock", "outofstock"},
+        {"preorder", "onbackorder"},
+        {"backorder", "onbackorder"},
+        {"in stock", "instock"},
+        {"out of stock", "outofstock"},
+        {" Ja ", "instock"},
+        {"nein", "outofstock"},
+        {"lieferbar", "instock"},
+        {"nicht lieferbar", "outofstock"},
+        {"Verfügbar", "instock"},
+        {"NICHT VERFÜGBAR", "outofstock"},
+        {"true", "instock"},
+        {"FALSE", "outofstock"},
+        {"1", "instock"},
+        {"0", "outofstock"},
+    };
+    for (const auto& [supplier, stored] : cases) {
+        std::string written;
+        AppendWooCommerceCell(Role::InStock, supplier, written);
+        EXPECT_EQ(StoredStatus(written), stored) << supplier << " written as " << written;
+    }
+    // A text it cannot read stays for the check to name.
+    std::string unknown;
+    AppendWooCommerceCell(Role::InStock, "bald", unknown);
+    EXPECT_EQ(unknown, "bald");
+}
+
+// The headers of feeds that hold a stock status.
+TEST(WooCommerceStock, TheHeadersOfAStockStatus)
+{
+    for (const QString& header : {u"availability"_s, u"in_stock"_s, u"Verfügbarkeit"_s,
+                                  u"Lagerstatus"_s, u"Lieferbar"_s, u"In stock?"_s}) {
+        const Grid table = MakeTable({{u"SKU"_s, header}, {u"A-1"_s, u"1"_s}});
+        EXPECT_EQ(FindRoles(table, GivenRoles(2)).roles,
+                  (std::vector<Role>{Role::Sku, Role::InStock}))
+            << header.toStdString();
+    }
+}
+
+} // namespace
