@@ -178,6 +178,30 @@ private Q_SLOTS:
                       {u"global_unique_id"_s, u"4006381333931"_s},
                       {u"type"_s, u"external"_s},
                       {u"button_text"_s, u"Zum Shop"_s}};
+        // Google Shopping's text feed: tabs between the fields, prices with
+        // their currency, the stock status in Google's words.
+        QTest::newRow("Google Shopping's text feed")
+            << QByteArray("id\ttitle\tdescription\tlink\timage_link\tprice\tsale_price\t"
+                          "availability\tproduct_type\r\n"
+                          "SH-1\tSneaker\tBequem\thttps://shop.example/p/1\t"
+                          "https://shop.example/1.jpg\t29.90 EUR\t19.90 EUR\tout_of_stock\t"
+                          "Herren > Schuhe\r\n")
+            // Both prices cleaned; the later "Clean" would take the role of
+            // the regular price, so the roles are given as the dialog does.
+            << QStringList{u"--preisspalte"_s, u"5"_s, u"--preis-clean"_s,
+                           u"--preisspalte"_s, u"6"_s, u"--preis-clean"_s,
+                           u"--rolle"_s,       u"5"_s, u"Regular price"_s,
+                           u"--rolle"_s,       u"6"_s, u"Sale price"_s}
+            << Stored{{u"sku"_s, u"SH-1"_s},
+                      {u"name"_s, u"Sneaker"_s},
+                      {u"description"_s, u"Bequem"_s},
+                      {u"product_url"_s, u"https://shop.example/p/1"_s},
+                      {u"images"_s, u"https://shop.example/1.jpg"_s},
+                      {u"regular_price"_s, u"29.90"_s},
+                      {u"sale_price"_s, u"19.90"_s},
+                      // "0": out of stock (see WooCommerceStock in the shop's tests)
+                      {u"stock_status"_s, u"0"_s},
+                      {u"category_ids"_s, u"Herren > Schuhe"_s}};
         QTest::newRow("Google Shopping")
             << QByteArray("id;title;description;link;image_link;additional_image_link;price;"
                           "sale_price;brand;gtin;mpn;google_product_category;product_type\r\n"

@@ -250,6 +250,13 @@ private Q_SLOTS:
         WriteFile(w.chosen, "Nr,Name\r\n1,K\xE4se\r\n");
         Click(form, "Button1");
         QCOMPARE(status(), u"1 Zeile, 2 Spalten geladen (Windows-1252, Trennzeichen ,)"_s);
+        // Google Shopping's text feed: tabs, and none of the other three.
+        w.chosen = w.dir.filePath(u"google.txt"_s);
+        WriteFile(w.chosen, "id\ttitle\tprice\r\nSH-1\tSneaker\t19.99 EUR\r\n"
+                            "SH-2\tSandale\t9.99 EUR\r\n");
+        Click(form, "Button1");
+        QCOMPARE(status(), u"2 Zeilen, 3 Spalten geladen (UTF-8, Trennzeichen Tab)"_s);
+        QCOMPARE(form.StringGrid1().Cells(2, 1), u"19.99 EUR"_s);
         w.chosen = kSample;
         Click(form, "Button1");
 
