@@ -74,7 +74,7 @@ void SaveStepsFlow::Run(QWidget* window, const StepRecorder& steps, const Export
     QStringList notSaved;
     if (steps.ReadAsRecorded() != ReadAs::Automatic) {
         saved += u"Laden: "_s + SettingOf(steps.ReadAsRecorded() == ReadAs::Utf8 ? SettingId::Utf8
-                                                                               : SettingId::Ansi)
+                                                                                 : SettingId::Ansi)
                                     .caption;
     }
     int number = 0;

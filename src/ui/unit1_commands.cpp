@@ -64,7 +64,7 @@ std::optional<int> TForm1::ClickCommand(CommandId id, const QStringList* given)
                            }
                        }
                        next.steps.CommandDone(command, fields, values, run.unmapped,
-                                                 run.report.unchanged);
+                                              run.report.unchanged);
                        next.steps.TicksUsedUpTo(tick);
                        return true;
                    })) {

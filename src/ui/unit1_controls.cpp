@@ -5,6 +5,7 @@
 
 #include "ui/category_panel.h"
 #include "ui/grid_view.h"
+#include "ui/panel_list.h"
 #include "ui/unit1.h"
 
 #include "steps/settings_table.h"
@@ -118,7 +119,7 @@ QWidget* TForm1::MakeSetting(QWidget* parent, SettingId id, int x, int y, int wi
         control = new QRadioButton(setting.caption, parent);
         break;
     case Setting::Control::List: {
-        auto* list = new QComboBox(parent);
+        auto* list = new PanelList(parent);
         for (qsizetype k = 0; k < setting.choices.size(); ++k) {
             list->addItem(setting.choiceCaptions.value(k, setting.choices[k]), setting.choices[k]);
         }
@@ -175,7 +176,7 @@ void TForm1::ShowExportSettings(const CommandLine& line)
 QComboBox* TForm1::MakeChoice(QWidget* parent, FieldId id, int x, int y, int width, int height)
 {
     const Field& field = FieldOf(id);
-    auto* list = Place(new QComboBox(parent), field.windowName, x, y, width, height);
+    auto* list = Place(new PanelList(parent), field.windowName, x, y, width, height);
     for (qsizetype k = 0; k < field.choices.size(); ++k) {
         list->addItem(field.choiceCaptions.value(k, field.choices[k]), field.choices[k]);
     }
@@ -189,7 +190,7 @@ QComboBox* TForm1::MakeCommandList(QWidget* parent, CommandId id, int x, int y, 
                                    int height)
 {
     const Command& command = CommandOf(id);
-    auto* list = Place(new QComboBox(parent), "", x, y, width, height);
+    auto* list = Place(new PanelList(parent), "", x, y, width, height);
     list->setObjectName(QString::fromLatin1(command.windowName) + u"Form"_s);
     for (qsizetype k = 0; k < command.choices.size(); ++k) {
         list->addItem(command.choiceCaptions.value(k, command.choices[k]), command.choices[k]);

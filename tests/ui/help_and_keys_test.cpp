@@ -17,11 +17,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QWheelEvent>
 
 #include <map>
 
@@ -174,6 +177,46 @@ private Q_SLOTS:
         QCOMPARE(w.form->StringGrid1().ColCount(), columns + 2);
         QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(w.form->StringGrid1().ColCount(), columns + 4);
+    }
+
+    // The wheel over a closed list that has not the focus scrolls the panel
+    // and leaves the choice; given the focus, the list takes the wheel.
+    void theWheelOverAClosedListScrollsThePanel()
+    {
+        TestWindow w;
+        w.form->resize(900, 420);
+        for (const char* panel : {"CategoryPanel1", "CategoryPanel2", "CategoryPanel3"}) {
+            if (auto* open = w.form->findChild<CategoryPanel*>(QString::fromLatin1(panel))) {
+                open->SetOpen(true);
+            }
+        }
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+        auto* list = w.form->findChild<QComboBox*>(u"ComboBox1"_s); // "Export für:"
+        QVERIFY(list != nullptr);
+        QScrollArea* area = nullptr;
+        for (QWidget* up = list->parentWidget(); up != nullptr && area == nullptr;
+             up = up->parentWidget()) {
+            area = qobject_cast<QScrollArea*>(up);
+        }
+        QVERIFY(area != nullptr);
+        QScrollBar* bar = area->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the panels must need scrolling here");
+        bar->setValue(bar->maximum());
+        const int before = bar->value();
+        const auto wheel = [list](int steps) {
+            const QPointF at(list->width() / 2.0, list->height() / 2.0);
+            QWheelEvent event(at, list->mapToGlobal(at), {}, {0, 120 * steps}, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list, &event);
+        };
+        list->clearFocus();
+        wheel(1);
+        QCOMPARE(list->currentIndex(), 0);
+        QVERIFY(bar->value() < before);
+        list->setFocus();
+        wheel(-1);
+        QCOMPARE(list->currentIndex(), 1);
     }
 
     // The menus as on Windows: Alt and the underlined letter opens each,
