@@ -6,6 +6,7 @@
 #include "model/grid.h"
 #include "session/export_folder.h"
 #include "session/export_run.h"
+#include "session/session_check.h"
 #include "session/session_steps.h"
 #include "shop/import_check.h"
 #include "steps/command_line.h"
@@ -196,13 +197,12 @@ template <class Result> Result Completed(std::optional<Result> result)
 
 // --pruefen: writes each finding as a line on standard error, errors first;
 // false when one is an error.
-bool CheckPassed(const Grid& table, const ColumnRoles& roles, const ExportSettings& settings,
-                 const std::vector<Finding>& ofTheLoad, const BatchIo& io)
+bool CheckPassed(const Session& session, Table which, const ExportSettings& settings,
+                 const QString& folder, const BatchIo& io)
 {
-    std::vector<Finding> findings =
-        Completed(CheckTable(table, roles, settings.importer,
-                             ProgressLine(io, u"Prüfe Daten ..."_s), settings.unmapped.get()));
-    findings.insert(findings.begin(), ofTheLoad.begin(), ofTheLoad.end());
+    const std::vector<Finding> findings = Completed(
+        CheckForExport(session, which, settings, folder, ProgressLine(io, u"Prüfe Daten ..."_s)));
+    const Grid& table = session.TableOf(which);
     bool passed = true;
     for (const Finding& finding : findings) {
         *io.err << FindingLine(table, finding) << '\n';
@@ -274,9 +274,7 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         if (!line.silentOnExport.isEmpty()) {
             out << SilentStepsNotice(settings) << '\n';
         }
-        const std::vector<Finding> ofTheLoad =
-            which == Table::Loaded ? session.LoadFindings() : std::vector<Finding>();
-        if (settings.check && !CheckPassed(table, session.Roles(which), settings, ofTheLoad, io)) {
+        if (settings.check && !CheckPassed(session, which, settings, folder, io)) {
             return 1;
         }
         // A weekly job's log names next week's new categories also unchecked.

@@ -106,6 +106,9 @@ QStringList ExportNotices(const ExportSettings& settings, const ExportOutcome& o
                     "zweite Mal werden die vorhandenen aktualisiert)."_s;
         }
     }
+    for (const QString& gone : outcome.columnsGone) {
+        text += u'\n' + gone;
+    }
     if (!outcome.keptIn.isEmpty()) {
         text +=
             u"\nDie Dateien des Exports davor liegen unter %1 (falls ihr Import nicht "

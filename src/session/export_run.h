@@ -49,6 +49,8 @@ struct ExportOutcome {
     QString keptIn;
     // Changes were asked for but everything was written: why.
     QString wholeBecause;
+    // The columns the last export had that this one lacks (GoneColumns).
+    QStringList columnsGone;
     // The state written for the next export of changes, absolute; empty when
     // none could be written, then `noStateBecause` says why.
     QString statePath;

@@ -74,13 +74,13 @@ public:
             if (m_last) {
                 // A key column renamed by the supplier is the same column when
                 // its values are.
-                const std::string keyHeader =
-                    KeyHeaderOf(*m_last) != m_keyHeader &&
-                            HoldsKeysOf(*m_last, m_table, m_key.column)
-                        ? KeyHeaderOf(*m_last)
-                        : m_keyHeader;
+                const std::string keyHeader = KeyHeaderOf(*m_last) != m_keyHeader &&
+                                                      HoldsKeysOf(*m_last, m_table, m_key.column)
+                                                  ? KeyHeaderOf(*m_last)
+                                                  : m_keyHeader;
                 use = UseOf(*m_last, settings.importer, settings.filtered, keyHeader, m_statePath,
                             why);
+                m_outcome.columnsGone = GoneColumns(*m_last, settings.importer, m_columns);
             }
             m_outcome.wholeBecause = why;
             if (use == StateUse::None) {

@@ -59,6 +59,65 @@ bool HoldsKeysOf(const ExportState& last, const Grid& table, int column)
     return found > 0 && found * 2 >= table.RowCount() - 1;
 }
 
+namespace {
+
+// What the shop keeps of a role's field: "die Beschreibungen".
+QString KeptOfRole(Role role)
+{
+    switch (role) {
+    case Role::Description:
+        return u"die Beschreibungen"_s;
+    case Role::ShortDescription:
+        return u"die Kurzbeschreibungen"_s;
+    case Role::RegularPrice:
+        return u"die Preise"_s;
+    case Role::SalePrice:
+        return u"die Angebotspreise"_s;
+    case Role::Images:
+        return u"die Bilder"_s;
+    case Role::Categories:
+        return u"die Kategorien"_s;
+    case Role::Tags:
+        return u"die Schlagwörter"_s;
+    case Role::Stock:
+        return u"die Lagerbestände"_s;
+    case Role::Name:
+        return u"die Produktnamen"_s;
+    default:
+        return u"die Werte dieses Felds"_s;
+    }
+}
+
+} // namespace
+
+QStringList GoneColumns(const ExportState& last, Importer importer, const std::string& columns)
+{
+    if (!last.comparable || last.importer != importer) {
+        return {};
+    }
+    const QStringList now = QString::fromStdString(columns).split(u'\n', Qt::SkipEmptyParts);
+    QStringList gone;
+    for (const QString& name :
+         QString::fromStdString(last.columns).split(u'\n', Qt::SkipEmptyParts)) {
+        if (now.contains(name)) {
+            continue;
+        }
+        if (importer == Importer::Plugin) {
+            gone += u"Spalte \"%1\" fehlt seit dem letzten Export: der Shop behält, was er aus "
+                    "ihr hat."_s.arg(name);
+            continue;
+        }
+        const auto role = std::ranges::find_if(KnownRoles(), [&name](Role known) {
+            return known != Role::Attribute && WooCommerceHeader(known) == name;
+        });
+        if (role != KnownRoles().end()) {
+            gone += u"Spalte \"%1\" (%2) fehlt seit dem letzten Export: der Shop behält %3, die "
+                    "er hat."_s.arg(RoleCaption(*role), name, KeptOfRole(*role));
+        }
+    }
+    return gone;
+}
+
 QString StateProblem(const QString& path, const QString& problem)
 {
     return u"der Exportstand %1 %2"_s.arg(

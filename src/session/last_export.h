@@ -53,6 +53,16 @@ enum class StateUse {
 [[nodiscard]] StateUse UseOf(const ExportState& last, Importer importer, bool filtered,
                              const std::string& keyHeader, const QString& path, QString& why);
 
+// The columns the export `last` compared that an export comparing `columns`
+// (the names ComparedColumns gives) lacks, each as the user is told: the
+// supplier dropped it, and the shop keeps what it has of it ("Spalte
+// "Beschreibung" (Description) fehlt seit dem letzten Export: der Shop
+// behält die Beschreibungen, die er hat."). For WooCommerce the columns of
+// a role (not the attributes, whose numbers move); none when `last` is of
+// another importer or version.
+[[nodiscard]] QStringList GoneColumns(const ExportState& last, Importer importer,
+                                      const std::string& columns);
+
 // Where the files of an export written at `written` are kept once the next
 // export of changes replaces them: "frueher/2026-12-09_03-00-00".
 [[nodiscard]] QString KeptFolder(const QDateTime& written);

@@ -60,7 +60,9 @@ QString FindingLine(const Grid& table, const Finding& finding)
     if (finding.column >= 0) {
         place += FindingColumnText(table, finding.column);
     }
-    return SeverityText(finding.severity) + u": "_s + place.join(u", "_s) + u": "_s + finding.text;
+    // A finding of no row or column (of the whole table) is its text alone.
+    return SeverityText(finding.severity) + u": "_s +
+           (place.isEmpty() ? QString() : place.join(u", "_s) + u": "_s) + finding.text;
 }
 
 QString QuotedCell(std::string_view cell)

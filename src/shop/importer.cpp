@@ -416,8 +416,8 @@ bool ReadsRightFirst(const QString& header)
 bool Rewritten(Role role)
 {
     return role == Role::Categories || role == Role::Images || role == Role::Tags ||
-           role == Role::Description || role == Role::ShortDescription ||
-           role == Role::Attribute || role == Role::InStock;
+           role == Role::Description || role == Role::ShortDescription || role == Role::Attribute ||
+           role == Role::InStock;
 }
 
 // A column WooCommerce reads an attribute by beside its values: its name,

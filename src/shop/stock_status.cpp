@@ -43,7 +43,8 @@ std::optional<std::string_view> WooCommerceStockStatus(std::string_view cell)
     // "VERFÜGBAR" is compared in lower case beyond ASCII too.
     std::string lower;
     std::string_view compared = value;
-    if (std::ranges::any_of(value, [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
+    if (std::ranges::any_of(value,
+                            [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
         lower = QString::fromUtf8(value).toLower().toStdString();
         compared = lower;
     }

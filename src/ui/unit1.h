@@ -300,7 +300,7 @@ private:
     void KeepChosenRoles(Table which, const ColumnRoles& chosen);
     // "Prüfen" of the table `which` with the progress dialog; nothing when
     // cancelled.
-    std::optional<std::vector<Finding>> CheckShown(Table which, const ColumnRoles& roles);
+    std::optional<std::vector<Finding>> CheckShown(Table which);
     // The list of what "Prüfen" found in the table `which`, or a notice that
     // it found nothing.
     void ShowFindings(Table which, std::vector<Finding> findings);

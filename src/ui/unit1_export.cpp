@@ -3,6 +3,7 @@
 
 #include "ui/unit1.h"
 
+#include "session/session_check.h"
 #include "ui/grid_view.h"
 
 #include <QDir>
@@ -36,17 +37,12 @@ void TForm1::KeepChosenRoles(Table which, const ColumnRoles& chosen)
     }
 }
 
-std::optional<std::vector<Finding>> TForm1::CheckShown(Table which, const ColumnRoles& roles)
+std::optional<std::vector<Finding>> TForm1::CheckShown(Table which)
 {
     std::optional<std::vector<Finding>> findings;
+    const ExportSettings chosen = ExportShown();
     m_runs.Run(u"Prüfe Daten ..."_s, [&](const Progress& progress) {
-        const auto& mapping = m_session.steps.Mapping();
-        findings = CheckTable(m_session.TableOf(which), roles, ExportFor(), progress,
-                              mapping ? mapping->unmapped.get() : nullptr);
-        if (findings && which == Table::Loaded) {
-            const std::vector<Finding> load = m_session.LoadFindings();
-            findings->insert(findings->begin(), load.begin(), load.end());
-        }
+        findings = CheckForExport(m_session, which, chosen, m_exportFolder, progress);
     });
     return findings;
 }
@@ -98,8 +94,7 @@ void TForm1::ExportGrid(Table which)
         // The roles and attribute names as the dialog left them.
         settings = PrepareExport(m_session, which, std::move(settings));
         // What "Prüfen" rejects is not written.
-        const ColumnRoles found = m_session.Roles(which);
-        std::optional<std::vector<Finding>> checked = CheckShown(which, found);
+        std::optional<std::vector<Finding>> checked = CheckShown(which);
         if (!checked) {
             return;
         }
@@ -174,7 +169,7 @@ void TForm1::ExportordnerWaehlen1Click()
 void TForm1::Button16Click()
 {
     const Table shown = m_pageControl1->currentIndex() == 1 ? Table::Filtered : Table::Loaded;
-    std::optional<std::vector<Finding>> findings = CheckShown(shown, m_session.Roles(shown));
+    std::optional<std::vector<Finding>> findings = CheckShown(shown);
     if (findings) {
         ShowFindings(shown, std::move(*findings));
     }

@@ -11,6 +11,9 @@
 #include "qt_print.h"
 #include "weekly_job.h"
 
+#include "session/session_check.h"
+#include "shop/finding.h"
+
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -288,6 +291,47 @@ TEST(WeeklyShop, AProductTheStateDoesNotKnowStillArrives)
     ASSERT_EQ(job.Night(4, kW3), Ran::Done);
     EXPECT_TRUE(job.notices.back().contains(u"1 neu"_s)) << job.notices.join(u'\n').toStdString();
     EXPECT_EQ(job.shop.products, kShop3);
+}
+
+} // namespace
+
+namespace {
+
+// The supplier drops the description column: every row counts as changed,
+// the shop keeps the descriptions it has (an update leaves the fields of
+// columns the file has not), and the notice and "Prüfen" say so.
+TEST(WeeklyShop, ARoleColumnGoneIsNamed)
+{
+    Job job;
+    ASSERT_EQ(job.Night(1, kW1), Ran::Done);
+    QByteArray w2 = "Artikelnummer;Produktname;Preis;Kategorie;last_updated\r\n"
+                    "A-1;Sneaker;54.90;Herren>Schuhe;2026-11-08\r\n"
+                    "A-2;Stiefel;89.00;Herren>Schuhe;2026-11-08\r\n"
+                    "A-3;Tasche;49.95;Damen>Taschen;2026-11-08\r\n"
+                    "A-4;Matte;19.99;Sport;2026-11-08\r\n";
+    const QString gone = u"Spalte \"Beschreibung\" (Description) fehlt seit dem letzten Export: "
+                         "der Shop behält die Beschreibungen, die er hat."_s;
+
+    // "Prüfen" of the week's table before its export into the folder.
+    const QString feed = QDir(job.Folder()).filePath(u"../woche2.csv"_s);
+    WriteFile(feed, w2);
+    Session session;
+    session.loaded = ImportFeedFile(feed, {})->table;
+    session.steps.Start({}, ReadAs::Automatic, session.loaded);
+    ExportSettings woo;
+    woo.importer = Importer::WooCommerce;
+    const std::optional<std::vector<Finding>> findings =
+        CheckForExport(session, Table::Loaded, woo, job.Folder());
+    ASSERT_TRUE(findings);
+    ASSERT_EQ(findings->size(), std::size_t{1});
+    EXPECT_EQ(FindingLine(session.loaded, findings->back()), u"Warnung: "_s + gone);
+
+    ASSERT_EQ(job.Night(2, w2), Ran::Done);
+    EXPECT_TRUE(job.notices.back().contains(u'\n' + gone + u'\n'))
+        << job.notices.join(u'\n').toStdString();
+    Shop expected = kShop1;
+    expected[u"A-1"_s].fields[u"regular_price"_s] = u"54.90"_s;
+    EXPECT_EQ(job.shop.products, expected);
 }
 
 } // namespace
