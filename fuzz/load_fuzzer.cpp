@@ -88,14 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         }
         if (again->separator != loaded->separator || again->columnCount != loaded->columnCount ||
             again->readAs != loaded->readAs ||
-            again->quoteWarnings.size() != loaded->quoteWarnings.size()) {
+            again->quoteWarnings.size() != loaded->quoteWarnings.size() ||
+            again->byteWarnings.size() != loaded->byteWarnings.size()) {
             Fail("several cores: what the load says differs", 0, 0);
         }
-        for (std::size_t w = 0; w < loaded->quoteWarnings.size(); ++w) {
-            if (QuoteWarningLine(again->quoteWarnings[w]) !=
-                QuoteWarningLine(loaded->quoteWarnings[w])) {
-                Fail("several cores: warning differs", loaded->quoteWarnings[w].column,
-                     loaded->quoteWarnings[w].row);
+        for (const auto kind : {&ImportResult::quoteWarnings, &ImportResult::byteWarnings}) {
+            const auto& one = (*loaded).*kind;
+            const auto& several = (*again).*kind;
+            for (std::size_t w = 0; w < one.size(); ++w) {
+                if (QuoteWarningLine(several[w]) != QuoteWarningLine(one[w])) {
+                    Fail("several cores: warning differs", one[w].column, one[w].row);
+                }
             }
         }
     }

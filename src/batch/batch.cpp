@@ -254,6 +254,13 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         options.progress = ProgressLine(io, u"Lade Datei ..."_s);
         ImportResult loaded = Completed(ImportFeedFile(line.file, options, line.choice));
         out << LoadedStatus(loaded, line.choice.sheet) << '\n';
+        if (!loaded.byteWarnings.empty()) {
+            err << u"Warnung: "_s << ByteWarningsNotice(QDir::toNativeSeparators(line.file))
+                << '\n';
+            for (const ImportResult::QuoteWarning& warning : loaded.byteWarnings) {
+                err << u"Warnung: "_s << QuoteWarningLine(warning) << '\n';
+            }
+        }
         for (const ImportResult::QuoteWarning& warning : loaded.quoteWarnings) {
             err << u"Warnung: "_s << QuoteWarningLine(warning) << '\n';
             session.loadWarnings.push_back(

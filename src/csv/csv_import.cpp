@@ -38,6 +38,8 @@ LoadOutcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
     const Encoding encoding = reading == ReadAs::Ansi ? Encoding::CodePage : Encoding::Utf8;
     TableBuilder builder(encoding, name);
     std::optional<RecordParser> parser;
+    Utf8Guess guess;
+    std::size_t tallied = 0; // of the buffer's bytes, those the guess has counted
     char separator = options.separator;
     while (true) {
         if (!parser) {
@@ -57,8 +59,14 @@ LoadOutcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
                 reader.AtEnd() ? view.size() : view.find_last_of("\r\n") + 1;
             const std::size_t clean =
                 encoding == Encoding::Utf8 ? ValidUtf8Prefix(view) : AsciiPrefix(view);
-            if (guessing && clean < parsedUpTo) {
-                return {std::nullopt, true};
+            // Each byte is counted once: the record cut off at the end is
+            // left as it is, and counted with the bytes that complete it.
+            if (guessing && parsedUpTo > tallied) {
+                guess.Add(TallyUtf8(view.substr(tallied, parsedUpTo - tallied)));
+                tallied = parsedUpTo;
+                if (guess.GivesUp()) {
+                    return {std::nullopt, true};
+                }
             }
             builder.SetAllClean(allValid || clean >= parsedUpTo);
             const std::size_t consumed = parser->Parse(
@@ -67,6 +75,7 @@ LoadOutcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
                     builder.CheckQuotes(*parser, fields);
                 });
             buffer.Consume(consumed);
+            tallied -= std::min(tallied, consumed);
         }
         if (reader.AtEnd()) {
             break;
@@ -82,6 +91,9 @@ LoadOutcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
     }
     if (options.progress && !options.progress(totalBytes, totalBytes)) {
         return {};
+    }
+    if (guessing && !guess.Holds()) {
+        return {std::nullopt, true};
     }
     ImportResult result = builder.Finish(separator);
     result.readAs = encoding == Encoding::CodePage ? u"Windows-1252"_s : u"UTF-8"_s;
@@ -105,6 +117,14 @@ QString LoadedStatus(const ImportResult& loaded, const QString& sheet)
     return u"%1 %2, %3 %4 geladen (%5)"_s.arg(
         GroupedNumber(rows), rows == 1 ? u"Zeile"_s : u"Zeilen"_s, GroupedNumber(columns),
         columns == 1 ? u"Spalte"_s : u"Spalten"_s, how);
+}
+
+QString ByteWarningsNotice(const QString& file)
+{
+    return u"Die Datei %1 ist als UTF-8 gelesen, aber Bytes darin sind kein UTF-8 (meist von "
+           "einem Windows-Programm eingefügt); jedes ist als das Windows-1252-Zeichen gelesen, "
+           "das es dort ist. Ist die ganze Datei Windows-1252, sie mit \"Ansi\" (--ansi) "
+           "laden:"_s.arg(file);
 }
 
 QString QuoteWarningLine(const ImportResult::QuoteWarning& warning)

@@ -62,7 +62,15 @@ struct ImportResult {
         qint64 more = 0; // the last warning only: how many more there were
     };
     std::vector<QuoteWarning> quoteWarnings{};
+    // The cells of a UTF-8 file with bytes that are no UTF-8, each read as
+    // the Windows-1252 letter it is: the first few, the last counting the
+    // rest, as a quote's.
+    std::vector<QuoteWarning> byteWarnings{};
 };
+
+// What the window and the batch say before the lines of
+// ImportResult::byteWarnings.
+[[nodiscard]] QString ByteWarningsNotice(const QString& file);
 
 // A warning of the load in one line: "Zeile 10, Spalte 3: das
 // Anführungszeichen …", then how many more there were.

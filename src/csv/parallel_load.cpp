@@ -1,6 +1,7 @@
 #include "csv/parallel_load.h"
 
 #include "csv/chunk_reader.h"
+#include "csv/encoding_choice.h"
 #include "csv/field_converter.h"
 #include "csv/header_numbers.h"
 #include "csv/record_parser.h"
@@ -73,6 +74,7 @@ struct Piece {
     std::vector<QuoteNote> notes;
     std::size_t widest = 0;
     bool clean = false; // its bytes need no conversion
+    Utf8Tally tally;    // of a UTF-8 file's piece: what of it is UTF-8
     int firstRow = 0;   // the batch's row of its first record, once it counts
 
     [[nodiscard]] std::size_t Records() const noexcept { return recordEnds.size(); }
@@ -171,6 +173,8 @@ public:
     std::optional<std::size_t> Batch(std::span<char> text, bool atEnd);
 
     ImportResult Finish();
+    // A file read as UTF-8 until it proved otherwise is UTF-8 (Utf8Guess).
+    [[nodiscard]] bool Utf8Holds() const noexcept { return m_guess.Holds(); }
 
     [[nodiscard]] WorkerTeam& Team() noexcept { return m_team; }
 
@@ -200,6 +204,8 @@ private:
                           Cell&& cell) const;
     void Store(const char* text, int rows);
     void WarnOfQuotes(const char* text, int rows);
+    // The cells of the rows before `rows` whose bytes are no UTF-8.
+    void WarnOfBytes(const char* text, int rows);
 
     const Encoding m_encoding;
     const bool m_guessing;
@@ -217,6 +223,8 @@ private:
     std::size_t m_headerFields = 0;
     int m_columnCount = 0; // the header's fields, once read
     QuoteWarnings m_quoteWarnings;
+    ByteWarnings m_byteWarnings;
+    Utf8Guess m_guess;
 };
 
 void ParallelLoader::ReadPiece(Piece& piece, std::span<char> text, std::size_t start, bool atEnd,
@@ -256,8 +264,14 @@ void ParallelLoader::ReadPiece(Piece& piece, std::span<char> text, std::size_t s
         });
     piece.spilled = piece.stop.cut && limit < text.size();
     const std::string_view read(base + start, piece.stop.next - start);
-    piece.clean = m_allValid || (m_encoding == Encoding::Utf8 ? ValidUtf8Prefix(read)
-                                                              : AsciiPrefix(read)) == read.size();
+    if (m_allValid) {
+        piece.clean = true;
+    } else if (m_encoding == Encoding::Utf8) {
+        piece.tally = TallyUtf8(read);
+        piece.clean = piece.tally.validPrefix == read.size();
+    } else {
+        piece.clean = AsciiPrefix(read) == read.size();
+    }
 }
 
 std::size_t ParallelLoader::FindStart(std::span<char> text, const Piece& piece, bool atEnd,
@@ -604,6 +618,26 @@ void ParallelLoader::WarnOfQuotes(const char* text, int rows)
     }
 }
 
+void ParallelLoader::WarnOfBytes(const char* text, int rows)
+{
+    if (m_encoding != Encoding::Utf8) {
+        return;
+    }
+    for (const Piece* piece : m_counted) {
+        if (piece->clean) {
+            continue;
+        }
+        const int last = std::min(rows, piece->firstRow + static_cast<int>(piece->Records()));
+        for (int row = piece->firstRow; row < last; ++row) {
+            const std::span<const FieldSpan> fields =
+                piece->FieldsOf(static_cast<std::size_t>(row - piece->firstRow));
+            for (std::size_t c = 0; c < fields.size(); ++c) {
+                m_byteWarnings.Look(m_rows + row, c, fields[c].In(text));
+            }
+        }
+    }
+}
+
 std::optional<std::size_t> ParallelLoader::Batch(std::span<char> text, bool atEnd)
 {
     const std::size_t n = text.size();
@@ -628,9 +662,6 @@ std::optional<std::size_t> ParallelLoader::Batch(std::span<char> text, bool atEn
     std::size_t records = 0;
     std::size_t widest = 0;
     for (Piece* piece : m_counted) {
-        if (m_guessing && !piece->clean) {
-            return std::nullopt;
-        }
         widest = std::max(widest, piece->widest);
         records += piece->Records();
     }
@@ -659,6 +690,19 @@ std::optional<std::size_t> ParallelLoader::Batch(std::span<char> text, bool atEn
             taken = piece->recordNext[static_cast<std::size_t>(stored - 1 - piece->firstRow)];
         }
     }
+    // Each byte counted once: those behind the last row stored come again.
+    if (m_guessing) {
+        for (const Piece* piece : m_counted) {
+            if (piece->stop.next <= taken) {
+                m_guess.Add(piece->tally);
+            } else if (piece->start < taken) {
+                m_guess.Add(TallyUtf8({text.data() + piece->start, taken - piece->start}));
+            }
+        }
+        if (m_guess.GivesUp()) {
+            return std::nullopt;
+        }
+    }
     if (m_rows == 0) {
         // The header: the first record (pieces of empty lines come before it).
         const auto first = std::find_if(m_counted.begin(), m_counted.end(),
@@ -669,6 +713,7 @@ std::optional<std::size_t> ParallelLoader::Batch(std::span<char> text, bool atEn
     m_table.SetRowCount(m_rows + stored);
     Store(text.data(), stored);
     WarnOfQuotes(text.data(), stored);
+    WarnOfBytes(text.data(), stored);
     m_rows += stored;
     return taken;
 }
@@ -689,6 +734,7 @@ ImportResult ParallelLoader::Finish()
     m_table.Squeeze();
     ImportResult result{std::move(m_table), m_separator, std::max(m_columnCount, 1)};
     m_quoteWarnings.MoveInto(result);
+    m_byteWarnings.MoveInto(result);
     return result;
 }
 
@@ -785,6 +831,9 @@ LoadOutcome LoadRecordsInParallel(ChunkReader& reader, Encoding encoding, bool g
     }
     if (options.progress && !options.progress(totalBytes, totalBytes)) {
         return {};
+    }
+    if (guessing && !loader.Utf8Holds()) {
+        return {std::nullopt, true};
     }
     ImportResult result = loader.Finish();
     result.readAs = encoding == Encoding::CodePage ? u"Windows-1252"_s : u"UTF-8"_s;

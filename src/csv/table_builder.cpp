@@ -1,6 +1,7 @@
 #include "csv/table_builder.h"
 
 #include "csv/header_numbers.h"
+#include "model/encodings.h"
 #include "model/error.h"
 
 #include <QDir>
@@ -42,6 +43,10 @@ void TableBuilder::AddRecord(const RecordFields& fields)
         m_columnCount = count;
         m_table.SetColCount(count);
         for (int c = 0; c < count; ++c) {
+            if (!m_allClean && m_encoding == Encoding::Utf8) {
+                m_byteWarnings.Look(0, static_cast<std::size_t>(c),
+                                    fields[static_cast<std::size_t>(c)]);
+            }
             NumberHeader(m_convert(fields[static_cast<std::size_t>(c)]), c, m_header);
             m_table.SetCellUtf8(c, 0, m_header);
         }
@@ -55,6 +60,10 @@ void TableBuilder::AddRecord(const RecordFields& fields)
         m_table.SetCellUtf8(c, 0, m_header);
     }
     for (int c = 0; c < count; ++c) {
+        if (!m_allClean && m_encoding == Encoding::Utf8) {
+            m_byteWarnings.Look(m_rows, static_cast<std::size_t>(c),
+                                fields[static_cast<std::size_t>(c)]);
+        }
         m_table.SetCellUtf8(c, m_rows, m_convert(fields[static_cast<std::size_t>(c)]));
     }
     ++m_rows;
@@ -123,6 +132,27 @@ void QuoteWarnings::Check(int row, const std::vector<std::size_t>& broken, std::
     }
 }
 
+void ByteWarnings::Tell(int row, std::size_t column, unsigned char byte)
+{
+    if (m_warnings.size() < static_cast<std::size_t>(kQuoteWarnings)) {
+        m_warnings.push_back(
+            {row, static_cast<int>(column),
+             u"das Byte 0x%1 ist kein UTF-8; gelesen als Windows-1252: \u201E%2\u201C. Bitte "
+             "die Zelle prüfen."_s.arg(QString::number(byte, 16).toUpper().rightJustified(2, u'0'),
+                                       QChar(Windows1252ToUnicode(byte)))});
+    } else {
+        ++m_more;
+    }
+}
+
+void ByteWarnings::MoveInto(ImportResult& result)
+{
+    result.byteWarnings = std::move(m_warnings);
+    if (!result.byteWarnings.empty()) {
+        result.byteWarnings.back().more = m_more;
+    }
+}
+
 void QuoteWarnings::MoveInto(ImportResult& result)
 {
     result.quoteWarnings = std::move(m_warnings);
@@ -150,6 +180,7 @@ ImportResult TableBuilder::Finish(char separator)
     m_table.Squeeze();
     ImportResult result{std::move(m_table), separator, std::max(m_columnCount, 1)};
     m_quoteWarnings.MoveInto(result);
+    m_byteWarnings.MoveInto(result);
     return result;
 }
 

@@ -48,6 +48,28 @@ private:
     qint64 m_more = 0;
 };
 
+// The cells whose bytes were no UTF-8, each read as the Windows-1252 letter
+// it is: the first few by row and column, the rest counted.
+class ByteWarnings {
+public:
+    // The cell of `row` and `column` had `byte`, which is no UTF-8.
+    void Tell(int row, std::size_t column, unsigned char byte);
+    // The cell's field `field` as the file holds it: told when a byte of it
+    // is no UTF-8.
+    void Look(int row, std::size_t column, std::string_view field)
+    {
+        const std::size_t valid = ValidUtf8Prefix(field);
+        if (valid < field.size()) {
+            Tell(row, column, static_cast<unsigned char>(field[valid]));
+        }
+    }
+    void MoveInto(ImportResult& result);
+
+private:
+    std::vector<ImportResult::QuoteWarning> m_warnings;
+    qint64 m_more = 0;
+};
+
 // Fills a new table record by record, the fields turned into UTF-8: the
 // rows of a workbook's sheet, and a feed read on one core (on several, the
 // load stores whole blocks of rows side by side: parallel_load.h). Storing
@@ -63,7 +85,11 @@ public:
     // valid UTF-8 for a UTF-8 file); otherwise each field is looked at. The
     // parser unquotes fields in place, which moves their bytes, so a part of
     // the buffer tells nothing about one field.
-    void SetAllClean(bool clean) { m_convert = FieldConverter(m_encoding, clean); }
+    void SetAllClean(bool clean)
+    {
+        m_allClean = clean;
+        m_convert = FieldConverter(m_encoding, clean);
+    }
 
     // The first record is the header: its cells get their column numbers.
     void AddRecord(const RecordFields& fields);
@@ -79,11 +105,13 @@ private:
     Encoding m_encoding;
     const QString& m_name;
     FieldConverter m_convert{Encoding::Utf8, false};
+    bool m_allClean = false;
     Grid m_table{1, 1};
     int m_rows = 0;
     int m_columnCount = 0;
     std::string m_header;
     QuoteWarnings m_quoteWarnings;
+    ByteWarnings m_byteWarnings;
 };
 
 } // namespace tabulon

@@ -128,6 +128,50 @@ std::size_t AsciiPrefix(std::string_view bytes) noexcept
     return FirstHighByte(reinterpret_cast<const unsigned char*>(bytes.data()), 0, bytes.size());
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at `i` (a high byte), 0 when none
+// begins there.
+std::size_t SequenceAt(const unsigned char* p, std::size_t i, std::size_t n) noexcept
+{
+    const unsigned char lead = p[i];
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        // Two bytes (the umlauts and most accents): the usual case.
+        return i + 1 < n && (p[i + 1] & 0xC0) == 0x80 ? 2 : 0;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) {
+            low = 0xA0; // no overlong forms
+        } else if (lead == 0xED) {
+            high = 0x9F; // no surrogates
+        }
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) {
+            low = 0x90;
+        } else if (lead == 0xF4) {
+            high = 0x8F;
+        }
+    } else {
+        return 0;
+    }
+    if (i + length > n || p[i + 1] < low || p[i + 1] > high) {
+        return 0;
+    }
+    for (std::size_t k = 2; k < length; ++k) {
+        if (p[i + k] < 0x80 || p[i + k] > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
 std::size_t ValidUtf8Prefix(std::string_view bytes) noexcept
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -138,56 +182,51 @@ std::size_t ValidUtf8Prefix(std::string_view bytes) noexcept
         if (i >= n) {
             return n;
         }
-        const unsigned char lead = p[i];
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            // Two bytes (the umlauts and most accents): the usual case.
-            if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) {
-                return i;
-            }
-            i += 2;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) {
-                low = 0xA0; // no overlong forms
-            } else if (lead == 0xED) {
-                high = 0x9F; // no surrogates
-            }
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) {
-                low = 0x90;
-            } else if (lead == 0xF4) {
-                high = 0x8F;
-            }
-        } else {
+        const std::size_t length = SequenceAt(p, i, n);
+        if (length == 0) {
             return i;
-        }
-        if (i + length > n || p[i + 1] < low || p[i + 1] > high) {
-            return i;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF) {
-                return i;
-            }
         }
         i += length;
     }
 }
 
+Utf8Tally TallyUtf8(std::string_view bytes) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    Utf8Tally tally{n, 0, 0};
+    std::size_t i = 0;
+    while (true) {
+        i = FirstHighByte(p, i, n);
+        if (i >= n) {
+            return tally;
+        }
+        const std::size_t length = SequenceAt(p, i, n);
+        if (length == 0) {
+            tally.validPrefix = std::min(tally.validPrefix, i);
+            ++tally.invalid;
+            ++i;
+        } else {
+            ++tally.sequences;
+            i += length;
+        }
+    }
+}
+
 void AppendRepairedUtf8(std::string_view bytes, std::string& out)
 {
-    const std::size_t valid = ValidUtf8Prefix(bytes);
-    out.append(bytes.substr(0, valid));
-    if (valid < bytes.size()) {
-        const std::string_view rest = bytes.substr(valid);
-        const QByteArray repaired =
-            QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size())).toUtf8();
-        out.append(repaired.constData(), static_cast<std::size_t>(repaired.size()));
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t valid = ValidUtf8Prefix(bytes.substr(i));
+        out.append(bytes.substr(i, valid));
+        i += valid;
+        if (i < n) {
+            // A byte that is no UTF-8: the Windows-1252 letter it is (a stray
+            // 0x96 of a Windows program in a UTF-8 feed is a dash).
+            AppendWindows1252AsUtf8(bytes.substr(i, 1), out);
+            ++i;
+        }
     }
 }
 

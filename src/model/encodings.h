@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,8 +36,19 @@ void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out);
 // How many bytes at the start of `bytes` are well-formed UTF-8 (a sequence
 // cut off by the end counts as broken).
 [[nodiscard]] std::size_t ValidUtf8Prefix(std::string_view bytes) noexcept;
-// Appends `bytes` to `out` with every broken sequence replaced by U+FFFD.
+// Appends `bytes` to `out` with every byte that is no UTF-8 read as the
+// Windows-1252 letter it is.
 void AppendRepairedUtf8(std::string_view bytes, std::string& out);
+
+// What a text holds as UTF-8: the bytes up to the first that is no UTF-8
+// (all of them when it is valid throughout), the valid multi-byte sequences
+// and the bytes that are no UTF-8, all of them counted.
+struct Utf8Tally {
+    std::size_t validPrefix = 0;
+    std::uint64_t sequences = 0;
+    std::uint64_t invalid = 0;
+};
+[[nodiscard]] Utf8Tally TallyUtf8(std::string_view bytes) noexcept;
 // An odd last byte is dropped.
 [[nodiscard]] QString DecodeUtf16(std::string_view bytes, bool bigEndian);
 

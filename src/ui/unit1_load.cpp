@@ -62,6 +62,7 @@ void TForm1::LoadFile(const QString& path)
     // The new table is made and its widths fitted on a thread of its own; the
     // window keeps the old one until the new one is complete.
     QString loadedStatus;
+    QStringList byteLines;
     const bool loadedAll = RunOnCopy(
         u"Lade Datei ..."_s, u"Laden"_s, {Change::NewTable, Change::None, true},
         [&](Session& next, WindowView& view, const Progress& progress) {
@@ -71,6 +72,10 @@ void TForm1::LoadFile(const QString& path)
                 return false;
             }
             loadedStatus = LoadedStatus(*loaded, choice.sheet);
+            byteLines.clear();
+            for (const ImportResult::QuoteWarning& warning : loaded->byteWarnings) {
+                byteLines += QuoteWarningLine(warning);
+            }
             next.loadWarnings.clear();
             for (const ImportResult::QuoteWarning& warning : loaded->quoteWarnings) {
                 next.loadWarnings.push_back(
@@ -101,6 +106,11 @@ void TForm1::LoadFile(const QString& path)
         m_boxes->ShowNotice(this, u"Die Datei %1 hat ein Anführungszeichen, das nicht dort "
                                   "geschlossen wird, wo die Zeile endet:\n"_s.arg(file) +
                                       lines.join(u'\n'));
+    }
+    // Bytes that are no UTF-8 in a UTF-8 file: where, and how they were read.
+    if (!byteLines.isEmpty()) {
+        statusBar()->showMessage(loadedStatus + u"; "_s + byteLines.front());
+        m_boxes->ShowNotice(this, ByteWarningsNotice(file) + u'\n' + byteLines.join(u'\n'));
     }
 }
 

@@ -115,6 +115,28 @@ private Q_SLOTS:
         QVERIFY(exported[2].contains("wei\xC3\x83\xC5\xB8")); // "weiÃŸ": each byte a character
     }
 
+    // A feed in Windows-1252 read as UTF-8 (the steps say --utf8): each byte
+    // that is no UTF-8 is the letter it is, and the log names where.
+    void aWindowsFeedUnderUtf8IsNamed()
+    {
+        QTemporaryDir out;
+        const QString feed = out.filePath(u"ansi.csv"_s);
+        WriteFile(feed, "Nr;Name\r\n1;Gr\xF6\xDF"
+                        "e\r\n2;Tasche\r\n");
+        const BatchRun run = Batch({u"--utf8"_s, u"--ausgabe"_s, out.filePath(u"export"_s), feed});
+        QCOMPARE(run.code, 0);
+        QVERIFY(ReadAll(out.filePath(u"export/export.csv"_s))
+                    .contains("\r\n1,Gr\xC3\xB6\xC3\x9F"
+                              "e\r\n"));
+        QVERIFY2(run.err.startsWith(u"Warnung: Die Datei %1 ist als UTF-8 gelesen"_s.arg(
+                     QDir::toNativeSeparators(feed))),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"Warnung: Zeile 1, Spalte 1: das Byte 0xF6 ist kein UTF-8; "
+                                  "gelesen als Windows-1252: \u201E\u00F6\u201C. Bitte die Zelle "
+                                  "prüfen.\n"_s),
+                 qPrintable(run.err));
+    }
+
     // The notice names export.csv whole, also for a folder given relative
     // to the working directory.
     void theNoticeNamesTheExportByItsAbsolutePath()

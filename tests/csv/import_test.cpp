@@ -158,12 +158,15 @@ TEST(Import, ByteOrderMarkDecides)
         EXPECT_EQ(Load(c.bytes, ansi).table.Cells(0, 0), c.header + u" (0)"_s)
             << QByteArray::fromStdString(c.bytes).toHex().toStdString();
     }
-    // With a UTF-8 mark, broken sequences become U+FFFD, the rest stays.
+    // With a UTF-8 mark, each byte that is no UTF-8 is the Windows-1252
+    // letter it is, the rest stays; the load names the cell.
     const std::string marked = std::string("\xEF\xBB\xBF") + "a\xC3(b\xE2\x82z\xFF";
-    const QString broken = Load(marked, ansi).table.Cells(0, 0);
-    EXPECT_TRUE(broken.startsWith(u"a\uFFFD(b"_s)) << broken.toStdString();
-    EXPECT_TRUE(broken.endsWith(u"z\uFFFD (0)"_s)) << broken.toStdString();
-    EXPECT_GE(broken.count(QChar(0xFFFD)), 3);
+    const ImportResult read = Load(marked, ansi);
+    EXPECT_EQ(read.table.Cells(0, 0), u"aÃ(bâ‚zÿ (0)"_s);
+    ASSERT_EQ(read.byteWarnings.size(), std::size_t{1});
+    EXPECT_EQ(QuoteWarningLine(read.byteWarnings.front()),
+              u"Zeile 0, Spalte 0: das Byte 0xC3 ist kein UTF-8; gelesen als Windows-1252: "
+              "\u201EÃ\u201C. Bitte die Zelle prüfen."_s);
 }
 
 // Each file read with neither option, with "UTF-8" and with "Ansi" chosen.
@@ -174,8 +177,9 @@ TEST(Import, Encodings)
         std::string bytes;
         QString automatic, utf8, ansi;
     };
-    // Valid UTF-8 with umlauts for 2 MB, then one Windows-1252 byte: the
-    // whole file is read again in the code page.
+    // Valid UTF-8 with umlauts for 2 MB, then one Windows-1252 byte: UTF-8,
+    // that byte the Windows-1252 letter it is. A file with as many bytes that
+    // are no UTF-8 as valid sequences is read in the code page.
     std::string lateBreak = "h\r\n";
     while (lateBreak.size() < (std::size_t{2} << 20)) {
         lateBreak += "K\xC3\xA4uferschutz\r\n";
@@ -185,15 +189,14 @@ TEST(Import, Encodings)
         {"UTF-8 with umlauts", "h\r\nK\xC3\xA4uferschutz", u"Käuferschutz"_s, u"Käuferschutz"_s,
          u"KÃ¤uferschutz"_s},
         {"pure ASCII", "h\r\nTuer", u"Tuer"_s, u"Tuer"_s, u"Tuer"_s},
-        {"Windows-1252", "h\r\nT\xE4r \x80", u"Tär €"_s, u"T\uFFFDr \uFFFD"_s, u"Tär €"_s},
-        {"UTF-8 cut off at the end", "h\r\nT\xC3\xBCr\xC3", u"TÃ¼rÃ"_s, u"Tür\uFFFD"_s, u"TÃ¼rÃ"_s},
+        {"Windows-1252", "h\r\nT\xE4r \x80", u"Tär €"_s, u"Tär €"_s, u"Tär €"_s},
+        {"UTF-8 cut off at the end", "h\r\nT\xC3\xBCr\xC3", u"TÃ¼rÃ"_s, u"TürÃ"_s, u"TÃ¼rÃ"_s},
         {"UTF-8 mark", "\xEF\xBB\xBFh\r\nT\xC3\xBCr", u"Tür"_s, u"Tür"_s, u"Tür"_s},
-        {"UTF-8 mark, broken byte", "\xEF\xBB\xBFh\r\nT\xFCr", u"T\uFFFDr"_s, u"T\uFFFDr"_s,
-         u"T\uFFFDr"_s},
+        {"UTF-8 mark, broken byte", "\xEF\xBB\xBFh\r\nT\xFCr", u"Tür"_s, u"Tür"_s, u"Tür"_s},
         {"UTF-16 LE, odd byte", std::string("\xFF\xFEh\0\r\0\n\0T\0\xFC\0r\0!", 15), u"Tür"_s,
          u"Tür"_s, u"Tür"_s},
         {"UTF-16 BE", std::string("\xFE\xFF\0h\0\n\0T\0\xFC\0r", 12), u"Tür"_s, u"Tür"_s, u"Tür"_s},
-        {"UTF-8 for 2 MB, then E4", lateBreak, u"KÃ¤uferschutz"_s, u"Käuferschutz"_s,
+        {"UTF-8 for 2 MB, then FC", lateBreak, u"Käuferschutz"_s, u"Käuferschutz"_s,
          u"KÃ¤uferschutz"_s},
     };
     for (const Case& c : cases) {
@@ -206,16 +209,11 @@ TEST(Import, Encodings)
             const ImportResult r = Load(c.bytes, options);
             EXPECT_EQ(r.table.Cells(0, 1), expected)
                 << c.what << ", option " << static_cast<int>(readAs);
-            if (&c == &cases.back()) {
-                // never a mix, never U+FFFD: every row as in a Windows-1252 load
-                ImportOptions ansi;
-                ansi.readAs = ReadAs::Ansi;
-                const ImportResult whole = Load(c.bytes, ansi);
-                if (readAs != ReadAs::Utf8) {
-                    EXPECT_EQ(TableTexts(r.table), TableTexts(whole.table));
-                } else {
-                    EXPECT_EQ(r.table.Cells(0, r.table.RowCount() - 1), u"T\uFFFDr"_s);
-                }
+            if (&c == &cases.back() && readAs != ReadAs::Ansi) {
+                // the stray byte read as the letter it is, and named
+                EXPECT_EQ(r.table.Cells(0, r.table.RowCount() - 1), u"Tür"_s);
+                ASSERT_EQ(r.byteWarnings.size(), std::size_t{1});
+                EXPECT_EQ(r.byteWarnings.front().row, r.table.RowCount() - 1);
             }
         }
     }
@@ -227,7 +225,8 @@ TEST(Import, UnquotingDoesNotHideABrokenByte)
 {
     ImportOptions utf8;
     utf8.readAs = ReadAs::Utf8;
-    EXPECT_EQ(Load("h;g\r\n1;\"x\"\"\x82\"\r\n", utf8).table.Cells(1, 1), u"x\"\uFFFD"_s);
+    // a byte that is no UTF-8 is the Windows-1252 letter it is
+    EXPECT_EQ(Load("h;g\r\n1;\"x\"\"\x82\"\r\n", utf8).table.Cells(1, 1), u"x\"\u201A"_s);
     EXPECT_EQ(Load("h;g\r\n1;\"x\"\"\xFC\"\r\n").table.Cells(1, 1), u"x\"ü"_s);
 }
 

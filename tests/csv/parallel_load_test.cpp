@@ -74,6 +74,9 @@ Loaded LoadedBy(const std::function<std::optional<ImportResult>()>& load)
         for (const ImportResult::QuoteWarning& warning : result->quoteWarnings) {
             loaded.warnings.append(QuoteWarningLine(warning));
         }
+        for (const ImportResult::QuoteWarning& warning : result->byteWarnings) {
+            loaded.warnings.append(QuoteWarningLine(warning));
+        }
     } catch (const Error& e) {
         loaded.error = e.Message();
     }
@@ -406,25 +409,27 @@ Loaded LoadUnpacked(const UnpackedBytes& feed, ImportOptions options, int thread
 
 // A packed feed is unpacked ahead on a thread of its own while the cores
 // read what came before: the same table, the same reading again from the
-// start when late bytes are no UTF-8, the same failure where the bytes end.
+// start when late bytes show it is no UTF-8 (more bytes that are no UTF-8
+// than sequences that are), the same failure where the bytes end.
 TEST(ParallelLoad, APackedFeedReadAhead)
 {
     std::string feed = "Nr;Name;Text\r\n";
     for (int r = 0; r < 6000; ++r) {
         feed += std::to_string(r) + ";T\xC3\xBCr;\"zwei\r\nZeilen\"\r\n";
     }
-    // Late, but with much behind it that is unpacked ahead already.
-    std::string late = feed +
-                       "9;K\xFC"
-                       "che;x\r\n" +
-                       feed.substr(feed.find('\n') + 1);
+    // Late, and with much behind it that is unpacked ahead already.
+    std::string late = feed;
+    for (int r = 0; r < 7000; ++r) {
+        late += "9;K\xFC"
+                "che;x\r\n";
+    }
     ImportOptions options;
     options.chunkBytes = 4096;
     for (const std::string& bytes : {feed, late}) {
         UnpackedBytes serialFeed(bytes);
         const Loaded serial = LoadUnpacked(serialFeed, options, 1);
         ASSERT_TRUE(serial.error.isEmpty()) << serial.error.toStdString();
-        ASSERT_EQ(serial.cells.size(), bytes == late ? 12002U : 6001U);
+        ASSERT_EQ(serial.cells.size(), bytes == late ? 13001U : 6001U);
         for (const int threads : {2, 3, 8}) {
             UnpackedBytes packed(bytes);
             EXPECT_EQ(LoadUnpacked(packed, options, threads), serial) << threads << " threads";

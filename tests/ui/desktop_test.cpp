@@ -257,6 +257,20 @@ private Q_SLOTS:
         Click(form, "Button1");
         QCOMPARE(status(), u"2 Zeilen, 3 Spalten geladen (UTF-8, Trennzeichen Tab)"_s);
         QCOMPARE(form.StringGrid1().Cells(2, 1), u"19.99 EUR"_s);
+        // A UTF-8 feed with one byte of a Windows program (a dash): UTF-8,
+        // the byte the dash it is, named.
+        w.chosen = w.dir.filePath(u"streu.csv"_s);
+        WriteFile(w.chosen, "Nr;Name\r\n1;Gr\xC3\xB6\xC3\x9F"
+                            "e\r\n2;lang \x96 kurz\r\n");
+        w.boxes.notices.clear();
+        Click(form, "Button1");
+        const QString line = u"Zeile 2, Spalte 1: das Byte 0x96 ist kein UTF-8; gelesen als "
+                             "Windows-1252: \u201E\u2013\u201C. Bitte die Zelle prüfen."_s;
+        QCOMPARE(status(), u"2 Zeilen, 2 Spalten geladen (UTF-8, Trennzeichen ;); "_s + line);
+        QCOMPARE(form.StringGrid1().Cells(1, 1), u"Größe"_s);
+        QCOMPARE(form.StringGrid1().Cells(1, 2), u"lang \u2013 kurz"_s);
+        QVERIFY2(w.boxes.notices.value(0).endsWith(u"laden:\n"_s + line),
+                 qPrintable(w.boxes.notices.join(u'\n')));
         w.chosen = kSample;
         Click(form, "Button1");
 
