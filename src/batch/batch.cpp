@@ -299,6 +299,9 @@ int RunBatch(const QStringList& args, const BatchIo& io)
         out.flush();
         // The run ends well: the export holds for good.
         EndExport(exported);
+    } catch (const LettersRefused& e) {
+        err << e.Message() << u" Wenn das stimmt: mit --zeichen-erlauben erlauben."_s << '\n';
+        return 1;
     } catch (const RemovalRefused& e) {
         // A feed cut short must not empty the shop: only the job may allow it.
         err << e.Message()

@@ -55,6 +55,20 @@ std::optional<Grid> RowsOfMappedCategories(const Grid& table, const ExportSettin
 
 } // namespace
 
+LettersRefused::LettersRefused(qint64 changed, qint64 rows)
+    : LettersRefused(u"%1 von %2 Produkten haben sich seit dem letzten Export nur in Buchstaben "
+                     "jenseits von ASCII geändert (ä, ö, ü, ß, €, …): ist die Datei diesmal in "
+                     "einer anderen Kodierung gelesen als sonst (\"UTF-8\", \"Ansi\")?"_s.arg(
+                         GroupedNumber(changed), GroupedNumber(rows)))
+{
+}
+
+LettersRefused::LettersRefused(QString reason)
+    : Error(reason + u" Es wurde nichts exportiert; der Exportstand bleibt, wie er war."_s),
+      m_reason(std::move(reason))
+{
+}
+
 RemovalRefused::RemovalRefused(qint64 removing, qint64 products, bool noRows, int limit)
     : RemovalRefused(ReasonText(removing, products, noRows, limit), removing, products)
 {

@@ -82,6 +82,22 @@ private:
     qint64 m_products;
 };
 
+// An export of changes in which most rows changed only in their letters
+// beyond ASCII (the feed read in another encoding than the last, most
+// likely), and ExportSettings::allowLetterChanges not given: nothing was
+// written.
+class LettersRefused : public Error {
+public:
+    LettersRefused(qint64 changed, qint64 rows);
+    // "2.950 von 3.000 Produkten haben sich nur in Buchstaben wie ä, ö, ü
+    // geändert (…)." without what the message adds.
+    [[nodiscard]] const QString& Reason() const noexcept { return m_reason; }
+
+private:
+    LettersRefused(QString reason);
+    QString m_reason;
+};
+
 // Writes `table` into `folder` as `settings` ask: for WooCommerce in its
 // importer's form (WooCommerceTable), otherwise as it stands.
 //

@@ -3,6 +3,7 @@
 #include "csv/folder_commit.h"
 #include "csv/header_numbers.h"
 #include "csv/pending_file.h"
+#include "model/encodings.h"
 #include "model/error.h"
 #include "model/grid.h"
 #include "session/interrupted_export.h"
@@ -25,6 +26,12 @@ using namespace Qt::Literals::StringLiterals;
 namespace tabulon {
 
 namespace {
+
+// Per line of a block: its hash, its key's hash and its ASCII hash.
+constexpr std::size_t kMarks = 3;
+// An export changing fewer rows than this is never taken for one read in
+// another encoding.
+constexpr qint64 kLettersAtLeast = 10;
 
 // The files of the two kinds of export, by the name before ".csv".
 const QString kWhole = u"export"_s;
@@ -137,6 +144,9 @@ public:
                 [this](const LineBlock& block) { SortIntoFiles(block); }, hashLines)) {
             return std::nullopt;
         }
+        if (m_changes) {
+            CheckTheLetters();
+        }
         if (m_index) {
             WriteRemoved();
         }
@@ -193,11 +203,15 @@ private:
     // of its key. A line's compared cells are hashed as one text: each cell
     // after its length (4 bytes, in the machine's order), in the order of
     // m_compared. The cells are read a storage block at a time.
+    // With them, as a third mark, the hash of the cells without their bytes
+    // beyond ASCII (for the ASCII print, AsciiPrint), framed the same way:
+    // for a line all ASCII the hash of the line itself.
     void HashLines(LineBlock& block) const
     {
-        block.marks.resize(2 * static_cast<std::size_t>(block.Count()));
+        block.marks.resize(kMarks * static_cast<std::size_t>(block.Count()));
         std::vector<TextColumn::BlockCells> cells(m_compared.size());
         std::string line;
+        std::string ascii;
         const int end = block.first + block.Count();
         for (int row = block.first; row < end;) {
             const int storage = row / TextColumn::kBlockRows;
@@ -213,6 +227,7 @@ private:
                 }
                 line.resize(size);
                 char* at = line.data();
+                bool allAscii = true;
                 for (const TextColumn::BlockCells& column : cells) {
                     const std::string_view cell = column.Get(inBlock);
                     const auto length = static_cast<std::uint32_t>(cell.size());
@@ -221,11 +236,14 @@ private:
                     if (!cell.empty()) {
                         std::memcpy(at, cell.data(), cell.size());
                         at += cell.size();
+                        allAscii = allAscii && AsciiPrefix(cell) == cell.size();
                     }
                 }
                 const auto i = static_cast<std::size_t>(row - block.first);
-                block.marks[2 * i] = RowHash(line) ^ m_seed;
-                block.marks[2 * i + 1] = KeyIndex::KeyHash(KeyOf(row));
+                const std::uint64_t hash = RowHash(line);
+                block.marks[kMarks * i] = hash ^ m_seed;
+                block.marks[kMarks * i + 1] = KeyIndex::KeyHash(KeyOf(row));
+                block.marks[kMarks * i + 2] = allAscii ? hash : AsciiHash(cells, inBlock, ascii);
             }
         }
     }
@@ -245,10 +263,13 @@ private:
             }
         }
         const auto hashOf = [&block](int i) {
-            return block.marks[2 * static_cast<std::size_t>(i)];
+            return block.marks[kMarks * static_cast<std::size_t>(i)];
         };
         const auto keyHashOf = [&block](int i) {
-            return block.marks[2 * static_cast<std::size_t>(i) + 1];
+            return block.marks[kMarks * static_cast<std::size_t>(i) + 1];
+        };
+        const auto printOf = [&block](int i) {
+            return AsciiPrint(block.marks[kMarks * static_cast<std::size_t>(i) + 2]);
         };
         for (int i = from; i < block.Count(); ++i) {
             m_index->PrefetchPlace(keyHashOf(i));
@@ -259,8 +280,10 @@ private:
         for (int i = from; i < block.Count(); ++i) {
             const int row = block.first + i;
             const std::string_view key = KeyOf(row);
-            KeyIndex::Seen seen = key.empty() ? KeyIndex::Seen::Repeated
-                                              : m_index->Enter(row, key, keyHashOf(i), hashOf(i));
+            std::size_t lastRow = 0;
+            KeyIndex::Seen seen = key.empty()
+                                      ? KeyIndex::Seen::Repeated
+                                      : m_index->Enter(row, key, keyHashOf(i), hashOf(i), &lastRow);
             if (seen == KeyIndex::Seen::Repeated) {
                 if (m_settings.onlyChanges) {
                     throw KeyProblemError(m_table, m_key.column);
@@ -269,6 +292,10 @@ private:
                 return;
             }
             ++m_rows;
+            if (seen == KeyIndex::Seen::Changed && m_last && m_last->asciiPrints &&
+                m_last->AsciiPrint(lastRow) == printOf(i)) {
+                ++m_changedBeyondAscii;
+            }
             // What the shop may hold otherwise after a killed export goes
             // again (InterruptedKeys).
             const InterruptedKeys::Resend resend =
@@ -304,7 +331,41 @@ private:
             } else if (seen == KeyIndex::Seen::Back) {
                 ++m_outcome.back;
             }
-            m_stateWriter->Add(key, hashOf(i), false, IsVariation(row));
+            m_stateWriter->Add(key, hashOf(i), false, IsVariation(row), printOf(i));
+        }
+    }
+
+    // The hash of the cells of the row `inBlock` without their bytes beyond
+    // ASCII, framed as HashLines frames a line.
+    static std::uint64_t AsciiHash(const std::vector<TextColumn::BlockCells>& cells,
+                                   std::uint32_t inBlock, std::string& ascii)
+    {
+        ascii.clear();
+        for (const TextColumn::BlockCells& column : cells) {
+            const std::string_view cell = column.Get(inBlock);
+            const std::size_t start = ascii.size();
+            ascii.append(sizeof(std::uint32_t), '\0');
+            for (const char ch : cell) {
+                if (static_cast<unsigned char>(ch) < 0x80) {
+                    ascii.push_back(ch);
+                }
+            }
+            const auto length =
+                static_cast<std::uint32_t>(ascii.size() - start - sizeof(std::uint32_t));
+            std::memcpy(ascii.data() + start, &length, sizeof length);
+        }
+        return RowHash(ascii);
+    }
+
+    // An export in which most rows changed only in their letters beyond
+    // ASCII read the feed in another encoding than the last: it writes
+    // nothing unless allowed.
+    void CheckTheLetters() const
+    {
+        const qint64 changed = m_outcome.changes->changed;
+        if (!m_settings.allowLetterChanges && changed >= kLettersAtLeast && changed * 2 > m_rows &&
+            m_changedBeyondAscii * 10 >= changed * 9) {
+            throw LettersRefused(m_changedBeyondAscii, m_rows);
         }
     }
 
@@ -465,6 +526,9 @@ private:
     // kept in "frueher" under it before they are replaced.
     std::optional<QDateTime> m_lastWritten;
     bool m_changes = false;
+    // The rows changed that kept their ASCII print (changed only in letters
+    // beyond ASCII, most likely).
+    qint64 m_changedBeyondAscii = 0;
     // The last export's products that no row has are removed (not those a
     // filter left out of this export).
     bool m_goneRemoved = false;

@@ -13,24 +13,27 @@ using namespace Qt::Literals::StringLiterals;
 namespace tabulon {
 
 // A state file, all numbers little-endian:
-//   "Tabulonconverter Exportstand\n", a version byte (2), the importer byte
+//   "Tabulonconverter Exportstand\n", a version byte (3), the importer byte
 //   (0 plugin, 1 WooCommerce), the table byte (0 all data, 1 the filtered
 //   data), the kind byte (0 a whole export, 1 only the changes), the time
 //   written (seconds since 1970, UTC, 8 bytes), the key header and the
 //   compared columns (each a 4-byte length and the bytes), then per row the
 //   key's length (4 bytes, never 0), the key, the row's hash (8 bytes) and
 //   its mark (bit 0: a removed key, bit 1: a variation of a variable product
-//   for WooCommerce); a length 0 ends the rows; then
-//   the count of rows (8 bytes) and the hash of every byte before (8 bytes).
-// Version 1 had no kind byte and no marks, and the header line as written in
-// place of the columns.
+//   for WooCommerce, bits 2 to 7 its ASCII print, see AsciiPrint); a length 0
+//   ends the rows; then the count of rows (8 bytes) and the hash of every
+//   byte before (8 bytes).
+// Version 2 had no ASCII prints; version 1 no kind byte and no marks, and
+// the header line as written in place of the columns.
 namespace {
 
 constexpr std::string_view kMagic = "Tabulonconverter Exportstand\n";
-constexpr unsigned char kVersion = 2;
+constexpr unsigned char kVersion = 3;
+constexpr unsigned char kPrintlessVersion = 2; // marks without ASCII prints
 constexpr unsigned char kFirstVersion = 1;
 constexpr unsigned char kRemovedMark = 1;
 constexpr unsigned char kVariationMark = 2;
+constexpr int kPrintShift = 2;
 
 Error NotAState()
 {
@@ -125,6 +128,16 @@ bool ExportState::Variation(std::size_t row) const
     return (Mark(row) & kVariationMark) != 0;
 }
 
+unsigned ExportState::AsciiPrint(std::size_t row) const
+{
+    return static_cast<unsigned>(Mark(row)) >> kPrintShift;
+}
+
+unsigned AsciiPrint(std::uint64_t asciiHash) noexcept
+{
+    return static_cast<unsigned>(asciiHash >> (64 - 6));
+}
+
 ExportState ExportState::Read(std::string bytes)
 {
     if (!bytes.starts_with(kMagic)) {
@@ -139,11 +152,12 @@ ExportState ExportState::Read(std::string bytes)
     Reader reader(state.m_bytes);
     (void)reader.Take(kMagic.size());
     const auto version = reader.TakeNumber<unsigned char>();
-    if (version != kVersion && version != kFirstVersion) {
+    if (version != kVersion && version != kPrintlessVersion && version != kFirstVersion) {
         throw Error(u"stammt von einer anderen Version des Programms"_s);
     }
     state.m_version = version;
-    state.comparable = version == kVersion;
+    state.comparable = version != kFirstVersion;
+    state.asciiPrints = version == kVersion;
     const auto importer = reader.TakeNumber<unsigned char>();
     if (importer > 1) {
         throw Damaged();
@@ -154,7 +168,7 @@ ExportState ExportState::Read(std::string bytes)
         throw Damaged();
     }
     state.filtered = filtered == 1;
-    if (version == kVersion) {
+    if (version != kFirstVersion) {
         const auto kind = reader.TakeNumber<unsigned char>();
         if (kind > 1) {
             throw Damaged();
@@ -177,11 +191,12 @@ ExportState ExportState::Read(std::string bytes)
         (void)reader.Take(length);
         const auto hash = reader.TakeNumber<std::uint64_t>();
         bool removed = false;
-        if (version == kVersion) {
+        if (version != kFirstVersion) {
             const auto mark = reader.TakeNumber<unsigned char>();
-            // A removed key has no hash.
+            // A removed key has no hash, and no print.
             removed = (mark & kRemovedMark) != 0;
-            if ((mark & ~(kRemovedMark | kVariationMark)) != 0 || (removed && hash != 0)) {
+            const int known = version == kVersion ? 0xFF : (kRemovedMark | kVariationMark);
+            if ((mark & ~known) != 0 || (removed && (hash != 0 || (mark >> kPrintShift) != 0))) {
                 throw Damaged();
             }
         }
@@ -235,13 +250,15 @@ void ExportStateWriter::PutRows()
     m_rows.clear();
 }
 
-void ExportStateWriter::Add(std::string_view key, std::uint64_t hash, bool removed, bool variation)
+void ExportStateWriter::Add(std::string_view key, std::uint64_t hash, bool removed, bool variation,
+                            unsigned print)
 {
     AppendNumber(m_rows, static_cast<std::uint32_t>(key.size()));
     m_rows += key;
     AppendNumber(m_rows, removed ? 0 : hash);
     AppendNumber(m_rows, static_cast<unsigned char>((removed ? kRemovedMark : 0) |
-                                                    (variation ? kVariationMark : 0)));
+                                                    (variation ? kVariationMark : 0) |
+                                                    (removed ? 0 : (print & 0x3F) << kPrintShift)));
     ++m_count;
     // The checksum and the sink take the rows some KiB at a time: a call
     // for each of a million rows costs more than its bytes.
@@ -352,7 +369,7 @@ void KeyIndex::PrefetchRow(std::uint64_t keyHash) const noexcept
 }
 
 KeyIndex::Seen KeyIndex::Enter(int row, std::string_view key, std::uint64_t keyHash,
-                               std::uint64_t hash)
+                               std::uint64_t hash, std::size_t* lastRow)
 {
     const std::size_t slot = Find(key, keyHash);
     const auto ref = static_cast<std::uint32_t>(m_slots[slot]);
@@ -364,6 +381,9 @@ KeyIndex::Seen KeyIndex::Enter(int row, std::string_view key, std::uint64_t keyH
         return Seen::Repeated;
     }
     m_taken[ref - 1] = true;
+    if (lastRow != nullptr) {
+        *lastRow = ref - 1;
+    }
     if (m_previous->Removed(ref - 1)) {
         return Seen::Back;
     }
@@ -400,7 +420,8 @@ std::string ExportStateBytes(const ExportState& state)
                              [&bytes](std::string_view part) { bytes += part; });
     for (std::size_t row = 0; row < state.Size(); ++row) {
         const bool removed = state.Removed(row);
-        writer.Add(state.Key(row), removed ? 0 : state.Hash(row), removed, state.Variation(row));
+        writer.Add(state.Key(row), removed ? 0 : state.Hash(row), removed, state.Variation(row),
+                   state.AsciiPrint(row));
     }
     writer.Finish();
     return bytes;

@@ -21,6 +21,13 @@ inline constexpr char16_t kExportStateFile[] = u"exportstand.tabulon";
 // The 64-bit hash by which a row as written is told from another.
 [[nodiscard]] std::uint64_t RowHash(std::string_view line) noexcept;
 
+// The ASCII print of a row: six bits of the hash (`asciiHash`, a RowHash) of
+// its compared cells without their bytes beyond ASCII. A row changed only
+// in its letters beyond ASCII (ä read as Ã¤) keeps it; one changed in
+// another way keeps it one time in 64. So an export in which most changed
+// rows kept theirs read the feed in another encoding than the last.
+[[nodiscard]] unsigned AsciiPrint(std::uint64_t asciiHash) noexcept;
+
 // What an export wrote: for which importer, of which table and when,
 // whether it held only the changes, the header of its key column and the
 // columns its rows were compared by, and per row its key and the hash of
@@ -39,6 +46,8 @@ public:
     // False for a state of an earlier version: its keys count, its hashes
     // were made another way and compare with none.
     bool comparable = true;
+    // Its rows carry their ASCII prints (AsciiPrint); not those of 0.8.
+    bool asciiPrints = true;
 
     [[nodiscard]] std::size_t Size() const noexcept { return m_rows.size(); }
     [[nodiscard]] std::string_view Key(std::size_t row) const;
@@ -48,6 +57,10 @@ public:
     // The key is a variation of a variable product (WooCommerce): removed,
     // it is sent disabled rather than as a draft.
     [[nodiscard]] bool Variation(std::size_t row) const;
+    // The row's ASCII print: that of its compared cells without their
+    // letters beyond ASCII (0 for a removed key and where the state has
+    // none).
+    [[nodiscard]] unsigned AsciiPrint(std::size_t row) const;
     // The rows that are products of the export (not removed ones).
     [[nodiscard]] std::size_t Products() const noexcept { return m_products; }
     // Where the row lies in memory.
@@ -83,10 +96,10 @@ public:
     ExportStateWriter& operator=(const ExportStateWriter&) = delete;
     ~ExportStateWriter();
 
-    // A row of the export; a key removed (Removed) with no hash; a
-    // variation (Variation).
-    void Add(std::string_view key, std::uint64_t hash, bool removed = false,
-             bool variation = false);
+    // A row of the export with its ASCII print; a key removed (Removed)
+    // with no hash; a variation (Variation).
+    void Add(std::string_view key, std::uint64_t hash, bool removed = false, bool variation = false,
+             unsigned print = 0);
     // Writes the end: the count of rows and a checksum of all before.
     void Finish();
 
@@ -127,8 +140,10 @@ public:
         return RowHash(key);
     }
     // Enters the row `row` with its key (not empty), the key's KeyHash and
-    // the hash of its line; answers how the last export had the key.
-    Seen Enter(int row, std::string_view key, std::uint64_t keyHash, std::uint64_t hash);
+    // the hash of its line; answers how the last export had the key, and in
+    // `lastRow` (may be null) its row there, when it had it.
+    Seen Enter(int row, std::string_view key, std::uint64_t keyHash, std::uint64_t hash,
+               std::size_t* lastRow = nullptr);
     // Asks the processor for what Enter of a key with `keyHash` will read:
     // first its place in the index, then (once that has come) the last
     // export's row it finds there. For a run of keys: all their places, then

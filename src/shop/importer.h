@@ -171,7 +171,6 @@ void AppendWooCommerceCell(Role role, std::string_view cell, std::string& out);
 // ("variable, virtual").
 [[nodiscard]] bool HasProductType(std::string_view cell, std::string_view type);
 
-
 // Every data row of `written` (a table in WooCommerceTable's form) gets
 // "Published" 1 where it has no such column or an empty cell: WooCommerce
 // makes a product with an empty cell a draft, and keeps the status of a

@@ -50,6 +50,9 @@ struct CommandLine {
     // --entfernen-bis: the share of the last export's products an export may
     // remove, in percent; a decision of the job, never of saved steps.
     std::optional<int> removeLimit;
+    // --zeichen-erlauben: an export of changes may change most rows in
+    // their letters beyond ASCII alone; a decision of the job too.
+    bool allowLetterChanges = false;
     std::vector<Step> steps;
     // The files of saved steps that hold no setting of the export.
     QStringList silentOnExport;
@@ -71,6 +74,7 @@ struct CommandLine {
     chosen.onlyMapped = line.onlyMapped;
     chosen.check = line.check;
     chosen.removeLimit = line.removeLimit.value_or(kDefaultRemoveLimit);
+    chosen.allowLetterChanges = line.allowLetterChanges;
     return WithFields(chosen, fields);
 }
 

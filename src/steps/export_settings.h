@@ -43,6 +43,9 @@ struct ExportSettings {
     // last export's products, or that has no data row while the last had
     // some, writes nothing (a feed cut short must not empty the shop).
     int removeLimit = kDefaultRemoveLimit;
+    // An export of changes may change most rows in their letters beyond
+    // ASCII alone (LettersRefused): the user said so.
+    bool allowLetterChanges = false;
     // How long to wait while another run exports into the folder.
     std::chrono::milliseconds folderWait = kFolderWait;
     // The role of each column of the table, for WooCommerce's headers and

@@ -223,6 +223,16 @@ const std::vector<Setting>& Settings()
                 },
         },
         {
+            .id = SettingId::AllowLetterChanges,
+            .option = u"--zeichen-erlauben"_s,
+            .usage =
+                u"\"nur Änderungen\" darf auch exportieren, wenn sich die meisten Zeilen nur in "
+                "Buchstaben jenseits von ASCII (ä, ö, ü …) geändert haben; sonst schreibt ein "
+                "solcher Export nichts (Rückgabe 1), da die Datei meist in einer anderen "
+                "Kodierung gelesen wurde als beim letzten Export"_s,
+            .apply = [](CommandLine& line, const QStringList&) { line.allowLetterChanges = true; },
+        },
+        {
             .id = SettingId::Check,
             .option = u"--pruefen"_s,
             .usage =

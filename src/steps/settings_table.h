@@ -24,6 +24,7 @@ enum class SettingId {
     OnlyMapped,
     KeyColumn,
     RemoveLimit,
+    AllowLetterChanges,
     Check,
     Random,
     MappingFile,

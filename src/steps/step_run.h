@@ -35,11 +35,12 @@ void FindColumns(const Grid& loaded, std::vector<Step>& steps, const QString& fe
 // in part. `roles` gives the roles of the loaded data's columns before each
 // command (empty: its headers'), `unmapped` what the last mapping left
 // without an entry (empty: none ran).
-bool RunSteps(Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
-              const TickSource& ticks, const std::function<void(const QString&)>& notice,
-              const Progress& progress = {},
-              const std::function<void(const Step&, const FieldTexts&, const CommandRun&)>& done = {},
-              const std::function<ColumnRoles()>& roles = {},
-              const std::function<std::shared_ptr<const UnmappedCategories>()>& unmapped = {});
+bool RunSteps(
+    Grid& loaded, Grid& filtered, FieldTexts& fields, const std::vector<Step>& steps,
+    const TickSource& ticks, const std::function<void(const QString&)>& notice,
+    const Progress& progress = {},
+    const std::function<void(const Step&, const FieldTexts&, const CommandRun&)>& done = {},
+    const std::function<ColumnRoles()>& roles = {},
+    const std::function<std::shared_ptr<const UnmappedCategories>()>& unmapped = {});
 
 } // namespace tabulon

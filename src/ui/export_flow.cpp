@@ -20,17 +20,29 @@ bool ExportFlow::Run(const Grid& table, const QString& folder, const ExportSetti
             [&](const Progress& progress) { result = RunExport(table, asked, folder, progress); },
             u"Export nach %1"_s.arg(QDir::toNativeSeparators(folder)));
     };
-    try {
-        run();
-    } catch (const RemovalRefused& refused) {
-        // A feed cut short would empty the shop: the user decides.
-        if (!m_boxes.Ask(m_runs.Window(),
-                         refused.Reason() + u"\nEs wurde noch nichts exportiert."_s,
-                         u"Trotzdem exportieren"_s, u"Abbrechen"_s)) {
-            return false;
+    // A feed cut short would empty the shop, one read in another encoding
+    // change every product: the user decides, each once.
+    for (bool asking = true; asking;) {
+        asking = false;
+        try {
+            run();
+        } catch (const RemovalRefused& refused) {
+            if (!m_boxes.Ask(m_runs.Window(),
+                             refused.Reason() + u"\nEs wurde noch nichts exportiert."_s,
+                             u"Trotzdem exportieren"_s, u"Abbrechen"_s)) {
+                return false;
+            }
+            asked.removeLimit = 100;
+            asking = true;
+        } catch (const LettersRefused& refused) {
+            if (!m_boxes.Ask(m_runs.Window(),
+                             refused.Reason() + u"\nEs wurde noch nichts exportiert."_s,
+                             u"Trotzdem exportieren"_s, u"Abbrechen"_s)) {
+                return false;
+            }
+            asked.allowLetterChanges = true;
+            asking = true;
         }
-        asked.removeLimit = 100;
-        run();
     }
     if (!result) {
         return false;

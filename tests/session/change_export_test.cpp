@@ -601,3 +601,45 @@ TEST_F(ChangeExport, AWholeExportKeepsTheKeysRemovedBefore)
 }
 
 } // namespace
+
+namespace {
+
+// Most rows changed only in their letters beyond ASCII (the feed read in
+// another encoding, "ö" as "Ã¶"): the export of changes writes nothing and
+// says so, unless allowed; changes in other letters never look like that.
+TEST_F(ChangeExport, MostRowsChangedOnlyInTheirUmlautsWritesNothing)
+{
+    const auto table = [](const QString& name, const QString& price) {
+        std::vector<QStringList> rows = {kWeek1[0]};
+        for (int i = 0; i < 20; ++i) {
+            rows.push_back({u"A-%1"_s.arg(i), name.arg(i), price});
+        }
+        return rows;
+    };
+    (void)Export(table(u"Größe %1"_s, u"9.90"_s), Settings(Importer::WooCommerce, false), m_folder,
+                 kLastExport);
+    const QByteArray state = ReadAll(State());
+    ExportSettings changes = Settings(Importer::WooCommerce, true);
+    try {
+        (void)Export(table(u"GrÃ¶ÃŸe %1"_s, u"9.90"_s), changes, m_folder);
+        ADD_FAILURE() << "no refusal";
+    } catch (const LettersRefused& refused) {
+        EXPECT_EQ(refused.Reason(),
+                  u"20 von 20 Produkten haben sich seit dem letzten Export nur in Buchstaben "
+                  "jenseits von ASCII geändert (ä, ö, ü, ß, €, …): ist die Datei diesmal in einer "
+                  "anderen Kodierung gelesen als sonst (\"UTF-8\", \"Ansi\")?"_s);
+    }
+    EXPECT_EQ(ReadAll(State()), state);
+    // Every price changed: a week like any other.
+    const ExportOutcome prices = Export(table(u"Größe %1"_s, u"8.90"_s), changes, m_folder);
+    ASSERT_TRUE(prices.changes);
+    EXPECT_EQ(prices.changes->changed, 20);
+    // Allowed, the letters go out.
+    changes.allowLetterChanges = true;
+    const ExportOutcome letters =
+        Export(table(u"GrÃ¶ÃŸe %1"_s, u"8.90"_s), changes, m_folder, kThisExport.addDays(1));
+    ASSERT_TRUE(letters.changes);
+    EXPECT_EQ(letters.changes->changed, 20);
+}
+
+} // namespace
