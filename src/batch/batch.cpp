@@ -43,7 +43,10 @@ Arbeitsschritte (--schritte DATEI, *.schritte): eine UTF-8-Textdatei mit
 einer Option je Zeile, wie oben, mit ihren Werten; ein Wert mit Leerzeichen
 steht in "..."; eine Zeile, die mit # beginnt, ist ein Kommentar. Sie hält
 Schritte und die Form des Exports (--teilen, --export-gefiltert, --utf8,
---ansi, --zufall, --export-fuer, --pruefen), nie eine DATEI oder --ausgabe.
+--ansi, --zufall, --export-fuer, --nur-aenderungen, --nur-zugeordnete,
+--schluessel, --pruefen), nie eine DATEI, --ausgabe, --entfernen-bis oder
+--zeichen-erlauben. Sagt eine Datei nichts zum Export, wird für das
+Import-Plugin exportiert, alle Daten (das wird gemeldet).
 Eine Spalte kann mit ihrer Überschrift stehen: --preisspalte 9=Preis ist
 die Spalte "Preis" (an 9, als die Schritte gespeichert wurden), auch wenn
 der Lieferant Spalten einfügt oder umstellt; 9=@4 ist die Spalte, die
