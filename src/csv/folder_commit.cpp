@@ -88,20 +88,29 @@ bool PutDone(const QDir& dir, const QStringList& put)
     return !QFileInfo::exists(dir.filePath(put[1]));
 }
 
-// Moves the files of the folder out of the way of the new ones, then the new
-// ones into place. Answers the files that were to go and could not be moved.
-QStringList Apply(const QString& folder, const Journal& journal, Steps& steps)
+// The files to be kept into their folders, each that is still to move;
+// `moved` is told of each.
+void KeepFiles(const QDir& dir, const Journal& journal, const std::function<void()>& moved)
 {
-    const QDir dir(folder);
     for (const QStringList* keep : LinesOf(journal, kKeepLine)) {
         const QString from = dir.filePath((*keep)[1]);
         const QString to = dir.filePath((*keep)[2] + u'/' + (*keep)[1]);
         if (QFileInfo(from).isFile() && !QFileInfo::exists(to)) {
             dir.mkpath((*keep)[2]);
             Move(from, to);
-            steps.Done();
+            if (moved) {
+                moved();
+            }
         }
     }
+}
+
+// Moves the files of the folder out of the way of the new ones, then the new
+// ones into place. Answers the files that were to go and could not be moved.
+QStringList Apply(const QString& folder, const Journal& journal, Steps& steps)
+{
+    const QDir dir(folder);
+    KeepFiles(dir, journal, [&steps] { steps.Done(); });
     QStringList stale;
     for (const QStringList& line : journal.lines) {
         const bool replaced = line[0] == kPutLine || line[0] == kLastLine;
@@ -234,14 +243,7 @@ QStringList CarryEarlier(const QString& folder, const Journal& journal)
 {
     const QDir dir(folder);
     if (journal.phase == Journal::Phase::Running) {
-        for (const QStringList* keep : LinesOf(journal, kKeepLine)) {
-            const QString from = dir.filePath((*keep)[1]);
-            const QString to = dir.filePath((*keep)[2] + u'/' + (*keep)[1]);
-            if (QFileInfo(from).isFile() && !QFileInfo::exists(to)) {
-                dir.mkpath((*keep)[2]);
-                Move(from, to);
-            }
-        }
+        KeepFiles(dir, journal, {});
     }
     QStringList stale;
     for (const QStringList& line : journal.lines) {

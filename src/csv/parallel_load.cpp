@@ -623,6 +623,7 @@ void ParallelLoader::WarnOfBytes(const char* text, int rows)
     if (m_encoding != Encoding::Utf8) {
         return;
     }
+    std::string unquoted;
     for (const Piece* piece : m_counted) {
         if (piece->clean) {
             continue;
@@ -632,7 +633,14 @@ void ParallelLoader::WarnOfBytes(const char* text, int rows)
             const std::span<const FieldSpan> fields =
                 piece->FieldsOf(static_cast<std::size_t>(row - piece->firstRow));
             for (std::size_t c = 0; c < fields.size(); ++c) {
-                m_byteWarnings.Look(m_rows + row, c, fields[c].In(text));
+                // The field as the cell takes it: its quotes undone.
+                std::string_view field = fields[c].In(text);
+                if (fields[c].Paired()) {
+                    unquoted.clear();
+                    AppendUnquoted(field, unquoted);
+                    field = unquoted;
+                }
+                m_byteWarnings.Look(m_rows + row, c, field);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "session/export_keys.h"
 
 #include "csv/header_numbers.h"
+#include "model/encodings.h"
 #include "model/grid.h"
 #include "model/integer_text.h"
 #include "shop/export_state.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,7 +52,72 @@ QString KeyProblemRows(const Grid& table, int column)
     return text;
 }
 
+// The hash of the cells of the row `inBlock` without their bytes beyond
+// ASCII, framed as MarkLines frames a line.
+std::uint64_t AsciiHash(const std::vector<TextColumn::BlockCells>& cells, std::uint32_t inBlock,
+                        std::string& ascii)
+{
+    ascii.clear();
+    for (const TextColumn::BlockCells& column : cells) {
+        const std::string_view cell = column.Get(inBlock);
+        const std::size_t start = ascii.size();
+        ascii.append(sizeof(std::uint32_t), '\0');
+        for (const char ch : cell) {
+            if (static_cast<unsigned char>(ch) < 0x80) {
+                ascii.push_back(ch);
+            }
+        }
+        const auto length =
+            static_cast<std::uint32_t>(ascii.size() - start - sizeof(std::uint32_t));
+        std::memcpy(ascii.data() + start, &length, sizeof length);
+    }
+    return RowHash(ascii);
+}
+
 } // namespace
+
+void MarkLines(const Grid& written, const std::vector<int>& compared, std::uint64_t seed,
+               const std::function<std::string_view(int row)>& keyOf, LineBlock& block)
+{
+    block.marks.resize(kLineMarks * static_cast<std::size_t>(block.Count()));
+    std::vector<TextColumn::BlockCells> cells(compared.size());
+    std::string line;
+    std::string ascii;
+    const int end = block.first + block.Count();
+    for (int row = block.first; row < end;) {
+        const int storage = row / TextColumn::kBlockRows;
+        const int blockEnd = std::min(end, (storage + 1) * TextColumn::kBlockRows);
+        for (std::size_t k = 0; k < compared.size(); ++k) {
+            cells[k] = written.CellsOfBlock(compared[k], storage);
+        }
+        for (; row < blockEnd; ++row) {
+            const auto inBlock = static_cast<std::uint32_t>(row % TextColumn::kBlockRows);
+            std::size_t size = 0;
+            for (const TextColumn::BlockCells& column : cells) {
+                size += sizeof(std::uint32_t) + column.Get(inBlock).size();
+            }
+            line.resize(size);
+            char* at = line.data();
+            bool allAscii = true;
+            for (const TextColumn::BlockCells& column : cells) {
+                const std::string_view cell = column.Get(inBlock);
+                const auto length = static_cast<std::uint32_t>(cell.size());
+                std::memcpy(at, &length, sizeof length);
+                at += sizeof length;
+                if (!cell.empty()) {
+                    std::memcpy(at, cell.data(), cell.size());
+                    at += cell.size();
+                    allAscii = allAscii && AsciiPrefix(cell) == cell.size();
+                }
+            }
+            const auto i = static_cast<std::size_t>(row - block.first);
+            const std::uint64_t hash = RowHash(line);
+            block.marks[kLineMarks * i] = hash ^ seed;
+            block.marks[kLineMarks * i + 1] = KeyIndex::KeyHash(keyOf(row));
+            block.marks[kLineMarks * i + 2] = allAscii ? hash : AsciiHash(cells, inBlock, ascii);
+        }
+    }
+}
 
 KeyColumn FindKeyColumn(const Grid& table, const ExportSettings& settings)
 {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "csv/csv_export.h"
 #include "model/error.h"
 #include "shop/importer.h"
 #include "steps/export_settings.h"
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,5 +57,21 @@ struct RemovedKey {
 // a line.
 [[nodiscard]] std::vector<int> ComparedColumns(const Grid& written, Importer importer,
                                                std::string& names);
+
+// The marks MarkLines gives each line, in LineBlock::marks: the hash of its
+// compared cells (xor a seed), the hash of its key (KeyIndex::KeyHash) and
+// the hash of its compared cells without their bytes beyond ASCII (for
+// AsciiPrint).
+inline constexpr std::size_t kLineMarks = 3;
+
+// On a formatting thread: the marks of each line of `block` of the table as
+// written (`written`), its compared cells `compared` (ComparedColumns), its
+// key read through `keyOf`. A line's compared cells are hashed as one text:
+// each cell after its length (4 bytes, in the machine's order), in the order
+// of `compared`; without the bytes beyond ASCII framed the same way, so
+// that for a line all ASCII that hash is the line's own. The cells are read
+// a storage block at a time.
+void MarkLines(const Grid& written, const std::vector<int>& compared, std::uint64_t seed,
+               const std::function<std::string_view(int row)>& keyOf, LineBlock& block);
 
 } // namespace tabulon

@@ -3,7 +3,6 @@
 #include "csv/folder_commit.h"
 #include "csv/header_numbers.h"
 #include "csv/pending_file.h"
-#include "model/encodings.h"
 #include "model/error.h"
 #include "model/grid.h"
 #include "session/interrupted_export.h"
@@ -17,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -27,8 +25,6 @@ namespace tabulon {
 
 namespace {
 
-// Per line of a block: its hash, its key's hash and its ASCII hash.
-constexpr std::size_t kMarks = 3;
 // An export changing fewer rows than this is never taken for one read in
 // another encoding.
 constexpr qint64 kLettersAtLeast = 10;
@@ -199,53 +195,11 @@ private:
         }
     }
 
-    // On the formatting thread: per line the hash of its compared cells and
-    // of its key. A line's compared cells are hashed as one text: each cell
-    // after its length (4 bytes, in the machine's order), in the order of
-    // m_compared. The cells are read a storage block at a time.
-    // With them, as a third mark, the hash of the cells without their bytes
-    // beyond ASCII (for the ASCII print, AsciiPrint), framed the same way:
-    // for a line all ASCII the hash of the line itself.
+    // On the formatting thread: the marks of each line (MarkLines).
     void HashLines(LineBlock& block) const
     {
-        block.marks.resize(kMarks * static_cast<std::size_t>(block.Count()));
-        std::vector<TextColumn::BlockCells> cells(m_compared.size());
-        std::string line;
-        std::string ascii;
-        const int end = block.first + block.Count();
-        for (int row = block.first; row < end;) {
-            const int storage = row / TextColumn::kBlockRows;
-            const int blockEnd = std::min(end, (storage + 1) * TextColumn::kBlockRows);
-            for (std::size_t k = 0; k < m_compared.size(); ++k) {
-                cells[k] = m_written.CellsOfBlock(m_compared[k], storage);
-            }
-            for (; row < blockEnd; ++row) {
-                const auto inBlock = static_cast<std::uint32_t>(row % TextColumn::kBlockRows);
-                std::size_t size = 0;
-                for (const TextColumn::BlockCells& column : cells) {
-                    size += sizeof(std::uint32_t) + column.Get(inBlock).size();
-                }
-                line.resize(size);
-                char* at = line.data();
-                bool allAscii = true;
-                for (const TextColumn::BlockCells& column : cells) {
-                    const std::string_view cell = column.Get(inBlock);
-                    const auto length = static_cast<std::uint32_t>(cell.size());
-                    std::memcpy(at, &length, sizeof length);
-                    at += sizeof length;
-                    if (!cell.empty()) {
-                        std::memcpy(at, cell.data(), cell.size());
-                        at += cell.size();
-                        allAscii = allAscii && AsciiPrefix(cell) == cell.size();
-                    }
-                }
-                const auto i = static_cast<std::size_t>(row - block.first);
-                const std::uint64_t hash = RowHash(line);
-                block.marks[kMarks * i] = hash ^ m_seed;
-                block.marks[kMarks * i + 1] = KeyIndex::KeyHash(KeyOf(row));
-                block.marks[kMarks * i + 2] = allAscii ? hash : AsciiHash(cells, inBlock, ascii);
-            }
-        }
+        MarkLines(
+            m_written, m_compared, m_seed, [this](int row) { return KeyOf(row); }, block);
     }
 
     void SortIntoFiles(const LineBlock& block)
@@ -263,13 +217,13 @@ private:
             }
         }
         const auto hashOf = [&block](int i) {
-            return block.marks[kMarks * static_cast<std::size_t>(i)];
+            return block.marks[kLineMarks * static_cast<std::size_t>(i)];
         };
         const auto keyHashOf = [&block](int i) {
-            return block.marks[kMarks * static_cast<std::size_t>(i) + 1];
+            return block.marks[kLineMarks * static_cast<std::size_t>(i) + 1];
         };
         const auto printOf = [&block](int i) {
-            return AsciiPrint(block.marks[kMarks * static_cast<std::size_t>(i) + 2]);
+            return AsciiPrint(block.marks[kLineMarks * static_cast<std::size_t>(i) + 2]);
         };
         for (int i = from; i < block.Count(); ++i) {
             m_index->PrefetchPlace(keyHashOf(i));
@@ -333,28 +287,6 @@ private:
             }
             m_stateWriter->Add(key, hashOf(i), false, IsVariation(row), printOf(i));
         }
-    }
-
-    // The hash of the cells of the row `inBlock` without their bytes beyond
-    // ASCII, framed as HashLines frames a line.
-    static std::uint64_t AsciiHash(const std::vector<TextColumn::BlockCells>& cells,
-                                   std::uint32_t inBlock, std::string& ascii)
-    {
-        ascii.clear();
-        for (const TextColumn::BlockCells& column : cells) {
-            const std::string_view cell = column.Get(inBlock);
-            const std::size_t start = ascii.size();
-            ascii.append(sizeof(std::uint32_t), '\0');
-            for (const char ch : cell) {
-                if (static_cast<unsigned char>(ch) < 0x80) {
-                    ascii.push_back(ch);
-                }
-            }
-            const auto length =
-                static_cast<std::uint32_t>(ascii.size() - start - sizeof(std::uint32_t));
-            std::memcpy(ascii.data() + start, &length, sizeof length);
-        }
-        return RowHash(ascii);
     }
 
     // An export in which most rows changed only in their letters beyond

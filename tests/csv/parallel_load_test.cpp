@@ -254,6 +254,29 @@ TEST(ParallelLoad, ManyRecordsInManyBatches)
     }
 }
 
+// A UTF-8 feed with stray bytes of a Windows program: UTF-8 on every core,
+// each stray byte the Windows-1252 letter it is and its cell named alike,
+// also in a quoted field with a doubled quote.
+TEST(ParallelLoad, StrayBytesInAUtf8FeedAreNamedAlike)
+{
+    std::string feed = "Nr;Name;Text\r\n";
+    for (int r = 0; r < 3000; ++r) {
+        feed +=
+            std::to_string(r) + ";T\xC3\xBCr;" + (r % 700 == 5 ? "lang \x96 kurz" : "gut") + "\r\n";
+    }
+    feed += "9;\"a\"\"\x96\";x\r\n";
+    const Loaded serial = ExpectSameOnAllCores(feed, {64, 4096});
+    EXPECT_EQ(serial.readAs, u"UTF-8"_s);
+    EXPECT_EQ(serial.cells[6][2], "lang \xE2\x80\x93 kurz");
+    EXPECT_EQ(serial.cells.back()[1], "a\"\xE2\x80\x93");
+    // five named, one counted in the last
+    ASSERT_EQ(serial.warnings.size(), 5);
+    EXPECT_TRUE(serial.warnings.back().endsWith(u"(Und 1 weitere Stellen dieser Art.)"_s));
+    EXPECT_EQ(serial.warnings.front(), u"Zeile 6, Spalte 2: das Byte 0x96 ist kein UTF-8; gelesen "
+                                       "als Windows-1252: \u201E\u2013\u201C. Bitte die Zelle "
+                                       "prüfen."_s);
+}
+
 // Whether the file is UTF-8 is told by its last bytes as well as its first.
 TEST(ParallelLoad, BrokenUtf8LateInTheFileReadsAllOfItAsWindows1252)
 {
