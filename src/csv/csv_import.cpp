@@ -62,7 +62,8 @@ LoadOutcome ParseChunks(ChunkReader& reader, ReadAs reading, bool allValid,
             // Each byte is counted once: the record cut off at the end is
             // left as it is, and counted with the bytes that complete it.
             if (guessing && parsedUpTo > tallied) {
-                guess.Add(TallyUtf8(view.substr(tallied, parsedUpTo - tallied)));
+                const std::string_view part = view.substr(tallied, parsedUpTo - tallied);
+                guess.Add(part, TallyUtf8(part));
                 tallied = parsedUpTo;
                 if (guess.GivesUp()) {
                     return {std::nullopt, true};

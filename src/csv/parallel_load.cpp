@@ -701,11 +701,12 @@ std::optional<std::size_t> ParallelLoader::Batch(std::span<char> text, bool atEn
     // Each byte counted once: those behind the last row stored come again.
     if (m_guessing) {
         for (const Piece* piece : m_counted) {
-            if (piece->stop.next <= taken) {
-                m_guess.Add(piece->tally);
-            } else if (piece->start < taken) {
-                m_guess.Add(TallyUtf8({text.data() + piece->start, taken - piece->start}));
+            if (piece->start >= taken) {
+                break;
             }
+            const std::string_view part(text.data() + piece->start,
+                                        std::min(piece->stop.next, taken) - piece->start);
+            m_guess.Add(part, piece->stop.next <= taken ? piece->tally : TallyUtf8(part));
         }
         if (m_guess.GivesUp()) {
             return std::nullopt;

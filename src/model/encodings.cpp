@@ -213,6 +213,31 @@ Utf8Tally TallyUtf8(std::string_view bytes) noexcept
     }
 }
 
+std::uint64_t SequencesBeforeInvalid(std::string_view bytes, std::uint64_t nth) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::uint64_t sequences = 0;
+    std::uint64_t invalid = 0;
+    std::size_t i = 0;
+    while (true) {
+        i = FirstHighByte(p, i, n);
+        if (i >= n) {
+            return sequences;
+        }
+        const std::size_t length = SequenceAt(p, i, n);
+        if (length == 0) {
+            if (++invalid == nth) {
+                return sequences;
+            }
+            ++i;
+        } else {
+            ++sequences;
+            i += length;
+        }
+    }
+}
+
 void AppendRepairedUtf8(std::string_view bytes, std::string& out)
 {
     const std::size_t n = bytes.size();

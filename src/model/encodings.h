@@ -49,6 +49,10 @@ struct Utf8Tally {
     std::uint64_t invalid = 0;
 };
 [[nodiscard]] Utf8Tally TallyUtf8(std::string_view bytes) noexcept;
+// The valid multi-byte sequences of `bytes` before its `nth` byte that is no
+// UTF-8 (1: the first); all of them when it has fewer.
+[[nodiscard]] std::uint64_t SequencesBeforeInvalid(std::string_view bytes,
+                                                   std::uint64_t nth) noexcept;
 // An odd last byte is dropped.
 [[nodiscard]] QString DecodeUtf16(std::string_view bytes, bool bigEndian);
 

@@ -277,6 +277,24 @@ TEST(ParallelLoad, StrayBytesInAUtf8FeedAreNamedAlike)
                                        "prüfen."_s);
 }
 
+// An old Windows feed is told by its first bytes that are no UTF-8, however
+// the load cuts it: a pair that happens to be valid UTF-8 ("Ã©") among them,
+// and many valid pairs later, change nothing.
+TEST(ParallelLoad, AWindowsFeedIsToldWithinItsFirstLines)
+{
+    std::string feed = "Nr;Name\r\n0;Caf\xC3\xA9\r\n";
+    for (int r = 1; r <= 20; ++r) {
+        feed += std::to_string(r) + ";K\xE4se\r\n";
+    }
+    for (int r = 0; r < 3000; ++r) {
+        feed += "9;\xC3\xBC\xC3\xBC\r\n";
+    }
+    const Loaded serial = ExpectSameOnAllCores(feed, {16, 64, 4096});
+    EXPECT_EQ(serial.readAs, u"Windows-1252"_s);
+    EXPECT_EQ(serial.cells[2][1], "K\xC3\xA4se");
+    EXPECT_TRUE(serial.warnings.isEmpty());
+}
+
 // Whether the file is UTF-8 is told by its last bytes as well as its first.
 TEST(ParallelLoad, BrokenUtf8LateInTheFileReadsAllOfItAsWindows1252)
 {
