@@ -335,3 +335,28 @@ TEST(WeeklyShop, ARoleColumnGoneIsNamed)
 }
 
 } // namespace
+
+namespace {
+
+// Many exports in one second keep apart and the ten newest stay, also past
+// the ninth of that second ("…_10" is newer than "…_9").
+TEST(WeeklyShop, ManyExportsInOneSecondAreKeptInTheirOrder)
+{
+    Job job;
+    ASSERT_EQ(job.Night(1, kW1), Ran::Done);
+    for (int run = 0; run < 12; ++run) {
+        ASSERT_EQ(job.Night(2, run % 2 == 0 ? kW2 : kW1), Ran::Done);
+    }
+    const QString second = Night(2).toString(u"yyyy-MM-dd_HH-mm-ss"_s);
+    QStringList expected;
+    for (int n = 2; n <= 11; ++n) {
+        expected += second + u'_' + QString::number(n);
+    }
+    QStringList kept = QDir(QDir(job.Folder()).filePath(u"frueher"_s))
+                           .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    kept.sort();
+    expected.sort();
+    EXPECT_EQ(kept, expected);
+}
+
+} // namespace
