@@ -3,7 +3,8 @@
 // byte picks the form: 0 the bytes as they are; any other the bytes with
 // their right checksum appended, so that the fuzzer reaches past it. Checks,
 // not just "no crash": a state of this version that is read gives its bytes
-// back when written again, and its index finds every key of it unchanged
+// back when written again (one of 0.8, without ASCII prints, is written as
+// this version), and its index finds every key of it unchanged
 // with its own hash, changed with another (a state of an earlier version:
 // changed with either), back when it was removed, and then none gone.
 
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     } catch (const Error&) {
         return 0;
     }
-    if (state->comparable && ExportStateBytes(*state) != bytes) {
+    if (state->asciiPrints && ExportStateBytes(*state) != bytes) {
         Fail("a state written again gives other bytes");
     }
     std::optional<KeyIndex> index;
