@@ -12,10 +12,10 @@ read by the importer's code, not by ours. Each week the supplier changes
 prices and texts, drops 3 % of the products, sends 50 new ones, reorders the
 rows and updates every time stamp; in week 3 it reverses the columns, in
 week 4 five products dropped in week 2 come back, in week 5 a category is
-renamed. The shop imports the files the way the guide says (export_neu.csv
-without "Vorhandene Produkte aktualisieren", export_geaendert.csv and
-export_entfernt.csv with it; files kept in "frueher" that it has not
-imported first). After each week every product of the feed must hold what a
+renamed. The shop imports the files the way the notice says
+(export_geaendert.csv with "Vorhandene Produkte aktualisieren", then
+export_neu.csv without it, then export_entfernt.csv with it; files kept in
+"frueher" that it has not imported first). After each week every product of the feed must hold what a
 whole import of that week's feed into an empty shop holds, and every product
 sent once and no longer in the feed must be a draft. Exit 0 when so.
 """
@@ -86,8 +86,8 @@ def imp(shop, path, update):
 def import_folder(shop, d):
     imp(shop, d + "/export.csv", False)
     imp(shop, d + "/export.csv", True)
-    imp(shop, d + "/export_neu.csv", False)
     imp(shop, d + "/export_geaendert.csv", True)
+    imp(shop, d + "/export_neu.csv", False)
     imp(shop, d + "/export_entfernt.csv", True)
 
 
