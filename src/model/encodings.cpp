@@ -170,55 +170,16 @@ std::size_t SequenceAt(const unsigned char* p, std::size_t i, std::size_t n) noe
     return length;
 }
 
-} // namespace
-
-std::size_t ValidUtf8Prefix(std::string_view bytes) noexcept
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (true) {
-        i = FirstHighByte(p, i, n);
-        if (i >= n) {
-            return n;
-        }
-        const std::size_t length = SequenceAt(p, i, n);
-        if (length == 0) {
-            return i;
-        }
-        i += length;
-    }
-}
-
-Utf8Tally TallyUtf8(std::string_view bytes) noexcept
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    Utf8Tally tally{n, 0, 0};
-    std::size_t i = 0;
-    while (true) {
-        i = FirstHighByte(p, i, n);
-        if (i >= n) {
-            return tally;
-        }
-        const std::size_t length = SequenceAt(p, i, n);
-        if (length == 0) {
-            tally.validPrefix = std::min(tally.validPrefix, i);
-            ++tally.invalid;
-            ++i;
-        } else {
-            ++tally.sequences;
-            i += length;
-        }
-    }
-}
-
-std::uint64_t SequencesBeforeInvalid(std::string_view bytes, std::uint64_t nth) noexcept
+// Walks `bytes`, counting its valid multi-byte sequences, and calls
+// `onInvalid(i)` at every byte `i` that is no UTF-8; when it returns false the
+// walk stops there. What it gives back: the sequences before that stop (all of
+// them when the walk reached the end).
+template <typename OnInvalid>
+std::uint64_t WalkUtf8(std::string_view bytes, OnInvalid&& onInvalid) noexcept
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::uint64_t sequences = 0;
-    std::uint64_t invalid = 0;
     std::size_t i = 0;
     while (true) {
         i = FirstHighByte(p, i, n);
@@ -227,7 +188,7 @@ std::uint64_t SequencesBeforeInvalid(std::string_view bytes, std::uint64_t nth) 
         }
         const std::size_t length = SequenceAt(p, i, n);
         if (length == 0) {
-            if (++invalid == nth) {
+            if (!onInvalid(i)) {
                 return sequences;
             }
             ++i;
@@ -236,6 +197,35 @@ std::uint64_t SequencesBeforeInvalid(std::string_view bytes, std::uint64_t nth) 
             i += length;
         }
     }
+}
+
+} // namespace
+
+std::size_t ValidUtf8Prefix(std::string_view bytes) noexcept
+{
+    std::size_t prefix = bytes.size();
+    (void)WalkUtf8(bytes, [&](std::size_t i) {
+        prefix = i;
+        return false;
+    });
+    return prefix;
+}
+
+Utf8Tally TallyUtf8(std::string_view bytes) noexcept
+{
+    Utf8Tally tally{bytes.size(), 0, 0};
+    tally.sequences = WalkUtf8(bytes, [&](std::size_t i) {
+        tally.validPrefix = std::min(tally.validPrefix, i);
+        ++tally.invalid;
+        return true;
+    });
+    return tally;
+}
+
+std::uint64_t SequencesBeforeInvalid(std::string_view bytes, std::uint64_t nth) noexcept
+{
+    std::uint64_t invalid = 0;
+    return WalkUtf8(bytes, [&](std::size_t) { return ++invalid != nth; });
 }
 
 void AppendRepairedUtf8(std::string_view bytes, std::string& out)
