@@ -180,9 +180,9 @@ void Finish(const QString& folder, const Journal& journal, bool killed)
     }
     QFile::remove(JournalPath(folder));
     SyncToDisk(folder);
-    QDir(dir.filePath(QString::fromUtf16(kCommitBackup))).removeRecursively();
+    DropFolder(dir.filePath(QString::fromUtf16(kCommitBackup)));
     for (const QStringList* line : LinesOf(journal, kRemoveFolderLine)) {
-        QDir(dir.filePath((*line)[1])).removeRecursively();
+        DropFolder(dir.filePath((*line)[1]));
     }
 }
 
@@ -235,7 +235,7 @@ void Undo(const QString& folder, Journal journal)
     for (const QStringList* put : puts) {
         QFile::remove(dir.filePath((*put)[1]));
     }
-    QDir(dir.filePath(QString::fromUtf16(kCommitBackup))).removeRecursively();
+    DropFolder(dir.filePath(QString::fromUtf16(kCommitBackup)));
 }
 
 // A journal of version 0.7: carried out to its end, as that version did.
@@ -253,7 +253,7 @@ QStringList CarryEarlier(const QString& folder, const Journal& journal)
                    !QFile::remove(dir.filePath(line[1]))) {
             stale += line[1];
         } else if (line[0] == kRemoveFolderLine) {
-            QDir(dir.filePath(line[1])).removeRecursively();
+            DropFolder(dir.filePath(line[1]));
         }
     }
     SyncToDisk(folder);
@@ -373,7 +373,7 @@ RecoveredCommit RecoverExportFolder(const QString& folder)
             recovered.stale += name;
         }
     }
-    QDir(dir.filePath(QString::fromUtf16(kCommitBackup))).removeRecursively();
+    DropFolder(dir.filePath(QString::fromUtf16(kCommitBackup)));
     return recovered;
 }
 

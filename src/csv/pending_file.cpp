@@ -3,6 +3,7 @@
 #include "model/error.h"
 #include "model/system_errors.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -55,6 +56,17 @@ int OpenPlainFile(const QByteArray& path)
         return -1;
     }
     return fd;
+}
+
+// Lets go of `fd` on a thread of its own: dropping a big file whose pages
+// are still cached (an export written a little while ago) takes a while.
+void LetGoAside(int fd)
+{
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) { // no thread to be had: let go here
+        ::close(fd);
+    }
 }
 #endif
 
@@ -111,10 +123,8 @@ std::optional<QString> MoveFileOver(const QString& from, const QString& to)
     }
     return SystemErrorText(static_cast<int>(code));
 #else
-    // Replacing a file drops the old one, and dropping a big file whose pages
-    // are still cached (an export written a little while ago) takes a while:
-    // the old file is held open across the rename and let go on a thread of
-    // its own.
+    // Replacing a file drops the old one: it is held open across the rename
+    // and let go aside.
     const QByteArray target = QFile::encodeName(to);
     const int old = OpenPlainFile(target);
     if (std::rename(QFile::encodeName(from).constData(), target.constData()) != 0) {
@@ -125,14 +135,29 @@ std::optional<QString> MoveFileOver(const QString& from, const QString& to)
         return SystemErrorText(error);
     }
     if (old >= 0) {
-        try {
-            std::thread([old] { ::close(old); }).detach();
-        } catch (const std::system_error&) { // no thread to be had: let go here
-            ::close(old);
-        }
+        LetGoAside(old);
     }
     return std::nullopt;
 #endif
+}
+
+void DropFolder(const QString& path)
+{
+    const QDir dir(path);
+#if !defined(Q_OS_WIN)
+    // Each file held open across its removal and let go aside.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray file = QFile::encodeName(dir.filePath(name));
+        const int fd = OpenPlainFile(file);
+        const bool removed = ::unlink(file.constData()) == 0;
+        if (fd >= 0 && removed) {
+            LetGoAside(fd);
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+#endif
+    QDir(path).removeRecursively();
 }
 
 void SyncToDisk(const QString& path)

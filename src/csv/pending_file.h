@@ -72,4 +72,9 @@ void SyncToDisk(const QString& path);
 // macro of its own.)
 [[nodiscard]] std::optional<QString> MoveFileOver(const QString& from, const QString& to);
 
+// Removes the folder `path` with all it holds; on Linux a big file in it
+// does not hold the caller up while the system drops it, as with
+// MoveFileOver.
+void DropFolder(const QString& path);
+
 } // namespace tabulon

@@ -59,13 +59,14 @@ std::uint64_t AsciiHash(const std::vector<TextColumn::BlockCells>& cells, std::u
 {
     ascii.clear();
     for (const TextColumn::BlockCells& column : cells) {
-        const std::string_view cell = column.Get(inBlock);
+        std::string_view rest = column.Get(inBlock);
         const std::size_t start = ascii.size();
         ascii.append(sizeof(std::uint32_t), '\0');
-        for (const char ch : cell) {
-            if (static_cast<unsigned char>(ch) < 0x80) {
-                ascii.push_back(ch);
-            }
+        // The runs of ASCII go over whole, each high byte is left out.
+        while (!rest.empty()) {
+            const std::size_t run = AsciiPrefix(rest);
+            ascii.append(rest.data(), run);
+            rest.remove_prefix(std::min(rest.size(), run + 1));
         }
         const auto length =
             static_cast<std::uint32_t>(ascii.size() - start - sizeof(std::uint32_t));
