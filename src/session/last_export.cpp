@@ -165,7 +165,7 @@ StateUse UseOf(const ExportState& last, Importer importer, bool filtered,
 {
     if (KeyHeaderOf(last) != keyHeader) {
         why = u"der letzte Export hatte eine andere Schlüsselspalte (%1)"_s.arg(
-            QString::fromUtf8(WithoutNumber(last.keyHeader)));
+            QString::fromUtf8(KeyHeaderOf(last)));
         return StateUse::None;
     }
     // Its keys but for the products a filter left out: those are not gone;
